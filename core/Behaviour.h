@@ -1,0 +1,48 @@
+// The base of every game behaviour: the lifecycle the world calls, trigger contacts, and
+// the timed sequences the behaviour owns.
+//
+// Lifecycle, in this order: awake (when its object is first active), onEnable, start
+// (before its first per-frame call), fixedUpdate (every physics step), update (every
+// frame), onDisable, onDestroy.
+#pragma once
+
+#include "Object.h"
+#include "Sequence.h"
+
+namespace paw {
+
+class Collider2D;
+
+class Behaviour : public Component {
+public:
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+
+    // Trigger contacts reported for a collider on this behaviour's own object; other is
+    // the collider on the other side.
+    virtual void onTriggerEnter(Collider2D& /*other*/) {}
+    virtual void onTriggerStay(Collider2D& /*other*/) {}
+    virtual void onTriggerExit(Collider2D& /*other*/) {}
+
+    // Starts a timed sequence owned by this behaviour; it runs at once up to its first wait.
+    SequenceId startSequence(Sequence s);
+    // Whether the sequence with this id is still running.
+    bool isSequenceRunning(SequenceId id) const;
+    void stopAllSequences();
+    // Created and not yet destroyed: trigger contacts and events may reach it.
+    bool receivesCalls() const { return awoken_ && !noMoreCalls_; }
+
+private:
+    friend class World;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableCalled_ = false; // onEnable ran and onDisable has not
+    bool noMoreCalls_ = false;  // destroyed during its own creation
+};
+
+} // namespace paw

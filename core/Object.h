@@ -1,0 +1,190 @@
+// Scene objects and the components attached to them.
+//
+// A scene object has a name, a tag, a physics layer (0..31), an active flag, a transform
+// (local position, rotation about z in degrees, local scale) with a parent and children,
+// and a list of components. The world owns every object; an object owns its components.
+// World poses are computed from the parent chain on demand, so moving a parent moves its
+// whole subtree without bookkeeping.
+#pragma once
+
+#include "Handle.h"
+#include "Math.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace paw {
+
+class Component;
+class Behaviour;
+template <class T> class Reflector;
+
+// A full 2D pose: position (with depth), rotation about z, scale.
+struct Pose {
+    Vec3 position;
+    float rotation = 0;
+    Vec3 scale{1, 1, 1};
+    // Maps a point given in this pose's local frame into the parent frame.
+    Vec3 apply(Vec3 p) const {
+        Vec2 q = rotate({p.x * scale.x, p.y * scale.y}, rotation);
+        return {position.x + q.x, position.y + q.y, position.z + p.z * scale.z};
+    }
+    Vec3 applyInverse(Vec3 p) const;
+};
+
+class SceneObject {
+public:
+    SceneObject(World& world, std::string name);
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    World& world() const { return *world_; }
+    ObjectId handleId() const { return id_; }
+    // Unique within a world, given in creation order.
+    uint64_t id() const { return serial_; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    int layer() const { return layer_; }
+    void setLayer(int l) { layer_ = l; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Activation runs the lifecycle of the subtree's behaviours (creation, enable) or
+    // disables them and stops their timed sequences.
+    void setActive(bool active);
+    bool destroyed() const { return destroyPending_; }
+    bool keptAlive() const { return keepAlive_; }
+
+    // Transform.
+    Vec3 localPosition() const { return local_.position; }
+    void setLocalPosition(Vec3 p) { local_.position = p; }
+    float localRotation() const { return local_.rotation; }
+    void setLocalRotation(float deg) { local_.rotation = deg; }
+    Vec3 localScale() const { return local_.scale; }
+    void setLocalScale(Vec3 s) { local_.scale = s; }
+    Pose worldPose() const;
+    Vec3 position() const { return worldPose().position; }
+    void setPosition(Vec3 world);
+    float rotation() const { return worldPose().rotation; }
+    void setRotation(float deg);
+    // Rotates about z by deg degrees.
+    void rotate(float deg) { local_.rotation += deg; }
+    Vec3 lossyScale() const { return worldPose().scale; }
+
+    SceneObject* parent() const { return parent_; }
+    // Re-parents the object; keepWorldPose keeps where it is on screen (a detach with a
+    // null parent always keeps the world pose).
+    void setParent(SceneObject* parent, bool keepWorldPose = true);
+    const std::vector<SceneObject*>& children() const { return children_; }
+    SceneObject* root();
+    // Finds a descendant by a '/'-separated path of names.
+    SceneObject* find(std::string_view path) const;
+    bool isDescendantOf(const SceneObject* other) const;
+    // Names joined by '/' from the top-level object.
+    std::string path() const;
+
+    // Components.
+    template <class T, class... A> T& add(A&&... args);
+    // The first component of type T on this object.
+    template <class T> T* get() const;
+    // Depth first, this object first; inactive descendants are skipped unless asked.
+    template <class T> T* getInChildren(bool includeInactive = false) const;
+    // This object first, then its parents.
+    template <class T> T* getInParent() const;
+    template <class T> std::vector<T*> getAll() const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    Component& addComponent(std::unique_ptr<Component> c);
+
+private:
+    friend class World;
+    void updateActiveInHierarchy(bool parentActive);
+
+    World* world_;
+    ObjectId id_;
+    uint64_t serial_ = 0;
+    std::string name_, tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false; // false until the world activates the object
+    bool lifecycleStarted_ = false;  // the world has run creation for this subtree
+    bool destroyPending_ = false;
+    bool keepAlive_ = false;
+    Pose local_;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Anything attached to a scene object. Built-in runtime parts (bodies, colliders,
+// sprites...) and the game's behaviours alike.
+class Component {
+public:
+    virtual ~Component() = default;
+    SceneObject& object() const { return *object_; }
+    World& world() const { return object_->world(); }
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool e);
+    // Enabled and on an active object.
+    bool isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
+    // The type's registered name ("Doll_Controller", "BoxCollider2D").
+    virtual const char* typeName() const = 0;
+
+protected:
+    // Called when the effective state (enabled and active) may have changed.
+    virtual void onStateChanged() {}
+
+private:
+    friend class SceneObject;
+    friend class World;
+    SceneObject* object_ = nullptr;
+    bool enabled_ = true;
+};
+
+// Declares the registered type name of a component class.
+#define PAW_COMPONENT(Name)                                                                        \
+public:                                                                                            \
+    static constexpr const char* kTypeName = #Name;                                                \
+    const char* typeName() const override { return kTypeName; }                                    \
+    static void reflect(Reflector<Name>& r);
+
+template <class T, class... A> T& SceneObject::add(A&&... args) {
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    T& ref = *c;
+    addComponent(std::move(c));
+    return ref;
+}
+
+template <class T> T* SceneObject::get() const {
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T> T* SceneObject::getInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = get<T>()) return t;
+    for (SceneObject* child : children_)
+        if (T* t = child->getInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T> T* SceneObject::getInParent() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (T* t = o->get<T>()) return t;
+    return nullptr;
+}
+
+template <class T> std::vector<T*> SceneObject::getAll() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+} // namespace paw

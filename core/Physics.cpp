@@ -1,0 +1,296 @@
+#include "Physics.h"
+
+#include "Behaviour.h"
+#include "Rendering.h"
+#include "World.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace paw {
+
+// ---- Shapes -----------------------------------------------------------------------------
+
+Aabb Hull::bounds() const {
+    Aabb b{points[0], points[0]};
+    for (int i = 1; i < count; ++i) {
+        b.min = {std::min(b.min.x, points[i].x), std::min(b.min.y, points[i].y)};
+        b.max = {std::max(b.max.x, points[i].x), std::max(b.max.y, points[i].y)};
+    }
+    b.min = b.min - Vec2{radius, radius};
+    b.max = b.max + Vec2{radius, radius};
+    return b;
+}
+
+Rigidbody2D* Collider2D::attachedBody() const { return object().getInParent<Rigidbody2D>(); }
+
+Hull Collider2D::worldHull() const {
+    Pose p = object().worldPose();
+    Hull h;
+    float sx = std::fabs(p.scale.x), sy = std::fabs(p.scale.y);
+    auto toWorld = [&](Vec2 local) {
+        Vec3 w = p.apply({local.x, local.y, 0});
+        return Vec2{w.x, w.y};
+    };
+    switch (shape_) {
+    case ColliderShape::Box: {
+        Vec2 hs = size * 0.5f;
+        h.count = 4;
+        h.points = {toWorld(offset + Vec2{-hs.x, -hs.y}), toWorld(offset + Vec2{hs.x, -hs.y}),
+                    toWorld(offset + Vec2{hs.x, hs.y}), toWorld(offset + Vec2{-hs.x, hs.y})};
+        break;
+    }
+    case ColliderShape::Circle:
+        h.count = 1;
+        h.points[0] = toWorld(offset);
+        h.radius = radius * std::max(sx, sy);
+        break;
+    case ColliderShape::Capsule: {
+        float w = size.x * sx, ht = size.y * sy;
+        Vec2 c = toWorld(offset);
+        Vec2 axis;
+        if (ht >= w) {
+            h.radius = w / 2;
+            axis = paw::rotate({0, ht / 2 - h.radius}, p.rotation);
+        } else {
+            h.radius = ht / 2;
+            axis = paw::rotate({w / 2 - h.radius, 0}, p.rotation);
+        }
+        h.count = 2;
+        h.points[0] = c - axis;
+        h.points[1] = c + axis;
+        break;
+    }
+    }
+    return h;
+}
+
+namespace {
+
+float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+
+float pointSegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
+    Vec2 ab = b - a;
+    float len2 = ab.dot(ab);
+    float t = len2 > 0 ? std::clamp((p - a).dot(ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return (p - (a + ab * t)).length();
+}
+
+bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+    float d1 = cross(b - a, c - a), d2 = cross(b - a, d - a);
+    float d3 = cross(d - c, a - c), d4 = cross(d - c, b - c);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+float segmentDistance(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+    if (segmentsCross(a, b, c, d)) return 0;
+    return std::min({pointSegmentDistance(a, c, d), pointSegmentDistance(b, c, d),
+                     pointSegmentDistance(c, a, b), pointSegmentDistance(d, a, b)});
+}
+
+// Inside (or on) a convex polygon given in either winding.
+bool insidePolygon(Vec2 p, const Hull& h) {
+    if (h.count < 3) return false;
+    bool pos = false, neg = false;
+    for (int i = 0; i < h.count; ++i) {
+        float c = cross(h.points[(i + 1) % h.count] - h.points[i], p - h.points[i]);
+        if (c > 0) pos = true;
+        if (c < 0) neg = true;
+    }
+    return !(pos && neg);
+}
+
+} // namespace
+
+float hullDistance(const Hull& a, const Hull& b) {
+    float core;
+    if (insidePolygon(b.points[0], a) || insidePolygon(a.points[0], b)) {
+        core = 0;
+    } else {
+        core = INFINITY;
+        int ea = a.count == 1 ? 1 : (a.count == 2 ? 1 : a.count);
+        int eb = b.count == 1 ? 1 : (b.count == 2 ? 1 : b.count);
+        for (int i = 0; i < ea; ++i) {
+            Vec2 p0 = a.points[i], p1 = a.points[(i + 1) % a.count];
+            for (int j = 0; j < eb; ++j) {
+                Vec2 q0 = b.points[j], q1 = b.points[(j + 1) % b.count];
+                core = std::min(core, segmentDistance(p0, p1, q0, q1));
+            }
+        }
+    }
+    return std::max(0.0f, core - a.radius - b.radius);
+}
+
+bool hullsOverlap(const Hull& a, const Hull& b) {
+    if (!a.bounds().overlaps(b.bounds())) return false;
+    return hullDistance(a, b) <= 0.0f;
+}
+
+bool Collider2D::overlapPoint(Vec2 p) const {
+    Hull pt;
+    pt.count = 1;
+    pt.points[0] = p;
+    return hullsOverlap(worldHull(), pt);
+}
+
+void Collider2D::onStateChanged() {}
+
+// ---- World ------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
+    for (auto& row : matrix_) row.set();
+}
+
+void PhysicsWorld::setLayersInteract(int a, int b, bool on) {
+    matrix_[a & 31][b & 31] = on;
+    matrix_[b & 31][a & 31] = on;
+}
+
+void PhysicsWorld::addCollider(Collider2D& c) {
+    c.serial_ = nextSerial_++;
+    colliders_.push_back(&c);
+}
+
+void PhysicsWorld::removeBody(Rigidbody2D& b) {
+    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &b), bodies_.end());
+}
+
+void PhysicsWorld::removeCollider(Collider2D& c, bool silent) {
+    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+    std::vector<Pair> ended;
+    contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(),
+                                   [&](const Pair& p) {
+                                       if (p.ca != &c && p.cb != &c) return false;
+                                       ended.push_back(p);
+                                       return true;
+                                   }),
+                    contacts_.end());
+    if (silent) return;
+    for (const Pair& p : ended) {
+        Collider2D& other = p.ca == &c ? *p.cb : *p.ca;
+        if (!other.object().destroyed()) tell(other, c, ContactEvent::End);
+    }
+}
+
+bool PhysicsWorld::touching(const Collider2D& a, const Collider2D& b) const {
+    Pair key{std::min(a.serial_, b.serial_), std::max(a.serial_, b.serial_), nullptr, nullptr};
+    return std::binary_search(contacts_.begin(), contacts_.end(), key);
+}
+
+void PhysicsWorld::tell(Collider2D& self, Collider2D& other, ContactEvent e) {
+    SceneObject& o = self.object();
+    if (!o.activeInHierarchy() || o.destroyed()) return;
+    const auto& comps = o.components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        if (!b || !b->receivesCalls()) continue;
+        switch (e) {
+        case ContactEvent::Begin: b->onTriggerEnter(other); break;
+        case ContactEvent::Stay: b->onTriggerStay(other); break;
+        case ContactEvent::End: b->onTriggerExit(other); break;
+        }
+    }
+}
+
+void PhysicsWorld::report(const Pair& p, ContactEvent e) {
+    tell(*p.ca, *p.cb, e);
+    tell(*p.cb, *p.ca, e);
+}
+
+void PhysicsWorld::step(float dt) {
+    // Integrate: gravity on dynamic bodies, velocity on dynamic and kinematic ones.
+    for (Rigidbody2D* b : bodies_) {
+        SceneObject& o = b->object();
+        if (!b->simulated || !o.activeInHierarchy() || o.destroyed() || b->bodyType == BodyType::Static) continue;
+        if (b->bodyType == BodyType::Dynamic) b->velocity.y += gravity * b->gravityScale * dt;
+        if (b->velocity.x != 0 || b->velocity.y != 0) {
+            Vec3 pos = o.position();
+            o.setPosition({pos.x + b->velocity.x * dt, pos.y + b->velocity.y * dt, pos.z});
+        }
+    }
+
+    proxies_.clear();
+    for (Collider2D* c : colliders_) {
+        SceneObject& o = c->object();
+        if (!c->enabled() || !o.activeInHierarchy() || o.destroyed()) continue;
+        Rigidbody2D* body = c->attachedBody();
+        if (body && !body->simulated) continue;
+        Proxy p{c, c->worldHull(), {}, body, !body || body->bodyType == BodyType::Static};
+        p.box = p.hull.bounds();
+        proxies_.push_back(p);
+    }
+    std::sort(proxies_.begin(), proxies_.end(),
+              [](const Proxy& a, const Proxy& b) { return a.box.min.x < b.box.min.x; });
+
+    scratch_.clear();
+    for (size_t i = 0; i < proxies_.size(); ++i) {
+        const Proxy& a = proxies_[i];
+        for (size_t j = i + 1; j < proxies_.size() && proxies_[j].box.min.x <= a.box.max.x; ++j) {
+            const Proxy& b = proxies_[j];
+            if (!a.collider->isTrigger && !b.collider->isTrigger) continue;
+            if (a.isStatic && b.isStatic) continue;
+            if (a.body && a.body == b.body) continue;
+            if (!layersInteract(a.collider->object().layer(), b.collider->object().layer())) continue;
+            if (!a.box.overlaps(b.box) || hullDistance(a.hull, b.hull) > 0) continue;
+            if (a.collider->serial_ < b.collider->serial_)
+                scratch_.push_back({a.collider->serial_, b.collider->serial_, a.collider, b.collider});
+            else
+                scratch_.push_back({b.collider->serial_, a.collider->serial_, b.collider, a.collider});
+        }
+    }
+    std::sort(scratch_.begin(), scratch_.end());
+
+    // Diff last step's contacts against this step's: ends, then begins, then stays.
+    ends_.clear();
+    begins_.clear();
+    stays_.clear();
+    size_t i = 0, j = 0;
+    while (i < contacts_.size() || j < scratch_.size()) {
+        if (j == scratch_.size() || (i < contacts_.size() && contacts_[i] < scratch_[j])) ends_.push_back(contacts_[i++]);
+        else if (i == contacts_.size() || scratch_[j] < contacts_[i]) begins_.push_back(scratch_[j++]);
+        else {
+            stays_.push_back(scratch_[j]);
+            ++i;
+            ++j;
+        }
+    }
+    contacts_.swap(scratch_);
+    for (const Pair& p : ends_) report(p, ContactEvent::End);
+    for (const Pair& p : begins_) report(p, ContactEvent::Begin);
+    for (const Pair& p : stays_) report(p, ContactEvent::Stay);
+}
+
+void PhysicsWorld::overlapPoint(Vec2 point, std::vector<Collider2D*>& out) const {
+    for (Collider2D* c : colliders_) {
+        SceneObject& o = c->object();
+        if (!c->enabled() || !o.activeInHierarchy() || o.destroyed()) continue;
+        Rigidbody2D* body = c->attachedBody();
+        if (body && !body->simulated) continue;
+        if (c->overlapPoint(point)) out.push_back(c);
+    }
+}
+
+std::vector<Collider2D*> PhysicsWorld::pick(Vec2 point) const {
+    std::vector<Collider2D*> hits;
+    overlapPoint(point, hits);
+    auto group = [](const Collider2D* c) {
+        int l = c->object().layer();
+        if (l == 8 || l == 12 || l == 17) return 0;
+        if (l == 21) return 1;
+        return 2;
+    };
+    std::vector<std::pair<Collider2D*, SortKey>> keyed;
+    keyed.reserve(hits.size());
+    for (Collider2D* c : hits) keyed.emplace_back(c, sortKeyOf(c->object()));
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+        int ga = group(a.first), gb = group(b.first);
+        if (ga != gb) return ga < gb;
+        if (SortKey::inFront(a.second, b.second)) return true;
+        if (SortKey::inFront(b.second, a.second)) return false;
+        return a.first->serial() < b.first->serial();
+    });
+    for (size_t k = 0; k < keyed.size(); ++k) hits[k] = keyed[k].first;
+    return hits;
+}
+
+} // namespace paw

@@ -1,0 +1,52 @@
+#include "Ui.h"
+
+#include "Input.h"
+#include "World.h"
+
+namespace paw {
+
+UiRect::Rect UiRect::screenRect(Vec2 resolution) const {
+    float scale = resolution.y / kReferenceHeight;
+    Vec2 centre{anchor.x * resolution.x + offset.x * scale, anchor.y * resolution.y + offset.y * scale};
+    Vec2 half = size * (0.5f * scale);
+    return {centre - half, centre + half};
+}
+
+UiRect* UiSystem::controlAt(Vec2 screen) const {
+    UiRect* hit = nullptr;
+    // Later objects draw over earlier ones, so the last hit is the topmost.
+    for (SceneObject* o : world_.objects()) {
+        if (!o->activeInHierarchy()) continue;
+        auto* r = o->get<UiRect>();
+        if (!r || !r->enabled() || !r->raycastTarget) continue;
+        UiRect::Rect rect = r->screenRect(world_.resolution());
+        if (screen.x >= rect.min.x && screen.x <= rect.max.x && screen.y >= rect.min.y && screen.y <= rect.max.y)
+            hit = r;
+    }
+    return hit;
+}
+
+void UiSystem::processTouches(const std::vector<Touch>& touches) {
+    for (const Touch& t : touches) {
+        if (t.fingerId < 0 || t.fingerId >= 32) continue;
+        Ref<Button>& slot = pressedBy_[t.fingerId];
+        if (t.phase == TouchPhase::Began) {
+            UiRect* r = controlAt(t.position);
+            Button* b = r ? r->object().get<Button>() : nullptr;
+            if (b && b->interactable && b->enabled()) {
+                slot.reset(b);
+                b->pressed = true;
+            }
+        } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+            Button* b = slot.get();
+            slot.reset();
+            if (!b) continue;
+            b->pressed = false;
+            UiRect* r = controlAt(t.position);
+            if (t.phase == TouchPhase::Ended && r && &r->object() == &b->object() && b->interactable)
+                world_.invoke(b->onPress);
+        }
+    }
+}
+
+} // namespace paw

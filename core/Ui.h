@@ -1,0 +1,75 @@
+// On-screen controls: a canvas in screen space, with buttons, text labels and images.
+// Controls are laid out by a UiRect: an anchor on the screen (0..1 each way, origin bottom
+// left), an offset and a size in reference pixels scaled to the screen height.
+#pragma once
+
+#include "Object.h"
+#include "Reflect.h"
+
+#include <span>
+#include <string>
+
+namespace paw {
+
+// Screen rectangle of a control. The canvas scales reference pixels by
+// screen height / referenceHeight, so a control keeps its share of the screen.
+class UiRect : public Component {
+    PAW_COMPONENT(UiRect)
+public:
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 offset;       // reference pixels from the anchor to the rectangle's centre
+    Vec2 size{100, 100};
+    bool raycastTarget = true; // counts for the over-control test
+    struct Rect {
+        Vec2 min, max;
+    };
+    Rect screenRect(Vec2 resolution) const;
+    static constexpr float kReferenceHeight = 720.0f;
+};
+
+class Button : public Component {
+    PAW_COMPONENT(Button)
+public:
+    bool interactable = true;
+    Binding onPress; // the operation the press calls
+    bool pressed = false; // a finger is down on it (for the pressed look)
+};
+
+class Text : public Component {
+    PAW_COMPONENT(Text)
+public:
+    std::string text;
+    float fontSize = 32; // reference pixels
+    Color color{0.2f, 0.15f, 0.12f, 1};
+};
+
+enum class FillMethod { None = 0, Horizontal = 1, Radial = 2 };
+std::span<const char* const> enumNames(FillMethod*);
+
+class Image : public Component {
+    PAW_COMPONENT(Image)
+public:
+    std::string sprite;
+    Color color;
+    FillMethod fillMethod = FillMethod::None;
+    float fillAmount = 1;
+};
+
+struct Touch;
+
+// Runs the controls: the over-control test and button presses (a press fires when the
+// finger that went down on a button lifts over it).
+class UiSystem {
+public:
+    explicit UiSystem(World& world) : world_(world) {}
+    // The topmost control with a raycast target under a screen point, or null.
+    UiRect* controlAt(Vec2 screen) const;
+    bool isOverControl(Vec2 screen) const { return controlAt(screen) != nullptr; }
+    void processTouches(const std::vector<Touch>& touches);
+
+private:
+    World& world_;
+    Ref<Button> pressedBy_[32];
+};
+
+} // namespace paw

@@ -1,0 +1,596 @@
+#include "World.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+
+namespace paw {
+
+// ---- Log and random --------------------------------------------------------------------
+
+void Log::write(std::string line) {
+    if (echo) std::cerr << line << '\n';
+    lines_.push_back(std::move(line));
+}
+
+void Log::writeOnce(const std::string& key, std::string line) {
+    if (once_.insert(key).second) write(std::move(line));
+}
+
+bool Log::contains(const std::string& text) const {
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+Random::Random() {
+    engine_.seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+}
+
+int Random::range(int min, int maxExclusive) {
+    if (maxExclusive <= min) return min;
+    std::uniform_int_distribution<int> d(min, maxExclusive - 1);
+    return d(engine_);
+}
+
+float Random::range(float min, float max) {
+    if (max <= min) return min;
+    std::uniform_real_distribution<float> d(min, max);
+    return d(engine_);
+}
+
+// ---- Handles -----------------------------------------------------------------------------
+
+bool isObjectAlive(const World* world, ObjectId id) { return world && world->isAlive(id); }
+
+bool World::isAlive(ObjectId id) const {
+    return id.slot < slots_.size() && slots_[id.slot].object &&
+           slots_[id.slot].generation == id.generation;
+}
+
+// ---- Objects ----------------------------------------------------------------------------
+
+World::World() : physics_(*this), ui_(*this), types_(&TypeRegistry::global()) {}
+
+World::~World() {
+    // Tear down like the end of a run: disable and destroy everything so that static
+    // events and singletons let go of this world's behaviours.
+    for (SceneObject* o : roots()) destroy(*o);
+    for (auto& r : sequences_) r.cancelled = true;
+    endOfFrame();
+    for (auto& r : sequences_)
+        if (r.handle) r.handle.destroy();
+    sequences_.clear();
+}
+
+SceneObject& World::createObject(std::string name, SceneObject* parent) {
+    uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[slot];
+    s.object = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject& o = *s.object;
+    o.id_ = {slot, s.generation};
+    o.serial_ = nextSerial_++;
+    order_.push_back(&o);
+    ++liveCount_;
+    if (parent) {
+        o.setParent(parent, false);
+        // A child added to a live object joins the lifecycle at once.
+        if (parent->lifecycleStarted_) {
+            o.lifecycleStarted_ = true;
+            o.activeInHierarchy_ = o.activeSelf_ && parent->activeInHierarchy_;
+        }
+    }
+    return o;
+}
+
+void World::collectSubtree(SceneObject& o, std::vector<SceneObject*>& out) {
+    out.push_back(&o);
+    for (SceneObject* c : o.children_) collectSubtree(*c, out);
+}
+
+void World::activate(SceneObject& root) {
+    std::vector<SceneObject*> tree;
+    collectSubtree(root, tree);
+    for (SceneObject* o : tree) o->lifecycleStarted_ = true;
+    root.updateActiveInHierarchy(root.parent_ ? root.parent_->activeInHierarchy_ : true);
+    for (SceneObject* o : tree) {
+        if (!o->activeInHierarchy_ || o->destroyPending_) continue;
+        runCreation(*o);
+    }
+}
+
+// Creation and enable of one object's behaviours, interleaved per behaviour. A behaviour
+// that destroys its own object during creation leaves every behaviour of that object
+// without any further call.
+void World::runCreation(SceneObject& o) {
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(o.components_[i].get());
+        if (!b || b->noMoreCalls_) continue;
+        if (!b->awoken_) {
+            b->awoken_ = true;
+            b->awake();
+        }
+        if (o.destroyPending_) {
+            std::vector<SceneObject*> tree;
+            collectSubtree(o, tree);
+            for (SceneObject* t : tree)
+                for (auto& c : t->components_)
+                    if (auto* tb = dynamic_cast<Behaviour*>(c.get())) tb->noMoreCalls_ = true;
+            return;
+        }
+        if (!o.activeInHierarchy_) return;
+        if (b->enabled() && !b->enableCalled_) {
+            b->enableCalled_ = true;
+            b->onEnable();
+        }
+    }
+}
+
+void World::runEnable(SceneObject& o) {
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(o.components_[i].get());
+        if (!b || b->noMoreCalls_ || !b->enabled() || b->enableCalled_) continue;
+        if (!o.activeInHierarchy_ || o.destroyPending_) return;
+        b->enableCalled_ = true;
+        b->onEnable();
+    }
+}
+
+void World::subtreeActivated(SceneObject& o) {
+    o.updateActiveInHierarchy(o.parent_ ? o.parent_->activeInHierarchy_ : true);
+    std::vector<SceneObject*> tree;
+    collectSubtree(o, tree);
+    for (SceneObject* t : tree) {
+        if (!t->activeInHierarchy_ || t->destroyPending_) continue;
+        runCreation(*t);
+    }
+}
+
+void World::subtreeDeactivated(SceneObject& o) {
+    std::vector<SceneObject*> tree;
+    collectSubtree(o, tree);
+    o.updateActiveInHierarchy(false);
+    for (SceneObject* t : tree) {
+        stopSequencesOf(*t, false);
+        for (size_t i = 0; i < t->components_.size(); ++i) {
+            auto* b = dynamic_cast<Behaviour*>(t->components_[i].get());
+            if (b && b->enableCalled_ && !b->noMoreCalls_) {
+                b->enableCalled_ = false;
+                b->onDisable();
+            }
+        }
+    }
+}
+
+void World::behaviourEnabledChanged(Behaviour& b) {
+    if (b.noMoreCalls_ || !b.awoken_ || !b.object().activeInHierarchy()) return;
+    if (b.enabled() && !b.enableCalled_) {
+        b.enableCalled_ = true;
+        b.onEnable();
+    } else if (!b.enabled() && b.enableCalled_) {
+        b.enableCalled_ = false;
+        b.onDisable();
+    }
+}
+
+void World::componentAdded(Component& c) {
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        behaviours_.push_back(b);
+        SceneObject& o = c.object();
+        // Added to a live object during play: creation and enable run at once.
+        if (o.lifecycleStarted_ && o.activeInHierarchy_ && !o.destroyPending_) runCreation(o);
+    } else if (auto* body = dynamic_cast<Rigidbody2D*>(&c)) {
+        physics_.addBody(*body);
+    } else if (auto* col = dynamic_cast<Collider2D*>(&c)) {
+        physics_.addCollider(*col);
+    } else if (dynamic_cast<Camera*>(&c)) {
+        cameraCache_ = nullptr;
+    }
+}
+
+SceneObject* World::instantiate(const std::string& templateName, SceneObject* parent) {
+    if (!scenes_) {
+        log_.write("World: no content to instantiate \"" + templateName + "\" from");
+        return nullptr;
+    }
+    SceneObject* o = scenes_->instantiateTemplate(*this, templateName);
+    if (!o) return nullptr;
+    if (parent) o->setParent(parent, false);
+    activate(*o);
+    return o;
+}
+
+void World::destroy(SceneObject& object) {
+    if (object.destroyPending_) return;
+    std::vector<SceneObject*> tree;
+    collectSubtree(object, tree);
+    for (SceneObject* t : tree) {
+        t->destroyPending_ = true;
+        stopSequencesOf(*t, false);
+    }
+    destroyQueue_.push_back(&object);
+}
+
+void World::keepAlive(SceneObject& object) {
+    SceneObject* r = object.root();
+    r->keepAlive_ = true;
+}
+
+std::vector<SceneObject*> World::roots() const {
+    std::vector<SceneObject*> out;
+    for (SceneObject* o : order_)
+        if (!o->parent_ && !o->destroyPending_) out.push_back(o);
+    return out;
+}
+
+std::vector<SceneObject*> World::objects() const {
+    std::vector<SceneObject*> out;
+    out.reserve(order_.size());
+    for (SceneObject* o : order_)
+        if (!o->destroyPending_) out.push_back(o);
+    return out;
+}
+
+SceneObject* World::find(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (SceneObject* o : order_) {
+        if (o->parent_ || o->destroyPending_ || o->name_ != first) continue;
+        if (slash == std::string_view::npos) return o;
+        if (SceneObject* f = o->find(path.substr(slash + 1))) return f;
+    }
+    return nullptr;
+}
+
+void World::removeObject(SceneObject& root, bool sceneUnload) {
+    std::vector<SceneObject*> tree;
+    collectSubtree(root, tree);
+    for (SceneObject* t : tree) t->destroyPending_ = true;
+    for (SceneObject* t : tree) {
+        stopSequencesOf(*t, false);
+        for (size_t i = 0; i < t->components_.size(); ++i) {
+            auto* b = dynamic_cast<Behaviour*>(t->components_[i].get());
+            if (!b || b->noMoreCalls_) continue;
+            if (b->enableCalled_) {
+                b->enableCalled_ = false;
+                b->onDisable();
+            }
+            if (b->awoken_) b->onDestroy();
+            b->noMoreCalls_ = true;
+        }
+    }
+    for (SceneObject* t : tree) {
+        for (auto& c : t->components_) {
+            if (auto* col = dynamic_cast<Collider2D*>(c.get())) physics_.removeCollider(*col, sceneUnload);
+            else if (auto* body = dynamic_cast<Rigidbody2D*>(c.get())) physics_.removeBody(*body);
+            else if (dynamic_cast<Camera*>(c.get())) cameraCache_ = nullptr;
+        }
+    }
+    if (root.parent_) {
+        auto& siblings = root.parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &root), siblings.end());
+        root.parent_ = nullptr;
+    }
+    for (SceneObject* t : tree) {
+        for (auto& c : t->components_)
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+                behaviours_[std::find(behaviours_.begin(), behaviours_.end(), b) - behaviours_.begin()] = nullptr;
+        t->components_.clear();
+    }
+    for (SceneObject* t : tree) {
+        *std::find(order_.begin(), order_.end(), t) = nullptr;
+        Slot& s = slots_[t->id_.slot];
+        ++s.generation;
+        freeSlots_.push_back(t->id_.slot);
+        --liveCount_;
+        s.object.reset();
+    }
+}
+
+void World::flushDestroyed() {
+    bool removed = false;
+    while (!destroyQueue_.empty()) {
+        std::vector<SceneObject*> queue;
+        queue.swap(destroyQueue_);
+        for (SceneObject* o : queue) {
+            // A subtree root may already have gone with an ancestor destroyed in the same batch.
+            bool gone = true;
+            for (SceneObject* x : order_)
+                if (x == o) {
+                    gone = false;
+                    break;
+                }
+            if (gone) continue;
+            removeObject(*o, false);
+            removed = true;
+        }
+    }
+    if (removed) {
+        order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
+        behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    }
+}
+
+void World::endOfFrame() {
+    flushDestroyed();
+    sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
+                                    [](RunningSequence& r) {
+                                        if (!r.cancelled) return false;
+                                        if (r.handle) r.handle.destroy();
+                                        return true;
+                                    }),
+                     sequences_.end());
+    if (pendingLoad_) {
+        int index = *pendingLoad_;
+        pendingLoad_.reset();
+        doLoad(index);
+    }
+}
+
+// ---- Frame ------------------------------------------------------------------------------
+
+void World::runPendingStarts() {
+    for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!b || b->started_ || !b->awoken_ || b->noMoreCalls_ || !b->isActiveAndEnabled() ||
+            b->object().destroyPending_)
+            continue;
+        b->started_ = true;
+        b->start();
+    }
+}
+
+void World::step(float dt) {
+    inFrame_ = true;
+    ++frame_;
+    deltaTime_ = dt;
+    time_ += dt;
+    cameraCache_ = nullptr;
+
+    ui_.processTouches(touches_);
+    runPendingStarts();
+
+    const double stepLength = physics_.fixedStep;
+    while (fixedTime_ + stepLength <= time_ + 1e-9) {
+        fixedTime_ += stepLength;
+        inPhysicsStep_ = true;
+        for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (b && b->started_ && !b->noMoreCalls_ && b->isActiveAndEnabled() && !b->object().destroyPending_)
+                b->fixedUpdate();
+        }
+        physics_.step(physics_.fixedStep);
+        inPhysicsStep_ = false;
+    }
+
+    runPendingStarts();
+    for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->started_ && !b->noMoreCalls_ && b->isActiveAndEnabled() && !b->object().destroyPending_)
+            b->update();
+    }
+    resumeSequences();
+    endOfFrame();
+    inFrame_ = false;
+}
+
+// ---- Scenes -----------------------------------------------------------------------------
+
+void World::loadScene(int index) {
+    if (inFrame_) pendingLoad_ = index;
+    else doLoad(index);
+}
+
+void World::loadScene(const std::string& name) {
+    int index = scenes_ ? scenes_->sceneIndex(name) : -1;
+    if (index < 0) {
+        log_.write("Scene \"" + name + "\" is not in the build list");
+        return;
+    }
+    loadScene(index);
+}
+
+std::optional<std::string> World::loadSceneNow(int index) {
+    if (!scenes_) return std::string("no content to load scenes from");
+    if (scenes_->sceneName(index).empty())
+        return "scene " + std::to_string(index) + " is not in the build list of house \"" +
+               scenes_->houseName() + "\"";
+    std::string error;
+    pendingLoad_.reset();
+    // Unload: objects of the old scene leave silently (their contacts are dropped).
+    for (SceneObject* o : roots())
+        if (!o->keepAlive_) removeObject(*o, true);
+    order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
+    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+
+    size_t firstNew = order_.size();
+    if (auto err = scenes_->buildScene(*this, index)) return err;
+    activeScene_ = index;
+    std::vector<SceneObject*> newRoots;
+    for (size_t i = firstNew; i < order_.size(); ++i)
+        if (order_[i] && !order_[i]->parent_) newRoots.push_back(order_[i]);
+    for (SceneObject* r : newRoots)
+        if (!r->destroyPending_) activate(*r);
+    auto listeners = sceneLoaded_;
+    for (auto& [key, fn] : listeners) fn(index);
+    flushDestroyed(); // duplicates of kept-alive singletons go before the first frame
+    return std::nullopt;
+}
+
+void World::doLoad(int index) {
+    if (auto err = loadSceneNow(index)) log_.write("Scene load failed: " + *err);
+}
+
+std::string World::activeSceneName() const {
+    return scenes_ && activeScene_ >= 0 ? scenes_->sceneName(activeScene_) : std::string{};
+}
+
+void World::offSceneLoaded(const void* key) {
+    sceneLoaded_.erase(std::remove_if(sceneLoaded_.begin(), sceneLoaded_.end(),
+                                      [key](auto& p) { return p.first == key; }),
+                       sceneLoaded_.end());
+}
+
+// ---- Camera and screen ----------------------------------------------------------------------
+
+Camera* World::mainCamera() const {
+    if (cameraCache_ && cameraCache_->isActiveAndEnabled() && cameraCache_->object().tag() == "MainCamera")
+        return cameraCache_;
+    cameraCache_ = nullptr;
+    for (SceneObject* o : order_) {
+        if (!o || o->destroyPending_ || !o->activeInHierarchy_ || o->tag() != "MainCamera") continue;
+        if (Camera* c = o->get<Camera>(); c && c->enabled()) {
+            cameraCache_ = c;
+            break;
+        }
+    }
+    return cameraCache_;
+}
+
+Vec3 World::screenToWorld(Vec3 screen) const {
+    Camera* cam = mainCamera();
+    Vec3 c = cam ? cam->object().position() : Vec3{0, 0, -100};
+    float ortho = cam ? cam->orthographicSize : 7.0f;
+    float h = resolution_.y > 0 ? resolution_.y : 1;
+    float upp = 2 * ortho / h;
+    return {c.x + (screen.x - resolution_.x / 2) * upp, c.y + (screen.y - resolution_.y / 2) * upp,
+            c.z + screen.z};
+}
+
+Vec3 World::worldToScreen(Vec3 world) const {
+    Camera* cam = mainCamera();
+    Vec3 c = cam ? cam->object().position() : Vec3{0, 0, -100};
+    float ortho = cam ? cam->orthographicSize : 7.0f;
+    float ppu = resolution_.y / (2 * ortho);
+    return {(world.x - c.x) * ppu + resolution_.x / 2, (world.y - c.y) * ppu + resolution_.y / 2,
+            world.z - c.z};
+}
+
+// ---- Sequences ----------------------------------------------------------------------------
+
+SequenceId World::startSequence(Behaviour& owner, Sequence s) {
+    Sequence::Handle h = s.release();
+    if (!h) return 0;
+    if (!owner.object().activeInHierarchy() || owner.object().destroyPending_) {
+        log_.writeOnce("inactive-sequence:" + owner.object().path(),
+                       "A timed sequence cannot start on the inactive object \"" + owner.object().path() + "\"");
+        h.destroy();
+        return 0;
+    }
+    SequenceId id = nextSequence_++;
+    h.promise().world = this;
+    sequences_.push_back({id, &owner, owner.object().handleId(), h, false});
+    h.resume();
+    for (auto& r : sequences_)
+        if (r.id == id) {
+            if (h.done()) r.cancelled = true;
+            break;
+        }
+    return id;
+}
+
+bool World::isSequenceRunning(SequenceId id) const {
+    for (const auto& r : sequences_)
+        if (r.id == id) return !r.cancelled;
+    return false;
+}
+
+size_t World::runningSequenceCount() const {
+    return static_cast<size_t>(std::count_if(sequences_.begin(), sequences_.end(),
+                                             [](const RunningSequence& r) { return !r.cancelled; }));
+}
+
+void World::stopSequencesOf(const SceneObject& object, bool subtree) {
+    for (auto& r : sequences_) {
+        if (r.cancelled) continue;
+        if (!isAlive(r.ownerObject)) {
+            r.cancelled = true;
+            continue;
+        }
+        const SceneObject& o = r.owner->object();
+        if (&o == &object || (subtree && o.isDescendantOf(&object))) r.cancelled = true;
+    }
+}
+
+void World::stopSequencesOf(const Behaviour& owner) {
+    for (auto& r : sequences_)
+        if (r.owner == &owner) r.cancelled = true;
+}
+
+void World::resumeSequences() {
+    for (size_t i = 0, n = sequences_.size(); i < n; ++i) {
+        RunningSequence& r = sequences_[i];
+        if (r.cancelled) continue;
+        if (!isAlive(r.ownerObject) || !r.owner->object().activeInHierarchy() || r.owner->object().destroyPending_) {
+            r.cancelled = true;
+            continue;
+        }
+        const SequenceWait& w = r.handle.promise().wait;
+        bool ready = false;
+        switch (w.kind) {
+        case SequenceWait::Kind::None: ready = true; break;
+        case SequenceWait::Kind::Frame: ready = frame_ > w.frame; break;
+        case SequenceWait::Kind::Seconds: ready = frame_ > w.frame && time_ + 1e-7 >= w.until; break;
+        case SequenceWait::Kind::Sequence: ready = !isSequenceRunning(w.other); break;
+        }
+        if (!ready) continue;
+        Sequence::Handle h = r.handle;
+        SequenceId id = r.id;
+        h.resume();
+        // The vector may have grown while the sequence ran: find the entry again.
+        if (h.done())
+            for (auto& x : sequences_)
+                if (x.id == id) x.cancelled = true;
+    }
+}
+
+void WaitSecondsAwaiter::await_suspend(Sequence::Handle h) const {
+    auto& p = h.promise();
+    p.wait = {SequenceWait::Kind::Seconds, static_cast<double>(p.world->now()) + seconds, p.world->frameCount(), 0};
+}
+void WaitFrameAwaiter::await_suspend(Sequence::Handle h) const {
+    auto& p = h.promise();
+    p.wait = {SequenceWait::Kind::Frame, 0, p.world->frameCount(), 0};
+}
+bool WaitSequenceAwaiter::await_ready() const noexcept { return false; }
+void WaitSequenceAwaiter::await_suspend(Sequence::Handle h) const {
+    auto& p = h.promise();
+    p.wait = {SequenceWait::Kind::Sequence, 0, p.world->frameCount(), other};
+}
+WaitSequenceAwaiter waitFor(SequenceId other) { return {other}; }
+
+SequenceId Behaviour::startSequence(Sequence s) { return world().startSequence(*this, std::move(s)); }
+bool Behaviour::isSequenceRunning(SequenceId id) const { return world().isSequenceRunning(id); }
+void Behaviour::stopAllSequences() { world().stopSequencesOf(*this); }
+
+// ---- Calls ------------------------------------------------------------------------------
+
+std::string World::call(SceneObject& target, const std::string& behaviour, const std::string& operation,
+                        const Value& arg) {
+    const TypeInfo* info = types_->find(behaviour);
+    if (!info) return "unknown behaviour \"" + behaviour + "\"";
+    for (auto& c : target.components_)
+        if (behaviour == c->typeName()) return types_->call(*c, operation, arg);
+    return "object \"" + target.path() + "\" has no " + behaviour;
+}
+
+void World::invoke(const Binding& b) {
+    if (b.empty()) return;
+    SceneObject* t = b.target.get();
+    if (!t) {
+        log_.writeOnce("binding:" + b.behaviour + "." + b.operation,
+                       "A binding to " + b.behaviour + "." + b.operation + " has no live target");
+        return;
+    }
+    if (std::string e = call(*t, b.behaviour, b.operation, b.argument); !e.empty())
+        log_.writeOnce("binding-error:" + t->path() + b.operation, "Binding " + b.operation + ": " + e);
+}
+
+} // namespace paw

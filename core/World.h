@@ -1,0 +1,228 @@
+// The world: owner of every scene object, and the frame loop that drives them.
+//
+// Frame order: touch list -> on-screen controls -> physics steps due (each: per-step
+// calls, integrate bodies, trigger contacts) -> per-frame calls -> timed sequences
+// resumed -> end of frame (destruction, a scene load asked for during the frame).
+// Drawing is the front-end's, after the frame.
+//
+// Scene loads: everything that is not kept alive is destroyed (its contacts dropped
+// silently), then every object of the new scene is created (creation and enable for each,
+// in file order), then the scene-loaded notification is raised, then first frames run.
+#pragma once
+
+#include "Behaviour.h"
+#include "Event.h"
+#include "Input.h"
+#include "Physics.h"
+#include "Reflect.h"
+#include "Rendering.h"
+#include "Ui.h"
+
+#include <functional>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace paw {
+
+// Captured log: every line the game writes, kept for the state dump and tests.
+class Log {
+public:
+    void write(std::string line);
+    // Writes a line only the first time this key is seen (unknown sorting layers...).
+    void writeOnce(const std::string& key, std::string line);
+    const std::vector<std::string>& lines() const { return lines_; }
+    bool contains(const std::string& text) const;
+    bool echo = false; // also print to stderr
+    void clear() { lines_.clear(); }
+
+private:
+    std::vector<std::string> lines_;
+    std::set<std::string> once_;
+};
+
+// Random numbers with the integer range's exclusive upper bound. Seeded from the clock in
+// play and from --seed in tests, so scripted runs repeat.
+class Random {
+public:
+    Random();
+    void seed(uint64_t s) { engine_.seed(s); }
+    // An integer in [min, maxExclusive); min when the range is empty.
+    int range(int min, int maxExclusive);
+    // A float in [min, max].
+    float range(float min, float max);
+
+private:
+    std::mt19937_64 engine_;
+};
+
+// What a world loads scenes from: a house's build list (index and name).
+class SceneSource {
+public:
+    virtual ~SceneSource() = default;
+    virtual int sceneCount() const = 0;
+    virtual std::string sceneName(int index) const = 0; // "" if there is none
+    virtual int sceneIndex(const std::string& name) const = 0; // -1 if there is none
+    // Creates the scene's objects in the world, without running their lifecycle. On error
+    // nothing is left behind and the message names the file, the object and the field.
+    virtual std::optional<std::string> buildScene(World& world, int index) = 0;
+    // Creates a copy of a template; null (with the error logged) if it does not exist.
+    virtual SceneObject* instantiateTemplate(World& world, const std::string& name) = 0;
+    virtual std::string houseName() const = 0;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- Objects
+    // A new object, active, not yet alive for the lifecycle until activate() (scene
+    // building creates a whole tree, then activates it).
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    // Runs creation and enable for every active object of a subtree made by createObject.
+    void activate(SceneObject& root);
+    // Creates a copy of a content template (deep; its references point inside the copy)
+    // and runs its lifecycle. Null if the template does not exist.
+    SceneObject* instantiate(const std::string& templateName, SceneObject* parent = nullptr);
+    // Destroys the object and its subtree at the end of the frame.
+    void destroy(SceneObject& object);
+    // Keeps a top-level object (and its subtree) across scene loads.
+    void keepAlive(SceneObject& object);
+    bool isAlive(ObjectId id) const;
+    // Top-level objects in creation order.
+    std::vector<SceneObject*> roots() const;
+    // Every live object, in creation order.
+    std::vector<SceneObject*> objects() const;
+    // Finds an object by its path from a top-level object ("House/Floor 1").
+    SceneObject* find(std::string_view path) const;
+    size_t objectCount() const { return liveCount_; }
+
+    // ---- Frame
+    void step(float dt);
+    uint64_t frameCount() const { return frame_; }
+    // Game time in seconds: during a physics step, the time of that step.
+    float now() const { return static_cast<float>(inPhysicsStep_ ? fixedTime_ : time_); }
+    double timeExact() const { return time_; }
+    float deltaTime() const { return inPhysicsStep_ ? physics_.fixedStep : deltaTime_; }
+
+    // ---- Scenes
+    void setSceneSource(SceneSource* s) { scenes_ = s; }
+    SceneSource* sceneSource() const { return scenes_; }
+    // Asks for a load; it happens at the end of the current frame (or at once between
+    // frames when asked outside a frame).
+    void loadScene(int index);
+    void loadScene(const std::string& name);
+    // Loads at once (start-up, tests); returns the error if the scene cannot be built.
+    std::optional<std::string> loadSceneNow(int index);
+    int activeSceneIndex() const { return activeScene_; }
+    std::string activeSceneName() const;
+    // The scene-loaded notification: listeners get the new scene's build index.
+    std::vector<std::pair<const void*, std::function<void(int)>>>& sceneLoadedListeners() { return sceneLoaded_; }
+    void onSceneLoaded(const void* key, std::function<void(int)> fn) { sceneLoaded_.emplace_back(key, std::move(fn)); }
+    void offSceneLoaded(const void* key);
+
+    // ---- Subsystems
+    PhysicsWorld& physics() { return physics_; }
+    const PhysicsWorld& physics() const { return physics_; }
+    SortingLayers& sortingLayers() { return sorting_; }
+    const SortingLayers& sortingLayers() const { return sorting_; }
+    UiSystem& ui() { return ui_; }
+    Log& log() { return log_; }
+    const Log& log() const { return log_; }
+    Random& random() { return random_; }
+    TypeRegistry& types() { return *types_; }
+    void setTypes(TypeRegistry& t) { types_ = &t; }
+
+    // ---- Touch and screen
+    void setTouches(std::vector<Touch> t) { touches_ = std::move(t); }
+    const std::vector<Touch>& touches() const { return touches_; }
+    Vec2 resolution() const { return resolution_; }
+    void setResolution(Vec2 r) { resolution_ = r; }
+    // The enabled camera on an active object tagged "MainCamera" (the first one made).
+    Camera* mainCamera() const;
+    // Screen pixels (origin bottom left) to world, through the main camera; z is the
+    // camera's z plus screen.z.
+    Vec3 screenToWorld(Vec3 screen) const;
+    Vec3 worldToScreen(Vec3 world) const;
+
+    // ---- Timed sequences (used by Behaviour)
+    SequenceId startSequence(Behaviour& owner, Sequence s);
+    bool isSequenceRunning(SequenceId id) const;
+    void stopSequencesOf(const SceneObject& object, bool subtree);
+    void stopSequencesOf(const Behaviour& owner);
+    size_t runningSequenceCount() const;
+
+    // Calls an operation by name on the named behaviour of an object (bindings, scripts).
+    std::string call(SceneObject& target, const std::string& behaviour, const std::string& operation,
+                     const Value& arg);
+    void invoke(const Binding& b);
+
+    // Registers components with the subsystems (called by SceneObject::addComponent).
+    void componentAdded(Component& c);
+    // Lifecycle transitions of a subtree whose active-in-hierarchy changed.
+    void subtreeActivated(SceneObject& o);
+    void subtreeDeactivated(SceneObject& o);
+    void behaviourEnabledChanged(Behaviour& b);
+
+private:
+    struct Slot {
+        std::unique_ptr<SceneObject> object;
+        uint32_t generation = 0;
+    };
+    struct RunningSequence {
+        SequenceId id;
+        Behaviour* owner;
+        ObjectId ownerObject;
+        Sequence::Handle handle;
+        bool cancelled = false;
+    };
+    void runCreation(SceneObject& o);
+    void runEnable(SceneObject& o);
+    void runPendingStarts();
+    void resumeSequences();
+    void endOfFrame();
+    void flushDestroyed();
+    void removeObject(SceneObject& o, bool sceneUnload);
+    void collectSubtree(SceneObject& o, std::vector<SceneObject*>& out);
+    void doLoad(int index);
+    void destroySequence(RunningSequence& r);
+
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<SceneObject*> order_; // creation order (live and pending destruction)
+    std::vector<Behaviour*> behaviours_;
+    std::vector<SceneObject*> destroyQueue_;
+    size_t liveCount_ = 0;
+    uint64_t nextSerial_ = 1;
+
+    PhysicsWorld physics_;
+    SortingLayers sorting_;
+    UiSystem ui_;
+    Log log_;
+    Random random_;
+    TypeRegistry* types_;
+    SceneSource* scenes_ = nullptr;
+
+    std::vector<Touch> touches_;
+    Vec2 resolution_{1280, 720};
+
+    double time_ = 0, fixedTime_ = 0;
+    float deltaTime_ = 0;
+    uint64_t frame_ = 0;
+    bool inFrame_ = false, inPhysicsStep_ = false;
+
+    int activeScene_ = -1;
+    std::optional<int> pendingLoad_;
+    std::vector<std::pair<const void*, std::function<void(int)>>> sceneLoaded_;
+
+    std::vector<RunningSequence> sequences_;
+    SequenceId nextSequence_ = 1;
+    mutable Camera* cameraCache_ = nullptr;
+};
+
+} // namespace paw
