@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Object.h"
+#include "Reflect.h"
 #include "Sequence.h"
 
 namespace paw {

@@ -4,6 +4,7 @@
 #include "Physics.h"
 #include "Rendering.h"
 #include "Ui.h"
+#include "ViewportAnchor.h"
 
 #include <span>
 
@@ -117,6 +118,7 @@ void registerCoreTypes(TypeRegistry& registry) {
     registry.add<Button>();
     registry.add<Text>();
     registry.add<Image>();
+    registry.add<ViewportAnchor>();
 }
 
 } // namespace paw

@@ -10,7 +10,7 @@ void TouchTracker::down(int finger, Vec2 screen) {
     if (f.state != Finger::State::Free) return;
     f = {};
     f.state = Finger::State::Down;
-    f.position = screen;
+    f.position = f.downPosition = screen;
     f.order = arrivals_++;
 }
 
@@ -47,9 +47,11 @@ const std::vector<Touch>& TouchTracker::nextFrame() {
         Finger& f = fingers_[id];
         TouchPhase phase;
         if (f.state == Finger::State::Down) {
+            // A move queued before the first frame shows as Moved in the next one.
             phase = TouchPhase::Began;
             f.state = Finger::State::Held;
-            f.moved = false;
+            list_.push_back({id, phase, f.downPosition});
+            continue;
         } else if (f.pendingCancel) {
             phase = TouchPhase::Canceled;
             f.state = Finger::State::Free;

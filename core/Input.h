@@ -35,7 +35,7 @@ public:
 private:
     struct Finger {
         enum class State { Free, Down, Held } state = State::Free;
-        Vec2 position;
+        Vec2 position, downPosition;
         bool moved = false;
         bool beganThisFrame = false; // reported Began in the list being built
         bool pendingUp = false, pendingCancel = false;

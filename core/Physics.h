@@ -59,6 +59,7 @@ struct Hull {
 
 class Collider2D : public Component {
 public:
+    static constexpr const char* kTypeName = "Collider2D"; // any shape
     ColliderShape shape() const { return shape_; }
     bool isTrigger = false;
     Vec2 offset;

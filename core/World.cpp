@@ -218,6 +218,12 @@ void World::destroy(SceneObject& object) {
     destroyQueue_.push_back(&object);
 }
 
+void World::discard(SceneObject& root) {
+    removeObject(root, true);
+    order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
+    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+}
+
 void World::keepAlive(SceneObject& object) {
     SceneObject* r = object.root();
     r->keepAlive_ = true;

@@ -89,6 +89,9 @@ public:
     // Creates a copy of a content template (deep; its references point inside the copy)
     // and runs its lifecycle. Null if the template does not exist.
     SceneObject* instantiate(const std::string& templateName, SceneObject* parent = nullptr);
+    // Removes a subtree that was built but never activated (a content load that failed
+    // half-way); no behaviour is called.
+    void discard(SceneObject& root);
     // Destroys the object and its subtree at the end of the frame.
     void destroy(SceneObject& object);
     // Keeps a top-level object (and its subtree) across scene loads.

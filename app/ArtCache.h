@@ -1,0 +1,85 @@
+// Textures of the game's art for one SDL renderer.
+//
+// Sprites are SVG files (<art dir>/<name>.svg, 100 SVG pixels to a world unit). Each is
+// parsed once and rasterised at the size it appears on screen, rounded up to a size
+// bucket, so zooming or resizing the window rasterises again and stays crisp while a
+// steady picture never rasterises. Plain shapes and particle art are drawn with cairo
+// the same way. Textures nobody drew for a while are let go.
+#pragma once
+
+#include "app/SdlPtr.h"
+#include "core/Math.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace paw::app {
+
+class SvgArt;
+
+// Art drawn in code rather than loaded: white (or grey outlined) so a colour tint gives
+// its final colour.
+enum class ShapeArt { Rect, RoundRect, Ellipse, Star, Puff, Confetti };
+
+class ArtCache {
+public:
+    ArtCache(SDL_Renderer* renderer, std::string artDir);
+    ~ArtCache();
+    ArtCache(const ArtCache&) = delete;
+    ArtCache& operator=(const ArtCache&) = delete;
+
+    static constexpr float kSvgPixelsPerUnit = 100.0f;
+    static constexpr int kMaxTextureSide = 4096;
+
+    // The art's own size in world units, or nothing when it cannot be loaded.
+    std::optional<Vec2> artSize(const std::string& name);
+    // The sprite rasterised for drawing at about width x height screen pixels; null when
+    // the art is missing or broken (the error is queued once for takeErrors).
+    SDL_Texture* sprite(const std::string& name, float width, float height);
+    SDL_Texture* shape(ShapeArt kind, float width, float height);
+
+    // Errors met since the last call, each art's only once.
+    std::vector<std::string> takeErrors();
+    // Ends a frame: textures not drawn for kKeepFrames frames are released.
+    void endFrame();
+
+    struct Stats {
+        size_t textures = 0;
+        uint64_t rasterisations = 0; // since the cache was made
+    };
+    Stats stats() const;
+
+    // The texture side used for an on-screen length: whole pixels while small, then
+    // steps of about 9%, so a texture is never more than that larger than what it covers.
+    static int bucket(float pixels);
+    static constexpr int kKeepFrames = 120;
+
+private:
+    struct Texture {
+        int width, height;
+        TexturePtr texture;
+        uint64_t lastUsed;
+    };
+    struct Entry {
+        std::unique_ptr<SvgArt> art; // null for shapes and for art that failed
+        bool failed = false;
+        std::vector<Texture> textures;
+    };
+    Entry& entryFor(const std::string& name);
+    SDL_Texture* textureOf(Entry& entry, const std::string& name, std::optional<ShapeArt> shape, float width,
+                           float height);
+
+    SDL_Renderer* renderer_;
+    std::string artDir_;
+    std::unordered_map<std::string, Entry> entries_;
+    std::vector<std::string> errors_;
+    uint64_t frame_ = 0;
+    uint64_t rasterisations_ = 0;
+    int maxSide_ = kMaxTextureSide;
+};
+
+} // namespace paw::app

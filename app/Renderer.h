@@ -1,0 +1,55 @@
+// Draws a world's frame onto an SDL renderer: the sprites of the draw list through the
+// main camera, then the particle effects, then the on-screen controls. The window and
+// the headless screenshot both draw through this class, so their pictures match.
+#pragma once
+
+#include "app/ArtCache.h"
+#include "app/ParticleDrawer.h"
+#include "app/TextCache.h"
+#include "app/View.h"
+#include "core/World.h"
+
+#include <string>
+
+namespace paw::app {
+
+class Renderer {
+public:
+    // artDir holds the SVG sprites (<content>/art).
+    Renderer(SDL_Renderer* renderer, std::string artDir);
+
+    struct Stats {
+        size_t sprites = 0;   // drawn this frame
+        size_t culled = 0;    // off screen, skipped
+        size_t particles = 0;
+        size_t controls = 0;
+        double drawMs = 0;
+    };
+    // Clears to the camera's background and draws the whole frame (does not present).
+    // Art and font problems go to the world's log and stderr, once each.
+    Stats draw(World& world);
+
+    // The picture of a sprite renderer in isolation at a pose (used by draw).
+    void drawSprite(const SpriteRenderer& sprite, const Pose& pose, const View& view, Stats& stats);
+
+    ArtCache& art() { return art_; }
+    TextCache& text() { return text_; }
+    SDL_Renderer* sdl() const { return renderer_; }
+    // The size the renderer draws at, in pixels.
+    SDL_Point outputSize() const;
+
+    // Greys and dims a colour, the look of a control that cannot be pressed.
+    static Color greyed(Color c);
+
+private:
+    void drawControls(World& world, Stats& stats);
+    void drawImage(SDL_Texture* texture, const SDL_FRect& rect, Color color, FillMethod fill, float amount);
+    void reportErrors(World& world);
+
+    SDL_Renderer* renderer_;
+    ArtCache art_;
+    TextCache text_;
+    ParticleDrawer particles_;
+};
+
+} // namespace paw::app

@@ -1,0 +1,116 @@
+// SVG loading and rasterisation with librsvg drawing into a cairo image surface.
+#include "app/SvgArt.h"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+namespace paw::app {
+
+SvgArt::~SvgArt() {
+    if (handle_) g_object_unref(handle_);
+}
+
+std::unique_ptr<SvgArt> SvgArt::load(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = "missing art: " + path + " does not exist";
+        return nullptr;
+    }
+    GError* gerr = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &gerr);
+    if (!handle) {
+        error = "cannot load art " + path + ": " + (gerr ? gerr->message : "unreadable SVG");
+        if (gerr) g_error_free(gerr);
+        return nullptr;
+    }
+    std::unique_ptr<SvgArt> art(new SvgArt);
+    art->handle_ = handle;
+    art->path_ = path;
+    double w = 0, h = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h)) {
+        // Only a viewBox: take its size as the drawing's pixel size.
+        gboolean hasW, hasH, hasViewBox;
+        RsvgLength lw, lh;
+        RsvgRectangle viewBox;
+        rsvg_handle_get_intrinsic_dimensions(handle, &hasW, &lw, &hasH, &lh, &hasViewBox, &viewBox);
+        if (hasViewBox) {
+            w = viewBox.width;
+            h = viewBox.height;
+        }
+    }
+    if (!(w > 0 && h > 0)) {
+        error = "cannot load art " + path + ": the SVG has no usable width and height";
+        return nullptr;
+    }
+    art->width_ = w;
+    art->height_ = h;
+    return art;
+}
+
+std::string SvgArt::rasterise(int width, int height, Pixels& out) const {
+    if (width <= 0 || height <= 0) return "cannot rasterise " + path_ + " at an empty size";
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return "cannot rasterise " + path_ + ": no memory for " + std::to_string(width) + "x" +
+               std::to_string(height) + " pixels";
+    }
+    cairo_t* cr = cairo_create(surface);
+    // Stretch the document's own box onto the target, whatever the aspect.
+    cairo_scale(cr, width / width_, height / height_);
+    RsvgRectangle viewport{0, 0, width_, height_};
+    GError* gerr = nullptr;
+    bool ok = rsvg_handle_render_document(handle_, cr, &viewport, &gerr);
+    cairo_destroy(cr);
+    std::string error;
+    if (!ok) {
+        error = "cannot draw art " + path_ + ": " + (gerr ? gerr->message : "render failed");
+        if (gerr) g_error_free(gerr);
+    } else {
+        cairo_surface_flush(surface);
+        out.width = width;
+        out.height = height;
+        out.argb.resize(size_t(width) * height);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&out.argb[size_t(y) * width], data + size_t(y) * stride, size_t(width) * 4);
+        unpremultiplyAndBleed(out);
+    }
+    cairo_surface_destroy(surface);
+    return error;
+}
+
+void unpremultiplyAndBleed(Pixels& p) {
+    const int w = p.width, h = p.height;
+    for (uint32_t& px : p.argb) {
+        uint32_t a = px >> 24;
+        if (a == 0 || a == 255) continue;
+        uint32_t r = ((px >> 16) & 0xff) * 255 / a, g = ((px >> 8) & 0xff) * 255 / a, b = (px & 0xff) * 255 / a;
+        px = (a << 24) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
+    }
+    // One ring of bleeding is all linear filtering can reach.
+    std::vector<uint32_t> src = p.argb;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint32_t& px = p.argb[size_t(y) * w + x];
+            if (px >> 24) continue;
+            for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                uint32_t n = src[size_t(ny) * w + nx];
+                if (n >> 24) {
+                    px = n & 0x00ffffffu;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+} // namespace paw::app

@@ -1,0 +1,48 @@
+// One SVG drawing, parsed once and rasterised on demand at any pixel size.
+// Knows nothing of SDL: it hands back plain 32-bit pixels for whoever uploads them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct _RsvgHandle RsvgHandle;
+
+namespace paw::app {
+
+// 0xAARRGGBB, straight (not premultiplied) alpha, rows top to bottom.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+};
+
+class SvgArt {
+public:
+    ~SvgArt();
+    SvgArt(const SvgArt&) = delete;
+    SvgArt& operator=(const SvgArt&) = delete;
+
+    // Parses the file; on failure returns null and sets error to a message naming it.
+    static std::unique_ptr<SvgArt> load(const std::string& path, std::string& error);
+
+    // The drawing's own size in SVG pixels (its width/height, else its viewBox).
+    double width() const { return width_; }
+    double height() const { return height_; }
+
+    // Draws the whole document stretched to width x height pixels. Returns "" or an error.
+    std::string rasterise(int width, int height, Pixels& out) const;
+
+private:
+    SvgArt() = default;
+    RsvgHandle* handle_ = nullptr;
+    std::string path_;
+    double width_ = 0, height_ = 0;
+};
+
+// Turns cairo's premultiplied ARGB32 into straight alpha and gives fully transparent
+// pixels the colour of an opaque neighbour, so linear filtering at the edges of a shape
+// blends towards the shape's own colour instead of towards black.
+void unpremultiplyAndBleed(Pixels& pixels);
+
+} // namespace paw::app

@@ -1,0 +1,146 @@
+// The window's event loop.
+#include "app/Window.h"
+
+#include "app/Audio.h"
+#include "app/FrameOverlay.h"
+#include "app/Renderer.h"
+#include "app/SdlPtr.h"
+#include "app/TouchInput.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+
+namespace paw::app {
+
+namespace {
+
+// SDL's own subsystems for as long as the window is open.
+class SdlVideo {
+public:
+    SdlVideo() : ok_(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {}
+    ~SdlVideo() {
+        if (ok_) SDL_Quit();
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_;
+};
+
+void fail(const std::string& message, SDL_Window* window) {
+    std::cerr << "pawhouse: " << message << '\n';
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Pawhouse", message.c_str(), window);
+}
+
+SDL_Point drawableSize(SDL_Renderer* r) {
+    SDL_Point p{1, 1};
+    SDL_GetRendererOutputSize(r, &p.x, &p.y);
+    return p;
+}
+
+SDL_Point windowSize(SDL_Window* w) {
+    SDL_Point p{1, 1};
+    SDL_GetWindowSize(w, &p.x, &p.y);
+    return p;
+}
+
+} // namespace
+
+int Window::run() {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // Touches arrive as touches; mouse events SDL makes from them are ignored by
+    // TouchInput. The mouse never pretends to be a touch.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+
+    SdlVideo video;
+    if (!video.ok()) {
+        fail(std::string("cannot start SDL video: ") + SDL_GetError(), nullptr);
+        return 1;
+    }
+    WindowPtr window(SDL_CreateWindow("Pawhouse", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.size.x,
+                                      options_.size.y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window) {
+        fail(std::string("cannot open the window: ") + SDL_GetError(), nullptr);
+        return 1;
+    }
+    SDL_SetWindowMinimumSize(window.get(), 320, 240);
+    RendererPtr sdl(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!sdl) sdl.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!sdl) {
+        fail(std::string("cannot draw in the window: ") + SDL_GetError(), window.get());
+        return 1;
+    }
+
+    SDL_Point drawable = drawableSize(sdl.get());
+    Session session;
+    Session::Options so = options_.session;
+    so.resolution = {float(drawable.x), float(drawable.y)};
+    if (auto error = session.open(so)) {
+        fail(*error, window.get());
+        return 1;
+    }
+
+    Renderer renderer(sdl.get(), so.contentDir + "/art");
+    Audio audio;
+    TouchTracker tracker;
+    TouchInput input(tracker);
+    FrameOverlay overlay;
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    bool running = true;
+    while (running) {
+        drawable = drawableSize(sdl.get());
+        SDL_Point points = windowSize(window.get());
+        input.setSizes(points, drawable);
+
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (input.handle(e)) continue;
+            switch (e.type) {
+            case SDL_QUIT: running = false; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.cancelAll();
+                break;
+            case SDL_KEYDOWN: {
+                if (e.key.repeat) break;
+                bool fullscreen = SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                switch (e.key.keysym.sym) {
+                case SDLK_F11: SDL_SetWindowFullscreen(window.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP); break;
+                case SDLK_ESCAPE:
+                    if (fullscreen) SDL_SetWindowFullscreen(window.get(), 0);
+                    break;
+                case SDLK_m: audio.toggleMute(); break;
+                case SDLK_F3: overlay.toggle(); break;
+                default: break;
+                }
+                break;
+            }
+            default: break;
+            }
+        }
+
+        auto now = Clock::now();
+        float elapsed = std::chrono::duration<float>(now - last).count();
+        float dt = std::min(elapsed, kMaxFrameDt);
+        last = now;
+
+        World& world = session.world();
+        world.setResolution({float(drawable.x), float(drawable.y)});
+        session.step(dt, tracker.nextFrame());
+        input.endFrame();
+        audio.update(session.world());
+        double stepMs = std::chrono::duration<double, std::milli>(Clock::now() - now).count();
+
+        Renderer::Stats stats = renderer.draw(session.world());
+        overlay.draw(sdl.get(), renderer.text(), float(drawable.y) / float(std::max(points.y, 1)));
+        SDL_RenderPresent(sdl.get());
+        overlay.record(elapsed * 1000.0, stepMs, stats.drawMs, session.world().objectCount());
+    }
+    return 0;
+}
+
+} // namespace paw::app

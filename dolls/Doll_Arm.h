@@ -1,0 +1,13 @@
+// A doll's arm. It marks the part for the doll and the props that look for
+// it; its looks and animation build on it.
+#pragma once
+
+#include "core/Behaviour.h"
+
+namespace paw {
+
+class Doll_Arm : public Behaviour {
+    PAW_COMPONENT(Doll_Arm)
+};
+
+} // namespace paw

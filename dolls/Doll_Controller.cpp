@@ -1,0 +1,465 @@
+#include "dolls/Doll_Controller.h"
+
+#include "core/Media.h"
+#include "core/Physics.h"
+#include "core/Rendering.h"
+#include "core/World.h"
+#include "dolls/Doll_Body.h"
+#include "dolls/Doll_Face.h"
+#include "dolls/Doll_Head.h"
+#include "ui/UI_CharacterDrawer_Slot.h"
+#include "ui/UI_CharacterDrawer_Tab.h"
+#include "world/Doll_Persistence.h"
+#include "world/FSM.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace paw {
+
+std::span<const char* const> enumNames(Doll_Controller::species*) {
+    static constexpr const char* names[] = {"cat", "kitten", "BunnyAdult", "BunnyChild"};
+    return names;
+}
+
+void Doll_Controller::reflect(Reflector<Doll_Controller>& r) {
+    using D = Doll_Controller;
+    r.field("nextDollColour", &D::nextDollColour);
+    r.field("dollID", &D::dollID);
+    r.field("currentLevel", &D::currentLevel);
+    r.field("currentCostume", &D::currentCostume);
+    r.field("dollSavedState", &D::dollSavedState);
+    r.field("thisDoll", &D::thisDoll);
+    r.field("isShopDoll", &D::isShopDoll);
+    r.field("myCharacterDrawerTab", &D::myCharacterDrawerTab);
+    r.field("myCharacterDrawerSlot", &D::myCharacterDrawerSlot);
+    r.field("overCharacterDrawer", &D::overCharacterDrawer);
+    r.field("myCDSlotActive", &D::myCDSlotActive);
+    r.field("myCDSlot_Component", &D::myCDSlot_Component);
+    r.field("myCDTab_Component", &D::myCDTab_Component);
+    r.field("isInCD", &D::isInCD);
+    r.field("CameraCollider", &D::CameraCollider);
+    r.field("isSelected", &D::isSelected);
+    r.field("scalesWhenSelected", &D::scalesWhenSelected);
+    r.field("scaleTo", &D::scaleTo);
+    r.field("newScale", &D::newScale);
+    r.field("OriginalScale", &D::OriginalScale);
+    r.field("myRigidbody2D", &D::myRigidbody2D);
+    r.field("myLeftArm", &D::myLeftArm);
+    r.field("myRightArm", &D::myRightArm);
+    r.field("myFeet", &D::myFeet);
+    r.field("dollsArse", &D::dollsArse);
+    r.field("myBody", &D::myBody);
+    r.field("myHead", &D::myHead);
+    r.field("myFace", &D::myFace);
+    r.field("mySortingGroup", &D::mySortingGroup);
+    r.field("myCollider2D", &D::myCollider2D);
+    r.field("myDollPersistence", &D::myDollPersistence);
+    r.field("leftHandUnpurchased", &D::leftHandUnpurchased);
+    r.field("rightHandUnpurchased", &D::rightHandUnpurchased);
+    r.field("Sparkles", &D::Sparkles);
+    r.field("myPropMask", &D::myPropMask);
+    r.field("myDollMask", &D::myDollMask);
+    r.field("myAudioSource", &D::myAudioSource);
+    r.field("isOnStaircase", &D::isOnStaircase);
+    r.field("isOverFloorMask", &D::isOverFloorMask);
+    r.field("overMask", &D::overMask);
+    r.field("collidingWithFloor", &D::collidingWithFloor);
+    r.field("FloorLayer", &D::FloorLayer);
+    r.field("FloorCollisionEnum", &D::FloorCollisionEnum);
+    r.field("myOrderInLayer", &D::myOrderInLayer);
+    r.field("floorVector", &D::floorVector);
+    r.field("boolFlag", &D::boolFlag);
+    r.field("OnChair", &D::OnChair);
+    r.field("ChairTransform", &D::ChairTransform);
+    r.field("OnBed", &D::OnBed);
+    r.field("BedTransform", &D::BedTransform);
+    r.field("dollIsSleeping", &D::dollIsSleeping);
+    r.field("holdingPropInRightPaw", &D::holdingPropInRightPaw);
+    r.field("unpurchasedPropInRightPaw", &D::unpurchasedPropInRightPaw);
+    r.field("holdingPropInLeftPaw", &D::holdingPropInLeftPaw);
+    r.field("unpurchasedPropInLeftPaw", &D::unpurchasedPropInLeftPaw);
+    r.field("isPushingTrolley", &D::isPushingTrolley);
+    r.op("OnTouchBegan", &D::OnTouchBegan);
+    r.op("OnTouchEnded", &D::OnTouchEnded);
+    r.op("AdjustDollOrderInLayer", &D::AdjustDollOrderInLayer);
+    r.op("ReducePositionInOrderInLayer", &D::ReducePositionInOrderInLayer);
+    r.op("PushTrolley", &D::PushTrolley);
+    r.op("DollHiddenInCD", &D::DollHiddenInCD);
+    r.op("DollInCDOnSceneChange", &D::DollInCDOnSceneChange);
+    r.op("UpdateDollOccupancyCD", &D::UpdateDollOccupancyCD);
+}
+
+std::string Doll_Controller::sortingLayerForLevel(int level) {
+    char buf[16];
+    if (level >= 1 && level <= 36) {
+        std::snprintf(buf, sizeof buf, "Floor%02d", level);
+        return buf;
+    }
+    if (level >= 51 && level <= 56) {
+        std::snprintf(buf, sizeof buf, "Staircase%02d", (level - 51) % 3 + 1);
+        return buf;
+    }
+    if (level == -2) return "HiddenDoll";
+    return {};
+}
+
+// ---- Lifecycle ----------------------------------------------------------------------------
+
+void Doll_Controller::awake() {
+    if (!isShopDoll) {
+        if (SceneObject* slot = myCharacterDrawerSlot.get()) myCDSlot_Component.reset(slot->get<UI_CharacterDrawer_Slot>());
+        if (SceneObject* tab = myCharacterDrawerTab.get()) myCDTab_Component.reset(tab->get<UI_CharacterDrawer_Tab>());
+    }
+    myBody.reset(object().getInChildren<Doll_Body>());
+    mySortingGroup.reset(object().getInChildren<SortingGroup>());
+    ++FSM::dollCount;
+    myAudioSource.reset(object().get<AudioSource>());
+    myDollPersistence.reset(object().get<Doll_Persistence>());
+}
+
+void Doll_Controller::start() {
+    if (Doll_Body* body = myBody.get()) body->currentOutfitIndex = currentCostume;
+    CheckIfDollIsSleeping(OnBed, BedTransform.get());
+}
+
+void Doll_Controller::onEnable() {
+    OnDollSortingGroupIncrement.add<&Doll_Controller::ReducePositionInOrderInLayer>(this);
+}
+
+void Doll_Controller::onDisable() {
+    OnDollSortingGroupIncrement.remove<&Doll_Controller::ReducePositionInOrderInLayer>(this);
+}
+
+// ---- Small helpers -------------------------------------------------------------------------
+
+void Doll_Controller::makeKinematic() {
+    if (Rigidbody2D* body = myRigidbody2D.get()) {
+        body->bodyType = BodyType::Kinematic;
+        body->velocity = {0, 0};
+    }
+}
+
+void Doll_Controller::makeDynamic() {
+    if (Rigidbody2D* body = myRigidbody2D.get()) body->bodyType = BodyType::Dynamic;
+}
+
+void Doll_Controller::setSortingLayer(const std::string& name) {
+    if (SortingGroup* g = mySortingGroup.get()) g->setSortingLayerName(name);
+}
+
+std::string Doll_Controller::sortingLayer() const {
+    SortingGroup* g = mySortingGroup.get();
+    return g ? g->sortingLayerName() : std::string{};
+}
+
+void Doll_Controller::playSound() {
+    if (AudioSource* a = myAudioSource.get()) a->Play();
+}
+
+// ---- Pick-up and release ----------------------------------------------------------------------
+
+void Doll_Controller::OnTouchBegan() {
+    isOnStaircase = false;
+    playSound();
+    isSelected = true;
+    if (scalesWhenSelected) {
+        newScale = {scaleTo, scaleTo, 1};
+        object().setLocalScale(newScale);
+    }
+    makeKinematic();
+    setSortingLayer("Selected");
+    if (Doll_Body* body = myBody.get()) body->DollHasBeenSeated(false);
+    object().setParent(nullptr);
+    if (dollIsSleeping && BedTransform) PutDollToBed(false, BedTransform.get());
+}
+
+void Doll_Controller::OnTouchEnded() {
+    playSound();
+    isSelected = false;
+    if (overCharacterDrawer) {
+        isInCD = true;
+    } else {
+        currentLevel = world().activeSceneIndex();
+        isInCD = false;
+        if (OnBed && !BedTransform) RemoveDollFromBed();
+    }
+    object().setLocalScale(OriginalScale);
+    if (!collidingWithFloor) makeDynamic();
+    SetFloorLayer(FloorCollisionEnum);
+    CheckIfDollIsSeated(OnChair, ChairTransform.get());
+    CheckIfDollIsSleeping(OnBed, BedTransform.get());
+    if (overCharacterDrawer) {
+        if (isPushingTrolley || unpurchasedPropInLeftPaw || unpurchasedPropInRightPaw || isShopDoll) {
+            startSequence(PushDollOutOfCD());
+            if (unpurchasedPropInLeftPaw)
+                if (ParticleSystem* p = leftHandUnpurchased.get()) p->Play();
+            if (unpurchasedPropInRightPaw)
+                if (ParticleSystem* p = rightHandUnpurchased.get()) p->Play();
+        } else {
+            startSequence(ReturnDollToCD());
+        }
+    }
+    if (!isShopDoll) UpdateDollOccupancyCD();
+}
+
+// ---- Settling on a floor ------------------------------------------------------------------------
+
+void Doll_Controller::SetFloorLayer(FloorCollidesWith CollisionMask) {
+    if (isSelected) return;
+    if (CollisionMask == FloorCollidesWith::Prop) {
+        makeDynamic(); // props stand on this floor, dolls fall through it
+        return;
+    }
+    if (!collidingWithFloor) return;
+    if (overMask) {
+        makeDynamic();
+        return;
+    }
+    const float lift = isPushingTrolley ? 2.6f : 0.9f;
+    const int level = FloorLayer;
+    if (level >= 1 && level <= 7) {
+        if (!isPushingTrolley) settle(sortingLayerForLevel(level), static_cast<float>(-level - 10), lift);
+        else makeDynamic();
+    } else if (level >= 8 && level <= 36) {
+        if (!(isOverFloorMask && isPushingTrolley)) settle(sortingLayerForLevel(level), static_cast<float>(-level - 10), lift);
+        else makeDynamic();
+    } else if (level >= 51 && level <= 56) {
+        if (!isOverFloorMask) {
+            const float staircaseBase[] = {-8, -9, -10};
+            settle(sortingLayerForLevel(level), staircaseBase[(level - 51) % 3], lift);
+            if (level >= 54) isOnStaircase = true;
+        }
+    } else if (level == -2) {
+        settle("HiddenDoll", -8, lift);
+    } else {
+        world().log().write("Doll_Controller Switch error !!");
+    }
+    recordRest(object().position().y, sortingLayer());
+}
+
+// Settles at the floor: stopped, in front of all other dolls, in the level's band.
+void Doll_Controller::settle(const std::string& layer, float depthBase, float lift) {
+    makeKinematic();
+    AdjustDollOrderInLayer();
+    setSortingLayer(layer);
+    Vec3 p = object().position();
+    float fraction = p.z - std::ceil(p.z);
+    object().setPosition({p.x, floorVector.y + lift, fraction + depthBase});
+}
+
+void Doll_Controller::recordRest(float y, const std::string& layer) {
+    if (Doll_Body* body = myBody.get()) {
+        body->isStandingOnFloor = true;
+        body->floorYposition = y;
+    }
+    Vec3 p = object().position();
+    dollSavedState.position = p;
+    dollSavedState.sortingLayerName = layer;
+    dollSavedState.myOrderInLayer = myOrderInLayer;
+    if (!overCharacterDrawer)
+        if (Doll_Persistence* keep = myDollPersistence.get()) {
+            keep->lastPosition = p;
+            keep->lastSortingLayer = layer;
+        }
+}
+
+// ---- Draw order ---------------------------------------------------------------------------------
+
+void Doll_Controller::AdjustDollOrderInLayer() {
+    myOrderInLayer = FSM::dollCount;
+    if (SortingGroup* g = mySortingGroup.get()) g->sortingOrder = myOrderInLayer;
+    dollSavedState.myOrderInLayer = myOrderInLayer;
+    Vec3 p = object().position();
+    object().setPosition({p.x, p.y, std::floor(p.z) - static_cast<float>(myOrderInLayer) / 100.0f});
+    boolFlag = true;
+    OnDollSortingGroupIncrement.raise();
+    boolFlag = false;
+}
+
+void Doll_Controller::ReducePositionInOrderInLayer() {
+    if (boolFlag || dollIsSleeping) return;
+    if (myOrderInLayer > 0) {
+        --myOrderInLayer;
+        if (SortingGroup* g = mySortingGroup.get()) g->sortingOrder = myOrderInLayer;
+        dollSavedState.myOrderInLayer = myOrderInLayer;
+    }
+    Vec3 p = object().position();
+    if (p.z < static_cast<float>(-10 - FloorLayer)) object().setPosition({p.x, p.y, p.z + 0.01f});
+}
+
+// ---- Trigger contacts ------------------------------------------------------------------------------
+
+void Doll_Controller::onTriggerStay(Collider2D& other) {
+    if (sortingLayer() != "Selected") return;
+    const std::string& tag = other.object().tag();
+    if (tag == "RightEdge") MoveCameraRight.raise();
+    else if (tag == "LeftEdge") MoveCameraLeft.raise();
+}
+
+void Doll_Controller::onTriggerEnter(Collider2D& other) {
+    SceneObject& o = other.object();
+    const std::string& tag = o.tag();
+    if (tag == "Chair") {
+        OnChair = true;
+        ChairTransform.reset(&o);
+    } else if (tag == "Bed") {
+        OnBed = true;
+        BedTransform.reset(&o);
+    } else if (tag == "CharacterDrawer") {
+        if (!object().parent() || isSelected) overCharacterDrawer = true;
+    } else if (tag == "DollMask") {
+        overMask = true;
+    }
+}
+
+void Doll_Controller::onTriggerExit(Collider2D& other) {
+    const std::string& tag = other.object().tag();
+    if (tag == "Chair") OnChair = false;
+    else if (tag == "Bed") OnBed = false;
+    else if (tag == "DollMask") overMask = false;
+    if (tag != "Bed" && tag == "CharacterDrawer" && object().activeInHierarchy()) {
+        overCharacterDrawer = false;
+        object().setParent(nullptr);
+    }
+}
+
+// ---- Looks and poses --------------------------------------------------------------------------
+
+void Doll_Controller::ChangeFurColour(Color newColour) {
+    if (Doll_Head* head = myHead.get())
+        if (auto* r = head->object().get<SpriteRenderer>()) r->color = newColour;
+    for (const Ref<SceneObject>& arm : {myLeftArm, myRightArm})
+        if (SceneObject* a = arm.get())
+            for (SpriteRenderer* r : a->getAll<SpriteRenderer>()) r->color = newColour;
+    if (Doll_Body* body = myBody.get())
+        if (SpriteRenderer* r = body->myBodySpriteRenderer.get()) r->color = newColour;
+    if (ParticleSystem* p = Sparkles.get()) p->Play(true);
+}
+
+void Doll_Controller::PushTrolley(bool trolleyBeingPushed) {
+    isPushingTrolley = trolleyBeingPushed;
+    if (SceneObject* feet = myFeet.get()) feet->setLocalPosition({0, isPushingTrolley ? -2.6f : -0.9f, 0});
+    if (CapsuleCollider2D* mask = myPropMask.get()) {
+        mask->offset = {mask->offset.x, isPushingTrolley ? 0.0f : 0.9f};
+        mask->size = {mask->size.x, isPushingTrolley ? 5.5f : 3.8f};
+    }
+    if (BoxCollider2D* mask = myDollMask.get()) mask->setEnabled(isPushingTrolley);
+    for (const Ref<SceneObject>& arm : {myLeftArm, myRightArm})
+        if (SceneObject* a = arm.get())
+            for (Collider2D* c : a->getAll<Collider2D>()) c->setEnabled(!isPushingTrolley);
+    // Floor bands move seven levels up while pushing, and back down after.
+    std::string layer = sortingLayer();
+    int n = 0;
+    if (layer.size() == 7 && layer.rfind("Floor", 0) == 0 && std::sscanf(layer.c_str() + 5, "%d", &n) == 1) {
+        if (isPushingTrolley && n >= 1 && n <= 13) setSortingLayer(sortingLayerForLevel(n + 7));
+        else if (!isPushingTrolley && n >= 8 && n <= 20) setSortingLayer(sortingLayerForLevel(n - 7));
+    }
+}
+
+// ---- Drawer ----------------------------------------------------------------------------------------
+
+Sequence Doll_Controller::MoveDoll(Vec3 source, Vec3 target, float overTime, bool scaleDoll, float targetScale) {
+    const float startTime = world().now();
+    const Vec3 endScale{targetScale, targetScale, 0};
+    for (;;) {
+        float now = world().now();
+        if (now < startTime + overTime) {
+            float t = (now - startTime) / overTime;
+            object().setPosition(lerp(source, target, t));
+            if (scaleDoll) object().setLocalScale(lerp(Vec3{1, 1, 1}, endScale, t));
+            co_await nextFrame();
+        } else {
+            object().setPosition(target);
+            co_return;
+        }
+    }
+}
+
+Sequence Doll_Controller::ReturnDollToCD() {
+    makeKinematic();
+    setSortingLayer("CharacterDrawer");
+    SceneObject* slot = myCharacterDrawerSlot.get();
+    if (!slot) co_return;
+    if (myCDSlotActive) {
+        if (BoxCollider2D* c = CameraCollider.get()) c->setEnabled(false);
+        Vec3 s = slot->position();
+        Vec3 p = object().position();
+        float overTime = std::fabs(s.x - p.x) / 20.0f;
+        startSequence(MoveDoll(p, {s.x, s.y - 1.4f, -35}, overTime, true, 0.8f));
+        co_await waitSeconds(overTime);
+        if (BoxCollider2D* c = CameraCollider.get()) c->setEnabled(true);
+        if ((slot = myCharacterDrawerSlot.get())) {
+            object().setParent(slot);
+            object().setLocalPosition({0, -1.4f, -35});
+        }
+    } else {
+        SceneObject* tab = myCharacterDrawerTab.get();
+        Vec3 t = tab ? tab->position() : slot->position();
+        Vec3 p = object().position();
+        float overTime = std::fabs(t.x - p.x) / 20.0f;
+        startSequence(MoveDoll(p, t, overTime, true, 0.8f));
+        co_await waitSeconds(overTime);
+        if (UI_CharacterDrawer_Tab* tc = myCDTab_Component.get()) tc->AnimateTab();
+        if ((slot = myCharacterDrawerSlot.get())) object().setParent(slot);
+        object().setLocalScale({0.8f, 0.8f, 0});
+        DollHiddenInCD(true);
+    }
+    object().setLocalScale({0.8f, 0.8f, 0});
+    if (UI_CharacterDrawer_Slot* sc = myCDSlot_Component.get())
+        if (UI_CharacterDrawer_Tab* tc = myCDTab_Component.get()) sc->UpdateDollOccupancy(true, tc->tabNumber);
+}
+
+Sequence Doll_Controller::PushDollOutOfCD() {
+    Vec3 p = object().position();
+    startSequence(MoveDoll(p, {p.x, isPushingTrolley ? -4.5f : -5.0f, 0}, 0.2f, false, 0));
+    co_await waitSeconds(0.2f);
+}
+
+void Doll_Controller::DollHiddenInCD(bool hideDoll) {
+    SceneObject* slot = myCharacterDrawerSlot.get();
+    if (!slot) return;
+    Vec3 s = slot->position();
+    object().setPosition({s.x, s.y - (hideDoll ? 13.0f : 1.4f), -35});
+}
+
+void Doll_Controller::DollInCDOnSceneChange() {
+    overCharacterDrawer = true;
+    collidingWithFloor = false;
+    makeKinematic();
+    setSortingLayer("CharacterDrawer");
+    SceneObject* tab = myCharacterDrawerTab.get();
+    DollHiddenInCD(!tab || tab->name() != "Tab (1)");
+    if (SceneObject* slot = myCharacterDrawerSlot.get()) object().setParent(slot);
+    object().setLocalScale({0.8f, 0.8f, 0});
+    if (UI_CharacterDrawer_Slot* sc = myCDSlot_Component.get())
+        if (UI_CharacterDrawer_Tab* tc = myCDTab_Component.get()) sc->UpdateDollOccupancy(true, tc->tabNumber);
+    if (Doll_Body* body = myBody.get()) body->DollHasBeenSeated(false);
+}
+
+void Doll_Controller::UpdateDollOccupancyCD() {
+    UI_CharacterDrawer_Slot* sc = myCDSlot_Component.get();
+    UI_CharacterDrawer_Tab* tc = myCDTab_Component.get();
+    if (sc && tc) sc->UpdateDollOccupancy(false, tc->tabNumber);
+}
+
+// ---- Chairs and beds --------------------------------------------------------------------------------
+// Seats and beds are furniture behaviours of their own; until a house has them, no chair
+// or bed transform is ever live and these checks end at their first step.
+
+void Doll_Controller::CheckIfDollIsSeated(bool /*onChair*/, SceneObject* chairTransform) {
+    if (!chairTransform) return;
+}
+
+void Doll_Controller::CheckIfDollIsSleeping(bool /*onBed*/, SceneObject* bedTransform) {
+    if (!bedTransform) return;
+}
+
+void Doll_Controller::PutDollToBed(bool /*putToBed*/, SceneObject* bedTransform) {
+    if (!bedTransform) return;
+}
+
+// The registry's bed table arrives with the beds; with no bed there is no entry to clear.
+void Doll_Controller::RemoveDollFromBed() {}
+
+} // namespace paw

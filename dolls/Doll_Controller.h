@@ -1,0 +1,161 @@
+// The doll: the behaviour on the root of every doll. It reacts to being picked up and let
+// go by a finger, settles a released doll on the floor its feet touch (the floor's draw
+// band and depth), keeps the doll settled last in front of the others, flies a doll let
+// go over the character drawer into its slot (or pushes it back out), scrolls the camera
+// while a held doll presses against a screen edge, recolours its fur, and switches
+// between the walking and trolley-pushing poses.
+//
+// Depth: a settled doll sits at z = -(level + 10) minus the fractional part of
+// order / 100, so each floor has a band one unit deep and the doll in front of that band
+// has the most negative z.
+#pragma once
+
+#include "core/Behaviour.h"
+#include "core/Event.h"
+#include "fixtures/ENV_FloorCollider.h"
+#include "world/DollData.h"
+
+#include <span>
+#include <string>
+
+namespace paw {
+
+class Rigidbody2D;
+class Collider2D;
+class BoxCollider2D;
+class CapsuleCollider2D;
+class SortingGroup;
+class AudioSource;
+class ParticleSystem;
+class Doll_Body;
+class Doll_Head;
+class Doll_Face;
+class Doll_Persistence;
+class UI_CharacterDrawer_Slot;
+class UI_CharacterDrawer_Tab;
+
+class Doll_Controller : public Behaviour {
+    PAW_COMPONENT(Doll_Controller)
+public:
+    enum class species { cat = 0, kitten = 1, BunnyAdult = 2, BunnyChild = 3 };
+    using FloorCollidesWith = ENV_FloorCollider::FloorCollidesWith;
+
+    // Static events shared by all dolls (argument-free delegates).
+    using myDelegate01 = Event;
+    using myDelegate02 = Event;
+    using SortingGroupAdjustment = Event;
+    static inline myDelegate01 MoveCameraLeft;
+    static inline myDelegate02 MoveCameraRight;
+    static inline SortingGroupAdjustment OnDollSortingGroupIncrement;
+
+    // Identity and saved state
+    int nextDollColour = 0;
+    int dollID = 0;
+    int currentLevel = 0;
+    int currentCostume = 0;
+    DollData dollSavedState;
+    species thisDoll = species::cat;
+    bool isShopDoll = false;
+
+    // Character drawer
+    Ref<SceneObject> myCharacterDrawerTab, myCharacterDrawerSlot;
+    bool overCharacterDrawer = false;
+    bool myCDSlotActive = false;
+    Ref<UI_CharacterDrawer_Slot> myCDSlot_Component;
+    Ref<UI_CharacterDrawer_Tab> myCDTab_Component;
+    bool isInCD = false;
+    Ref<BoxCollider2D> CameraCollider;
+
+    // Selection and scale
+    bool isSelected = false;
+    bool scalesWhenSelected = true;
+    float scaleTo = 1.3f;
+    Vec3 newScale;
+    Vec3 OriginalScale{1, 1, 1};
+
+    // Parts of the doll
+    Ref<Rigidbody2D> myRigidbody2D;
+    Ref<SceneObject> myLeftArm, myRightArm, myFeet, dollsArse;
+    Ref<Doll_Body> myBody;
+    Ref<Doll_Head> myHead;
+    Ref<Doll_Face> myFace;
+    Ref<SortingGroup> mySortingGroup;
+    Ref<Collider2D> myCollider2D;
+    Ref<Doll_Persistence> myDollPersistence;
+    Ref<ParticleSystem> leftHandUnpurchased, rightHandUnpurchased, Sparkles;
+    Ref<CapsuleCollider2D> myPropMask;
+    Ref<BoxCollider2D> myDollMask;
+    Ref<AudioSource> myAudioSource;
+
+    // Floors and drawing order
+    bool isOnStaircase = false;
+    bool isOverFloorMask = false;
+    bool overMask = false;
+    bool collidingWithFloor = false;
+    int FloorLayer = 0;
+    FloorCollidesWith FloorCollisionEnum = FloorCollidesWith::Both;
+    int myOrderInLayer = 0;
+    Vec3 floorVector;
+    bool boolFlag = false;
+
+    // Furniture
+    bool OnChair = false;
+    Ref<SceneObject> ChairTransform;
+    bool OnBed = false;
+    Ref<SceneObject> BedTransform;
+    bool dollIsSleeping = false;
+
+    // Paws
+    bool holdingPropInRightPaw = false, unpurchasedPropInRightPaw = false;
+    bool holdingPropInLeftPaw = false, unpurchasedPropInLeftPaw = false;
+
+    // Trolley
+    bool isPushingTrolley = false;
+
+    // Lifecycle
+    void awake() override;
+    void start() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onTriggerEnter(Collider2D& other) override;
+    void onTriggerStay(Collider2D& other) override;
+    void onTriggerExit(Collider2D& other) override;
+
+    // Operations
+    void OnTouchBegan();
+    void OnTouchEnded();
+    void SetFloorLayer(FloorCollidesWith CollisionMask);
+    void AdjustDollOrderInLayer();
+    void ReducePositionInOrderInLayer();
+    void PushTrolley(bool trolleyBeingPushed);
+    void ChangeFurColour(Color newColour);
+    void DollHiddenInCD(bool hideDoll);
+    void DollInCDOnSceneChange();
+    void UpdateDollOccupancyCD();
+    void CheckIfDollIsSeated(bool onChair, SceneObject* chairTransform);
+    void CheckIfDollIsSleeping(bool onBed, SceneObject* bedTransform);
+    void PutDollToBed(bool putToBed, SceneObject* bedTransform);
+    void RemoveDollFromBed();
+
+    // Timed sequences
+    Sequence MoveDoll(Vec3 source, Vec3 target, float overTime, bool scaleDoll, float targetScale);
+    Sequence ReturnDollToCD();
+    Sequence PushDollOutOfCD();
+
+    // The sorting layer of a floor level: "Floor01".."Floor36", "Staircase01".."03",
+    // "HiddenDoll"; "" for a level dolls do not settle on.
+    static std::string sortingLayerForLevel(int level);
+
+private:
+    void makeKinematic();
+    void makeDynamic();
+    void setSortingLayer(const std::string& name);
+    std::string sortingLayer() const;
+    void playSound();
+    void settle(const std::string& layer, float depthBase, float lift);
+    void recordRest(float y, const std::string& layer);
+};
+
+std::span<const char* const> enumNames(Doll_Controller::species*);
+
+} // namespace paw

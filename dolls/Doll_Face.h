@@ -1,0 +1,13 @@
+// The doll's face. It marks the part for the doll and the props that look for
+// it; its looks and animation build on it.
+#pragma once
+
+#include "core/Behaviour.h"
+
+namespace paw {
+
+class Doll_Face : public Behaviour {
+    PAW_COMPONENT(Doll_Face)
+};
+
+} // namespace paw

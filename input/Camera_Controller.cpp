@@ -1,0 +1,131 @@
+#include "input/Camera_Controller.h"
+
+#include "core/Physics.h"
+#include "core/World.h"
+#include "dolls/Doll_Controller.h"
+#include "input/EdgeBoundaries.h"
+#include "input/Input_Controller.h"
+#include "props/Prop_Controller.h"
+
+namespace paw {
+
+void Camera_Controller::reflect(Reflector<Camera_Controller>& r) {
+    using C = Camera_Controller;
+    r.field("SchoolUpstairsPosition", &C::SchoolUpstairsPosition);
+    r.field("SchoolDownstairsPosition", &C::SchoolDownstairsPosition);
+    r.field("HousePosition", &C::HousePosition);
+    r.field("GraduationCameraPosition", &C::GraduationCameraPosition);
+    r.field("leftScreenCollider", &C::leftScreenCollider);
+    r.field("rightScreenCollider", &C::rightScreenCollider);
+    r.field("UIManager", &C::UIManager);
+    r.field("CharacterDrawer", &C::CharacterDrawer);
+    r.field("drawerIsOpen", &C::drawerIsOpen);
+    r.field("cameraPanSpeed", &C::cameraPanSpeed);
+    r.field("LeftEdgeBoundary4x3", &C::LeftEdgeBoundary4x3);
+    r.field("RightEdgeBoundary4x3", &C::RightEdgeBoundary4x3);
+    r.field("ScreenAspectRatio", &C::ScreenAspectRatio);
+    r.field("LeftEdgeBoundaryScene1", &C::LeftEdgeBoundaryScene1);
+    r.field("RightEdgeBoundaryScene1", &C::RightEdgeBoundaryScene1);
+    r.field("LeftEdgeBoundaryScene2", &C::LeftEdgeBoundaryScene2);
+    r.field("RightEdgeBoundaryScene2", &C::RightEdgeBoundaryScene2);
+    r.field("LeftEdgeBoundaryScene3", &C::LeftEdgeBoundaryScene3);
+    r.field("RightEdgeBoundaryScene3", &C::RightEdgeBoundaryScene3);
+    r.field("LeftEdgeBoundaryScene4", &C::LeftEdgeBoundaryScene4);
+    r.field("RightEdgeBoundaryScene4", &C::RightEdgeBoundaryScene4);
+    r.field("leftScreenLimit", &C::leftScreenLimit);
+    r.field("rightScreenLimit", &C::rightScreenLimit);
+    r.field("newCameraPosition", &C::newCameraPosition);
+    r.op("MoveCameraLeftMethod", &C::MoveCameraLeftMethod);
+    r.op("MoveCameraRightMethod", &C::MoveCameraRightMethod);
+    r.op("MoveScreenCollidersUp", &C::MoveScreenCollidersUp);
+    r.op("ResetCameraPosition", &C::ResetCameraPosition);
+    r.op("CalculateEdgeBoundaries", &C::CalculateEdgeBoundaries);
+}
+
+void Camera_Controller::awake() {
+    if (instance && instance != this) {
+        world().destroy(object());
+        return;
+    }
+    instance = this;
+    world().keepAlive(object());
+    CalculateEdgeBoundaries();
+}
+
+void Camera_Controller::onEnable() {
+    Doll_Controller::MoveCameraLeft.add<&Camera_Controller::MoveCameraLeftMethod>(this);
+    Doll_Controller::MoveCameraRight.add<&Camera_Controller::MoveCameraRightMethod>(this);
+    Prop_Controller::MoveCameraLeft.add<&Camera_Controller::MoveCameraLeftMethod>(this);
+    Prop_Controller::MoveCameraRight.add<&Camera_Controller::MoveCameraRightMethod>(this);
+    world().onSceneLoaded(this, [this](int index) { OnLevelFinishedLoading(index); });
+}
+
+void Camera_Controller::onDisable() {
+    Doll_Controller::MoveCameraLeft.remove<&Camera_Controller::MoveCameraLeftMethod>(this);
+    Doll_Controller::MoveCameraRight.remove<&Camera_Controller::MoveCameraRightMethod>(this);
+    Prop_Controller::MoveCameraLeft.remove<&Camera_Controller::MoveCameraLeftMethod>(this);
+    Prop_Controller::MoveCameraRight.remove<&Camera_Controller::MoveCameraRightMethod>(this);
+    world().offSceneLoaded(this);
+}
+
+void Camera_Controller::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void Camera_Controller::OnLevelFinishedLoading(int buildIndex) {
+    struct Place {
+        float left, right;
+        Vec3 position;
+    };
+    std::optional<Place> place;
+    switch (buildIndex) {
+    case 1: place = Place{LeftEdgeBoundaryScene1, RightEdgeBoundaryScene1, SchoolDownstairsPosition}; break;
+    case 2: place = Place{LeftEdgeBoundaryScene2, RightEdgeBoundaryScene2, SchoolUpstairsPosition}; break;
+    case 3: place = Place{LeftEdgeBoundaryScene3, RightEdgeBoundaryScene3, HousePosition}; break;
+    case 4: place = Place{LeftEdgeBoundaryScene4, RightEdgeBoundaryScene4, GraduationCameraPosition}; break;
+    default: break;
+    }
+    if (place) {
+        LeftEdgeBoundary4x3 = place->left;
+        RightEdgeBoundary4x3 = place->right;
+        object().setPosition(place->position);
+    }
+    CalculateEdgeBoundaries();
+}
+
+void Camera_Controller::CalculateEdgeBoundaries() {
+    Vec2 res = world().resolution();
+    float r = res.x / res.y;
+    ScreenAspectRatio = r;
+    if (auto inset = edgeBoundaryInset(r)) {
+        leftScreenLimit = LeftEdgeBoundary4x3 + *inset;
+        rightScreenLimit = RightEdgeBoundary4x3 - *inset;
+    }
+}
+
+// The test comes before the step, so the camera may end up to one step past a limit.
+void Camera_Controller::MoveCameraLeftMethod() {
+    Vec3 p = object().position();
+    if (p.x > leftScreenLimit) {
+        newCameraPosition = {p.x - cameraPanSpeed, p.y, p.z};
+        object().setPosition(newCameraPosition);
+    }
+}
+
+void Camera_Controller::MoveCameraRightMethod() {
+    Vec3 p = object().position();
+    if (p.x < rightScreenLimit) {
+        newCameraPosition = {p.x + cameraPanSpeed, p.y, p.z};
+        object().setPosition(newCameraPosition);
+    }
+}
+
+void Camera_Controller::MoveScreenCollidersUp(bool moveUp) {
+    Vec2 offset{0, moveUp ? 0.4f : 0.0f};
+    if (BoxCollider2D* c = leftScreenCollider.get()) c->offset = offset;
+    if (BoxCollider2D* c = rightScreenCollider.get()) c->offset = offset;
+}
+
+void Camera_Controller::ResetCameraPosition() { object().setPosition({0, 0, -100}); }
+
+} // namespace paw

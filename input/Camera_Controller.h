@@ -1,0 +1,48 @@
+// The camera controller, on the main camera: places the camera when a scene loads, keeps
+// its horizontal travel within the scene's limits for the screen's shape, and scrolls a
+// step at a time while a held doll or prop presses against a screen edge. One lives for
+// the whole run (keep-alive singleton); duplicates that arrive with a scene destroy
+// themselves. The drawer slide joins it with the character drawer.
+#pragma once
+
+#include "core/Behaviour.h"
+
+namespace paw {
+
+class BoxCollider2D;
+class Input_Controller;
+
+class Camera_Controller : public Behaviour {
+    PAW_COMPONENT(Camera_Controller)
+public:
+    Vec3 SchoolUpstairsPosition{0, 0, -100}, SchoolDownstairsPosition{0, 0, -100}, HousePosition{0, 0, -100},
+        GraduationCameraPosition{0, 0, -100};
+    static inline Camera_Controller* instance = nullptr;
+    Ref<BoxCollider2D> leftScreenCollider, rightScreenCollider;
+    Ref<Input_Controller> UIManager;
+    Ref<SceneObject> CharacterDrawer;
+    bool drawerIsOpen = false;
+    float cameraPanSpeed = 0.1f;
+    float LeftEdgeBoundary4x3 = 0, RightEdgeBoundary4x3 = 0;
+    float ScreenAspectRatio = 0;
+    float LeftEdgeBoundaryScene1 = -15.4f, RightEdgeBoundaryScene1 = 66.6f;
+    float LeftEdgeBoundaryScene2 = -15.7f, RightEdgeBoundaryScene2 = 52.08f;
+    float LeftEdgeBoundaryScene3 = 0, RightEdgeBoundaryScene3 = 0;
+    float LeftEdgeBoundaryScene4 = 0, RightEdgeBoundaryScene4 = 0;
+    float leftScreenLimit = 0, rightScreenLimit = 0;
+    Vec3 newCameraPosition;
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    void MoveCameraLeftMethod();
+    void MoveCameraRightMethod();
+    void MoveScreenCollidersUp(bool moveUp);
+    void ResetCameraPosition();
+    void CalculateEdgeBoundaries();
+    void OnLevelFinishedLoading(int buildIndex);
+};
+
+} // namespace paw

@@ -1,0 +1,14 @@
+#include "props/Prop_Costume.h"
+
+namespace paw {
+
+void Prop_Costume::reflect(Reflector<Prop_Costume>& r) {
+    r.field("isHeld", &Prop_Costume::isHeld);
+    r.op("OnTouchBegan", &Prop_Costume::OnTouchBegan);
+    r.op("OnTouchEnded", &Prop_Costume::OnTouchEnded);
+}
+
+void Prop_Costume::OnTouchBegan() { isHeld = true; }
+void Prop_Costume::OnTouchEnded() { isHeld = false; }
+
+} // namespace paw

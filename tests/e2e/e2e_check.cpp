@@ -1,0 +1,92 @@
+// Checks a state dump against the "#expect" lines of an end-to-end script:
+//
+//   #expect OBJECT_PATH FIELD OP VALUE
+//
+// FIELD is a JSON pointer inside the object's dump entry without the leading slash
+// ("position/1", "sortingLayer", "behaviours/Doll_Controller/isSelected"); OP is one of
+// == != < > ~= (within 0.001). VALUE is JSON ("Floor02", 2.9, true). OBJECT_PATH "@camera"
+// or "@scene" reads the dump's camera or scene section instead of an object.
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+using Json = nlohmann::json;
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: e2e_check SCRIPT DUMP\n";
+        return 2;
+    }
+    std::ifstream dumpIn(argv[2]);
+    if (!dumpIn) {
+        std::cerr << argv[2] << ": cannot open\n";
+        return 2;
+    }
+    Json dump;
+    try {
+        dump = Json::parse(dumpIn);
+    } catch (const std::exception& e) {
+        std::cerr << argv[2] << ": " << e.what() << "\n";
+        return 2;
+    }
+    std::ifstream script(argv[1]);
+    std::string line;
+    int failures = 0, checks = 0;
+    for (int n = 1; std::getline(script, line); ++n) {
+        if (line.rfind("#expect ", 0) != 0) continue;
+        std::istringstream in(line.substr(8));
+        std::string path, field, op, valueText;
+        in >> path >> field >> op;
+        std::getline(in >> std::ws, valueText);
+        Json expected;
+        try {
+            expected = Json::parse(valueText);
+        } catch (const std::exception&) {
+            std::cerr << argv[1] << ":" << n << ": bad expected value " << valueText << "\n";
+            return 2;
+        }
+        const Json* entry = nullptr;
+        if (path == "@camera") entry = &dump["camera"];
+        else if (path == "@scene") entry = &dump["scene"];
+        else
+            for (const Json& o : dump["objects"])
+                if (o["path"] == path) entry = &o;
+        ++checks;
+        if (!entry) {
+            std::cerr << argv[1] << ":" << n << ": no object \"" << path << "\" in the dump\n";
+            ++failures;
+            continue;
+        }
+        Json::json_pointer ptr("/" + field);
+        if (!entry->contains(ptr)) {
+            std::cerr << argv[1] << ":" << n << ": " << path << " has no field " << field << "\n";
+            ++failures;
+            continue;
+        }
+        const Json& actual = (*entry)[ptr];
+        bool ok = false;
+        if (op == "==") ok = actual == expected;
+        else if (op == "!=") ok = actual != expected;
+        else if (op == "~=") ok = actual.is_number() && expected.is_number() && std::fabs(actual.get<double>() - expected.get<double>()) < 1e-3;
+        else if (op == "<") ok = actual.is_number() && actual.get<double>() < expected.get<double>();
+        else if (op == ">") ok = actual.is_number() && actual.get<double>() > expected.get<double>();
+        else {
+            std::cerr << argv[1] << ":" << n << ": unknown operator " << op << "\n";
+            return 2;
+        }
+        if (!ok) {
+            std::cerr << argv[1] << ":" << n << ": " << path << " " << field << " is " << actual.dump() << ", expected "
+                      << op << " " << expected.dump() << "\n";
+            ++failures;
+        }
+    }
+    if (checks == 0) {
+        std::cerr << argv[1] << ": no #expect lines\n";
+        return 2;
+    }
+    std::cout << checks - failures << "/" << checks << " expectations hold\n";
+    return failures ? 1 : 0;
+}

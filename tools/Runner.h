@@ -1,0 +1,43 @@
+// The headless runner: `pawhouse --headless ...` plays a script of touches against the
+// content and writes a JSON state dump and, through the front-end, a PNG.
+// See docs/scripting.md for the command line and the script format.
+#pragma once
+
+#include "tools/Session.h"
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace paw {
+
+struct RunOptions {
+    Session::Options session;
+    std::string script;                 // path of the script, "" for none
+    std::optional<int> frames;
+    std::optional<float> seconds;
+    std::string dumpState;              // path of the state dump, "" for none
+    std::string screenshot;             // path of the PNG, "" for none
+};
+
+// Parses the arguments that follow --headless; returns an error text or "".
+std::string parseRunOptions(const std::vector<std::string>& args, RunOptions& out);
+
+// Renders the world's current frame to a PNG; returns an error text or "". Supplied by
+// the front-end, which owns all drawing.
+using Screenshotter = std::function<std::string(World& world, const std::string& path)>;
+
+// Runs the whole headless contract. Exit codes: 0 success, 1 content or I/O error,
+// 2 a script line that cannot be read.
+int runHeadless(const RunOptions& options, const Screenshotter& screenshot, std::ostream& err);
+
+// Checks every house, scene and template of a content folder; prints one line per
+// problem. Returns 0 when all is well, 1 otherwise.
+int validateContent(const std::string& contentDir, std::ostream& out, std::ostream& err);
+
+// The JSON state dump of the world (see docs/scripting.md).
+Json stateDump(World& world);
+
+} // namespace paw

@@ -1,0 +1,77 @@
+#include "tools/Session.h"
+
+#include "core/CoreTypes.h"
+#include "dolls/Doll_Arm.h"
+#include "dolls/Doll_Body.h"
+#include "dolls/Doll_Controller.h"
+#include "dolls/Doll_Face.h"
+#include "dolls/Doll_Foot.h"
+#include "dolls/Doll_Head.h"
+#include "fixtures/ENV_FloorCollider.h"
+#include "fixtures/ENV_FloorMask.h"
+#include "input/Camera_Controller.h"
+#include "input/Input_Controller.h"
+#include "input/Tap_Controller.h"
+#include "props/Prop_Controller.h"
+#include "props/Prop_Costume.h"
+#include "props/Prop_Food.h"
+#include "ui/UI_CharacterDrawer_Slot.h"
+#include "ui/UI_CharacterDrawer_Tab.h"
+#include "world/Doll_Persistence.h"
+#include "world/FSM.h"
+#include "world/PERSISTENCE.h"
+
+namespace paw {
+
+void registerAllTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    TypeRegistry& r = TypeRegistry::global();
+    registerCoreTypes(r);
+    r.add<Input_Controller>();
+    r.add<Camera_Controller>();
+    r.add<Tap_Controller>();
+    r.add<Doll_Controller>();
+    r.add<Doll_Foot>();
+    r.add<Doll_Body>();
+    r.add<Doll_Head>();
+    r.add<Doll_Face>();
+    r.add<Doll_Arm>();
+    r.add<Prop_Controller>();
+    r.add<Prop_Costume>();
+    r.add<Prop_Food>();
+    r.add<ENV_FloorCollider>();
+    r.add<ENV_FloorMask>();
+    r.add<UI_CharacterDrawer_Slot>();
+    r.add<UI_CharacterDrawer_Tab>();
+    r.add<Doll_Persistence>();
+    r.add<FSM>();
+    r.add<PERSISTENCE>();
+}
+
+std::optional<std::string> Session::open(const Options& options) {
+    registerAllTypes();
+    if (auto e = ContentPack::open(options.contentDir, options.house, content_)) return e->text();
+    world_ = std::make_unique<World>();
+    World& w = *world_;
+    if (options.seed) w.random().seed(*options.seed);
+    w.setResolution(options.resolution);
+    w.setSceneSource(&content_);
+    content_.applySettings(w);
+    int index = -1;
+    const std::string& s = options.scene;
+    if (!s.empty() && s.size() <= 6 && s.find_first_not_of("0123456789") == std::string::npos) index = std::stoi(s);
+    else index = content_.sceneIndex(s);
+    if (index < 0 || content_.sceneName(index).empty())
+        return "house \"" + content_.houseName() + "\" has no scene \"" + s + "\"";
+    if (auto err = w.loadSceneNow(index)) return *err;
+    return std::nullopt;
+}
+
+void Session::step(float dt, std::vector<Touch> touches) {
+    world_->setTouches(std::move(touches));
+    world_->step(dt);
+}
+
+} // namespace paw

@@ -1,0 +1,39 @@
+// A game session: the content pack, the world, and everything registered, ready to step.
+// The window and the headless runner both play through one of these.
+#pragma once
+
+#include "core/Content.h"
+#include "core/World.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace paw {
+
+// Registers every runtime and game type with the global registry (once).
+void registerAllTypes();
+
+class Session {
+public:
+    struct Options {
+        std::string contentDir = PAWHOUSE_CONTENT_DIR;
+        std::string house;          // "" = the first house
+        std::string scene = "1";    // build index or scene name
+        std::optional<uint64_t> seed;
+        Vec2 resolution{1280, 720};
+    };
+    // Opens the content and loads the scene; the error names file, object and field.
+    std::optional<std::string> open(const Options& options);
+
+    World& world() { return *world_; }
+    ContentPack& content() { return content_; }
+    // One frame of dt seconds with this frame's touch list.
+    void step(float dt, std::vector<Touch> touches);
+
+private:
+    ContentPack content_;
+    std::unique_ptr<World> world_;
+};
+
+} // namespace paw
