@@ -1,5 +1,6 @@
 #include "input/Camera_Controller.h"
 
+#include "core/Media.h"
 #include "core/Physics.h"
 #include "core/World.h"
 #include "dolls/Doll_Controller.h"
@@ -35,6 +36,16 @@ void Camera_Controller::reflect(Reflector<Camera_Controller>& r) {
     r.field("leftScreenLimit", &C::leftScreenLimit);
     r.field("rightScreenLimit", &C::rightScreenLimit);
     r.field("newCameraPosition", &C::newCameraPosition);
+    r.field("characterDrawerEND", &C::characterDrawerEND);
+    r.field("CD_startPosition", &C::CD_startPosition);
+    r.field("myAudioSource", &C::myAudioSource);
+    r.field("timeTakenDuringLerp", &C::timeTakenDuringLerp);
+    r.field("_isLerping", &C::_isLerping);
+    r.field("_startPosition", &C::_startPosition);
+    r.field("_endPosition", &C::_endPosition);
+    r.field("_timeStartedLerping", &C::_timeStartedLerping);
+    r.op("OpenCharacterDrawer", &C::OpenCharacterDrawer);
+    r.op("CloseCDInOneFrame", &C::CloseCDInOneFrame);
     r.op("MoveCameraLeftMethod", &C::MoveCameraLeftMethod);
     r.op("MoveCameraRightMethod", &C::MoveCameraRightMethod);
     r.op("MoveScreenCollidersUp", &C::MoveScreenCollidersUp);
@@ -127,5 +138,50 @@ void Camera_Controller::MoveScreenCollidersUp(bool moveUp) {
 }
 
 void Camera_Controller::ResetCameraPosition() { object().setPosition({0, 0, -100}); }
+
+} // namespace paw
+
+namespace paw {
+
+// The interstitial advertisement the drawer asks for joins with the publishing layer.
+void Camera_Controller::OpenCharacterDrawer() {
+    if (AudioSource* a = myAudioSource.get()) a->Play();
+    const float x = object().position().x;
+    Input_Controller* input = UIManager.get();
+    if (drawerIsOpen) {
+        _startPosition = {x, -5.2f, -100};
+        _endPosition = {x, 0, -100};
+        drawerIsOpen = false;
+        if (input) input->drawerOpen = false;
+        MoveScreenCollidersUp(false);
+    } else {
+        _startPosition = {x, 0, -100};
+        _endPosition = {x, -5.2f, -100};
+        drawerIsOpen = true;
+        if (input) input->drawerOpen = true;
+        MoveScreenCollidersUp(true);
+    }
+    CD_startPosition = characterDrawerEND = {x, 0, 0};
+    _isLerping = true;
+    _timeStartedLerping = world().now();
+}
+
+void Camera_Controller::fixedUpdate() {
+    if (!_isLerping) return;
+    float t = (world().now() - _timeStartedLerping) / timeTakenDuringLerp;
+    object().setPosition(lerp(_startPosition, _endPosition, t));
+    characterDrawerEND = {_startPosition.x, 0, 0};
+    if (SceneObject* drawer = CharacterDrawer.get()) drawer->setPosition(lerp(CD_startPosition, characterDrawerEND, t));
+    if (t >= 1) _isLerping = false;
+}
+
+void Camera_Controller::CloseCDInOneFrame() {
+    Vec3 p = object().position();
+    object().setPosition({p.x, 0, -100});
+    if (SceneObject* drawer = CharacterDrawer.get()) drawer->setPosition({0, 0, 0});
+    drawerIsOpen = false;
+    if (Input_Controller* input = UIManager.get()) input->drawerOpen = false;
+    MoveScreenCollidersUp(false);
+}
 
 } // namespace paw

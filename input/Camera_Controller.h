@@ -2,7 +2,8 @@
 // its horizontal travel within the scene's limits for the screen's shape, and scrolls a
 // step at a time while a held doll or prop presses against a screen edge. One lives for
 // the whole run (keep-alive singleton); duplicates that arrive with a scene destroy
-// themselves. The drawer slide joins it with the character drawer.
+// themselves. It also slides the view down to the character drawer below the house and
+// back up.
 #pragma once
 
 #include "core/Behaviour.h"
@@ -11,6 +12,7 @@ namespace paw {
 
 class BoxCollider2D;
 class Input_Controller;
+class AudioSource;
 
 class Camera_Controller : public Behaviour {
     PAW_COMPONENT(Camera_Controller)
@@ -31,12 +33,24 @@ public:
     float LeftEdgeBoundaryScene4 = 0, RightEdgeBoundaryScene4 = 0;
     float leftScreenLimit = 0, rightScreenLimit = 0;
     Vec3 newCameraPosition;
+    Vec3 characterDrawerEND, CD_startPosition;
+    Ref<AudioSource> myAudioSource;
+    float timeTakenDuringLerp = 0.5f;
+    bool _isLerping = false;
+    Vec3 _startPosition, _endPosition;
+    float _timeStartedLerping = 0;
 
     void awake() override;
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
 
+    void fixedUpdate() override;
+
+    // Opens the drawer if closed, closes it if open, with a slide.
+    void OpenCharacterDrawer();
+    // Closes the drawer at once (a slide still running is not stopped).
+    void CloseCDInOneFrame();
     void MoveCameraLeftMethod();
     void MoveCameraRightMethod();
     void MoveScreenCollidersUp(bool moveUp);
