@@ -1,5 +1,6 @@
 #include "CoreTypes.h"
 
+#include "Animation.h"
 #include "Media.h"
 #include "Physics.h"
 #include "Rendering.h"
@@ -119,6 +120,7 @@ void registerCoreTypes(TypeRegistry& registry) {
     registry.add<Text>();
     registry.add<Image>();
     registry.add<ViewportAnchor>();
+    registry.add<Animator>();
 }
 
 } // namespace paw

@@ -9,6 +9,7 @@
 #include "dolls/Doll_Head.h"
 #include "fixtures/ENV_FloorCollider.h"
 #include "fixtures/ENV_FloorMask.h"
+#include "fixtures/ENV_Lamp.h"
 #include "input/Camera_Controller.h"
 #include "input/Input_Controller.h"
 #include "input/Tap_Controller.h"
@@ -43,6 +44,7 @@ void registerAllTypes() {
     r.add<Prop_Food>();
     r.add<ENV_FloorCollider>();
     r.add<ENV_FloorMask>();
+    r.add<ENV_Lamp>();
     r.add<UI_CharacterDrawer_Slot>();
     r.add<UI_CharacterDrawer_Tab>();
     r.add<Doll_Persistence>();
