@@ -147,28 +147,59 @@ std::optional<Vec2> ArtCache::artSize(const std::string& name) {
     return Vec2{float(e.art->width() / kSvgPixelsPerUnit), float(e.art->height() / kSvgPixelsPerUnit)};
 }
 
-SDL_Texture* ArtCache::sprite(const std::string& name, float width, float height) {
+ArtTexture ArtCache::sprite(const std::string& name, float width, float height) {
     Entry& e = entryFor(name);
-    if (e.failed) return nullptr;
+    if (e.failed) return {};
     return textureOf(e, name, std::nullopt, width, height);
 }
 
-SDL_Texture* ArtCache::shape(ShapeArt kind, float width, float height) {
+ArtTexture ArtCache::shape(ShapeArt kind, float width, float height) {
     const char* key = shapeKey(kind);
     auto it = entries_.find(key);
     if (it == entries_.end()) it = entries_.emplace(key, Entry{}).first;
-    if (it->second.failed) return nullptr;
+    if (it->second.failed) return {};
     return textureOf(it->second, key, kind, width, height);
 }
 
-SDL_Texture* ArtCache::textureOf(Entry& e, const std::string& name, std::optional<ShapeArt> shape, float width,
-                                 float height) {
-    int w = std::min(bucket(std::fabs(width)), maxSide_), h = std::min(bucket(std::fabs(height)), maxSide_);
+ArtCache::Texture* ArtCache::find(Entry& e, int w, int h) {
     for (Texture& t : e.textures)
         if (t.width == w && t.height == h) {
             t.lastUsed = frame_;
-            return t.texture.get();
+            return &t;
         }
+    return nullptr;
+}
+
+bool ArtCache::settled(Entry& e, int w, int h) {
+    for (Request& r : e.requests) {
+        if (r.width != w || r.height != h) continue;
+        if (r.last + 1 < frame_) r.since = frame_; // a gap: start counting again
+        r.last = frame_;
+        return frame_ - r.since >= kSettleFrames;
+    }
+    e.requests.push_back({w, h, frame_, frame_});
+    return false;
+}
+
+ArtTexture ArtCache::textureOf(Entry& e, const std::string& name, std::optional<ShapeArt> shape, float width,
+                               float height) {
+    auto side = [&](float v, int (*round)(float)) { return std::clamp(round(std::fabs(v)), 1, maxSide_); };
+    const int ew = side(width, [](float v) { return int(std::lround(v)); });
+    const int eh = side(height, [](float v) { return int(std::lround(v)); });
+    auto result = [&](Texture* t) {
+        if (!t) return ArtTexture{};
+        return ArtTexture{t->texture.get(), t->width, t->height, t->width == ew && t->height == eh};
+    };
+    if (Texture* t = find(e, ew, eh)) return result(t);
+    // A new art, or a size that has held still: its own exact texture.
+    if (e.textures.empty() || settled(e, ew, eh)) return result(rasterise(e, name, shape, ew, eh));
+    // A size on the move: the bucket that covers it.
+    const int bw = side(width, &ArtCache::bucket), bh = side(height, &ArtCache::bucket);
+    if (Texture* t = find(e, bw, bh)) return result(t);
+    return result(rasterise(e, name, shape, bw, bh));
+}
+
+ArtCache::Texture* ArtCache::rasterise(Entry& e, const std::string& name, std::optional<ShapeArt> shape, int w, int h) {
     Pixels pixels;
     if (shape) {
         drawShape(*shape, w, h, pixels);
@@ -190,9 +221,8 @@ SDL_Texture* ArtCache::textureOf(Entry& e, const std::string& name, std::optiona
     SDL_UpdateTexture(texture.get(), nullptr, pixels.argb.data(), w * 4);
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
-    SDL_Texture* raw = texture.get();
     e.textures.push_back({w, h, std::move(texture), frame_});
-    return raw;
+    return &e.textures.back();
 }
 
 std::vector<std::string> ArtCache::takeErrors() { return std::exchange(errors_, {}); }
@@ -200,8 +230,10 @@ std::vector<std::string> ArtCache::takeErrors() { return std::exchange(errors_, 
 void ArtCache::endFrame() {
     ++frame_;
     if (frame_ % 30 != 0) return; // a sweep now and then is plenty
-    for (auto& [name, e] : entries_)
+    for (auto& [name, e] : entries_) {
         std::erase_if(e.textures, [&](const Texture& t) { return frame_ - t.lastUsed > kKeepFrames; });
+        std::erase_if(e.requests, [&](const Request& r) { return r.last + 1 < frame_; });
+    }
 }
 
 ArtCache::Stats ArtCache::stats() const {

@@ -1,10 +1,17 @@
 // Textures of the game's art for one SDL renderer.
 //
 // Sprites are SVG files (<art dir>/<name>.svg, 100 SVG pixels to a world unit). Each is
-// parsed once and rasterised at the size it appears on screen, rounded up to a size
-// bucket, so zooming or resizing the window rasterises again and stays crisp while a
-// steady picture never rasterises. Plain shapes and particle art are drawn with cairo
-// the same way. Textures nobody drew for a while are let go.
+// parsed once and rasterised at the size it appears on screen, so zooming or resizing
+// the window rasterises again and stays crisp while a steady picture never rasterises.
+//
+// Two kinds of size are kept. A size that holds still gets a texture of exactly its
+// whole-pixel size, drawn pixel for pixel (the fastest and sharpest draw, and the only
+// fast one on the software renderer). A size on the move (a zoom, a window being
+// resized, a sprite growing) is served from a coarser size bucket, at most about 9%
+// larger, so an animation rasterises a few times rather than every frame; once the size
+// has held for kSettleFrames frames, its exact texture is made. The first time an art is
+// drawn it gets its exact texture at once. Plain shapes and particle art are drawn with
+// cairo the same way. Textures nobody drew for kKeepFrames frames are let go.
 #pragma once
 
 #include "app/SdlPtr.h"
@@ -25,6 +32,13 @@ class SvgArt;
 // its final colour.
 enum class ShapeArt { Rect, RoundRect, Ellipse, Star, Puff, Confetti };
 
+struct ArtTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    bool exact = false; // exactly the asked size rounded to whole pixels: draw it 1:1
+    explicit operator bool() const { return texture != nullptr; }
+};
+
 class ArtCache {
 public:
     ArtCache(SDL_Renderer* renderer, std::string artDir);
@@ -39,8 +53,8 @@ public:
     std::optional<Vec2> artSize(const std::string& name);
     // The sprite rasterised for drawing at about width x height screen pixels; null when
     // the art is missing or broken (the error is queued once for takeErrors).
-    SDL_Texture* sprite(const std::string& name, float width, float height);
-    SDL_Texture* shape(ShapeArt kind, float width, float height);
+    ArtTexture sprite(const std::string& name, float width, float height);
+    ArtTexture shape(ShapeArt kind, float width, float height);
 
     // Errors met since the last call, each art's only once.
     std::vector<std::string> takeErrors();
@@ -53,10 +67,11 @@ public:
     };
     Stats stats() const;
 
-    // The texture side used for an on-screen length: whole pixels while small, then
+    // The bucket side for an on-screen length on the move: whole pixels while small, then
     // steps of about 9%, so a texture is never more than that larger than what it covers.
     static int bucket(float pixels);
     static constexpr int kKeepFrames = 120;
+    static constexpr uint64_t kSettleFrames = 3;
 
 private:
     struct Texture {
@@ -64,14 +79,24 @@ private:
         TexturePtr texture;
         uint64_t lastUsed;
     };
+    // An exact size asked for in consecutive frames since `since`.
+    struct Request {
+        int width, height;
+        uint64_t since, last;
+    };
     struct Entry {
         std::unique_ptr<SvgArt> art; // null for shapes and for art that failed
         bool failed = false;
         std::vector<Texture> textures;
+        std::vector<Request> requests;
     };
     Entry& entryFor(const std::string& name);
-    SDL_Texture* textureOf(Entry& entry, const std::string& name, std::optional<ShapeArt> shape, float width,
-                           float height);
+    ArtTexture textureOf(Entry& entry, const std::string& name, std::optional<ShapeArt> shape, float width,
+                         float height);
+    Texture* find(Entry& entry, int width, int height);
+    Texture* rasterise(Entry& entry, const std::string& name, std::optional<ShapeArt> shape, int width, int height);
+    // Notes that the exact size was asked for this frame; true once it has held still.
+    bool settled(Entry& entry, int width, int height);
 
     SDL_Renderer* renderer_;
     std::string artDir_;

@@ -124,7 +124,7 @@ size_t ParticleDrawer::draw(SDL_Renderer* renderer, ArtCache& art, const World& 
                 float w = p.size * view.pixelsPerUnit, h = w * p.aspect;
                 if (w < 0.5f || p.color.a <= 0) continue;
                 // One texture size per kind: particles change size every frame.
-                SDL_Texture* tex = art.shape(p.art, 64, 64 * p.aspect);
+                SDL_Texture* tex = art.shape(p.art, 64, 64 * p.aspect).texture;
                 if (!tex) continue;
                 SDL_FPoint c = view.toScreen(origin + p.offset);
                 SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};

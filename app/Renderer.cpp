@@ -49,6 +49,32 @@ Color Renderer::greyed(Color c) {
     return {grey, grey, grey, c.a * 0.6f};
 }
 
+SDL_FRect Renderer::placed(const ArtTexture& tex, SDL_FPoint centre, float w, float h) {
+    if (!tex.exact) return {centre.x - w / 2, centre.y - h / 2, w, h};
+    // Whole pixels, texture size: a straight copy with no resampling.
+    float tw = float(tex.width), th = float(tex.height);
+    return {std::round(centre.x - tw / 2), std::round(centre.y - th / 2), tw, th};
+}
+
+void Renderer::drawQuad(SDL_Texture* tex, SDL_FPoint c, float w, float h, float angle, bool flipH, bool flipV,
+                        Color tint) {
+    // A turned or mirrored sprite is two textured triangles: every renderer, the software
+    // one included, draws these directly, without turning a copy of the texture first.
+    float rad = angle * kPi / 180.0f, cs = std::cos(rad), sn = std::sin(rad);
+    SDL_Color vc{toByte(tint.r), toByte(tint.g), toByte(tint.b), toByte(tint.a)};
+    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        float x = corners[i][0] * w, y = corners[i][1] * h;
+        float u = corners[i][0] + 0.5f, t = corners[i][1] + 0.5f;
+        v[i] = {{c.x + x * cs - y * sn, c.y + x * sn + y * cs}, vc, {flipH ? 1 - u : u, flipV ? 1 - t : t}};
+    }
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_RenderGeometry(renderer_, tex, v, 4, indices, 6);
+}
+
 Renderer::Stats Renderer::draw(World& world) {
     auto start = std::chrono::steady_clock::now();
     Stats stats;
@@ -91,10 +117,10 @@ void Renderer::drawSprite(const SpriteRenderer& r, const Pose& pose, const View&
         return;
     }
 
-    SDL_Texture* tex = nullptr;
+    ArtTexture tex;
     Color tint = r.color;
     if (hasArt) {
-        tex = artSize ? art_.sprite(r.sprite, w, h) : nullptr;
+        if (artSize) tex = art_.sprite(r.sprite, w, h);
         if (!tex) {
             tex = art_.shape(ShapeArt::Rect, w, h);
             tint = kMissingArt;
@@ -103,24 +129,27 @@ void Renderer::drawSprite(const SpriteRenderer& r, const Pose& pose, const View&
         tex = art_.shape(shapeArtOf(r.shape), w, h);
     }
     if (!tex) return;
-    setTint(tex, tint);
 
-    int flip = SDL_FLIP_NONE;
-    if (r.flipX != (pose.scale.x < 0)) flip |= SDL_FLIP_HORIZONTAL;
-    if (r.flipY != (pose.scale.y < 0)) flip |= SDL_FLIP_VERTICAL;
+    bool flipH = r.flipX != (pose.scale.x < 0), flipV = r.flipY != (pose.scale.y < 0);
     // Counter-clockwise in the world (y up) is clockwise-negative for SDL (y down).
-    double angle = -std::fmod(double(pose.rotation), 360.0);
-    SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
-    if (angle == 0 && flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
-    else SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, SDL_RendererFlip(flip));
+    float angle = -std::fmod(pose.rotation, 360.0f);
+    if (angle == 0 && !flipH && !flipV) {
+        setTint(tex.texture, tint);
+        SDL_FRect dst = placed(tex, centre, w, h);
+        SDL_RenderCopyF(renderer_, tex.texture, nullptr, &dst);
+    } else {
+        drawQuad(tex.texture, centre, w, h, angle, flipH, flipV, tint);
+    }
     ++stats.sprites;
 }
 
-void Renderer::drawImage(SDL_Texture* tex, const SDL_FRect& rect, Color color, FillMethod fill, float amount) {
+void Renderer::drawImage(const ArtTexture& art, const SDL_FRect& rect, Color color, FillMethod fill, float amount) {
+    SDL_Texture* tex = art.texture;
     amount = std::clamp(amount, 0.0f, 1.0f);
     if (fill == FillMethod::None || amount >= 1) {
         setTint(tex, color);
-        SDL_RenderCopyF(renderer_, tex, nullptr, &rect);
+        SDL_FRect dst = placed(art, {rect.x + rect.w / 2, rect.y + rect.h / 2}, rect.w, rect.h);
+        SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
         return;
     }
     if (amount <= 0) return;
@@ -202,8 +231,8 @@ void Renderer::drawControls(World& world, Stats& stats) {
 
         if (image && rect.w >= 0.5f && rect.h >= 0.5f) {
             Color color = look(image->color);
-            SDL_Texture* tex = nullptr;
-            if (!image->sprite.empty()) tex = art_.artSize(image->sprite) ? art_.sprite(image->sprite, rect.w, rect.h) : nullptr;
+            ArtTexture tex;
+            if (!image->sprite.empty() && art_.artSize(image->sprite)) tex = art_.sprite(image->sprite, rect.w, rect.h);
             if (!image->sprite.empty() && !tex) color = kMissingArt;
             if (!tex) tex = art_.shape(image->sprite.empty() ? ShapeArt::RoundRect : ShapeArt::Rect, rect.w, rect.h);
             if (tex) drawImage(tex, rect, color, image->fillMethod, image->fillAmount);

@@ -43,7 +43,12 @@ public:
 
 private:
     void drawControls(World& world, Stats& stats);
-    void drawImage(SDL_Texture* texture, const SDL_FRect& rect, Color color, FillMethod fill, float amount);
+    void drawImage(const ArtTexture& texture, const SDL_FRect& rect, Color color, FillMethod fill, float amount);
+    void drawQuad(SDL_Texture* texture, SDL_FPoint centre, float w, float h, float angle, bool flipH, bool flipV,
+                  Color tint);
+    // Where a texture goes for a w x h rectangle about a centre: an exact texture snaps
+    // to whole pixels at its own size.
+    static SDL_FRect placed(const ArtTexture& texture, SDL_FPoint centre, float w, float h);
     void reportErrors(World& world);
 
     SDL_Renderer* renderer_;

@@ -141,6 +141,10 @@ public:
     TypeRegistry& types() { return *types_; }
     void setTypes(TypeRegistry& t) { types_ = &t; }
 
+    // The global sound pause: while set, no audio source is heard (scene changes use it).
+    void setAudioPaused(bool paused) { audioPaused_ = paused; }
+    bool audioPaused() const { return audioPaused_; }
+
     // ---- Touch and screen
     void setTouches(std::vector<Touch> t) { touches_ = std::move(t); }
     const std::vector<Touch>& touches() const { return touches_; }
@@ -213,6 +217,7 @@ private:
 
     std::vector<Touch> touches_;
     Vec2 resolution_{1280, 720};
+    bool audioPaused_ = false;
 
     double time_ = 0, fixedTime_ = 0;
     float deltaTime_ = 0;
