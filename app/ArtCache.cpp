@@ -1,8 +1,6 @@
 // Texture cache: SVG and shape rasterisation, size buckets, and release of unused sizes.
 #include "app/ArtCache.h"
 
-#include "app/SvgArt.h"
-
 #include <cairo.h>
 
 #include <algorithm>
@@ -114,6 +112,7 @@ ArtCache::ArtCache(SDL_Renderer* renderer, std::string artDir) : renderer_(rende
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         if (info.max_texture_width > 0) maxSide_ = std::min(maxSide_, info.max_texture_width);
         if (info.max_texture_height > 0) maxSide_ = std::min(maxSide_, info.max_texture_height);
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
 }
 
@@ -127,6 +126,8 @@ int ArtCache::bucket(float pixels) {
     int side = static_cast<int>(std::ceil(32 * std::exp2(k / 8.0)));
     return side < pixels ? static_cast<int>(std::ceil(pixels)) : side;
 }
+
+int ArtCache::side(float length) const { return std::clamp(int(std::lround(std::fabs(length))), 1, maxSide_); }
 
 ArtCache::Entry& ArtCache::entryFor(const std::string& name) {
     auto it = entries_.find(name);
@@ -161,49 +162,63 @@ ArtTexture ArtCache::shape(ShapeArt kind, float width, float height) {
     return textureOf(it->second, key, kind, width, height);
 }
 
-ArtCache::Texture* ArtCache::find(Entry& e, int w, int h) {
+ArtTexture ArtCache::turned(const std::string& name, float width, float height, Turn turn) {
+    Entry& e = entryFor(name);
+    if (e.failed) return {};
+    float degrees = std::fmod(turn.degrees, 360.0f);
+    if (degrees < 0) degrees += 360;
+    int quarter = int(std::lround(degrees * 4)) % 1440;
+    turn.degrees = quarter / 4.0f;
+    Key key{side(width), side(height), 1 + quarter * 4 + (turn.flipH ? 1 : 0) + (turn.flipV ? 2 : 0)};
+    Texture* t = find(e, key);
+    // Made at once the first time the art shows, else once the turn has held still.
+    if (!t && (e.textures.empty() || settled(e, key))) t = rasterise(e, name, std::nullopt, key, turn);
+    if (!t) return {};
+    return {t->texture.get(), t->width, t->height, true};
+}
+
+ArtCache::Texture* ArtCache::find(Entry& e, Key key) {
     for (Texture& t : e.textures)
-        if (t.width == w && t.height == h) {
+        if (t.key == key) {
             t.lastUsed = frame_;
             return &t;
         }
     return nullptr;
 }
 
-bool ArtCache::settled(Entry& e, int w, int h) {
+bool ArtCache::settled(Entry& e, Key key) {
     for (Request& r : e.requests) {
-        if (r.width != w || r.height != h) continue;
+        if (!(r.key == key)) continue;
         if (r.last + 1 < frame_) r.since = frame_; // a gap: start counting again
         r.last = frame_;
         return frame_ - r.since >= kSettleFrames;
     }
-    e.requests.push_back({w, h, frame_, frame_});
+    e.requests.push_back({key, frame_, frame_});
     return false;
 }
 
 ArtTexture ArtCache::textureOf(Entry& e, const std::string& name, std::optional<ShapeArt> shape, float width,
                                float height) {
-    auto side = [&](float v, int (*round)(float)) { return std::clamp(round(std::fabs(v)), 1, maxSide_); };
-    const int ew = side(width, [](float v) { return int(std::lround(v)); });
-    const int eh = side(height, [](float v) { return int(std::lround(v)); });
+    const Key exact{side(width), side(height)};
     auto result = [&](Texture* t) {
         if (!t) return ArtTexture{};
-        return ArtTexture{t->texture.get(), t->width, t->height, t->width == ew && t->height == eh};
+        return ArtTexture{t->texture.get(), t->width, t->height, t->key == exact};
     };
-    if (Texture* t = find(e, ew, eh)) return result(t);
+    if (Texture* t = find(e, exact)) return result(t);
     // A new art, or a size that has held still: its own exact texture.
-    if (e.textures.empty() || settled(e, ew, eh)) return result(rasterise(e, name, shape, ew, eh));
+    if (e.textures.empty() || settled(e, exact)) return result(rasterise(e, name, shape, exact));
     // A size on the move: the bucket that covers it.
-    const int bw = side(width, &ArtCache::bucket), bh = side(height, &ArtCache::bucket);
-    if (Texture* t = find(e, bw, bh)) return result(t);
-    return result(rasterise(e, name, shape, bw, bh));
+    const Key moving{std::min(bucket(std::fabs(width)), maxSide_), std::min(bucket(std::fabs(height)), maxSide_)};
+    if (Texture* t = find(e, moving)) return result(t);
+    return result(rasterise(e, name, shape, moving));
 }
 
-ArtCache::Texture* ArtCache::rasterise(Entry& e, const std::string& name, std::optional<ShapeArt> shape, int w, int h) {
+ArtCache::Texture* ArtCache::rasterise(Entry& e, const std::string& name, std::optional<ShapeArt> shape, Key key,
+                                       Turn turn) {
     Pixels pixels;
     if (shape) {
-        drawShape(*shape, w, h, pixels);
-    } else if (std::string error = e.art->rasterise(w, h, pixels); !error.empty()) {
+        drawShape(*shape, key.width, key.height, pixels);
+    } else if (std::string error = e.art->rasterise(key.width, key.height, pixels, turn); !error.empty()) {
         // Broken art stays broken: report it once and draw the stand-in from now on.
         e.failed = true;
         e.textures.clear();
@@ -211,6 +226,7 @@ ArtCache::Texture* ArtCache::rasterise(Entry& e, const std::string& name, std::o
         return nullptr;
     }
     ++rasterisations_;
+    const int w = pixels.width, h = pixels.height;
     TexturePtr texture(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h));
     if (!texture) {
         errors_.push_back("cannot make a " + std::to_string(w) + "x" + std::to_string(h) + " texture for " + name +
@@ -221,7 +237,7 @@ ArtCache::Texture* ArtCache::rasterise(Entry& e, const std::string& name, std::o
     SDL_UpdateTexture(texture.get(), nullptr, pixels.argb.data(), w * 4);
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
-    e.textures.push_back({w, h, std::move(texture), frame_});
+    e.textures.push_back({key, w, h, std::move(texture), frame_});
     return &e.textures.back();
 }
 

@@ -12,9 +12,14 @@
 // has held for kSettleFrames frames, its exact texture is made. The first time an art is
 // drawn it gets its exact texture at once. Plain shapes and particle art are drawn with
 // cairo the same way. Textures nobody drew for kKeepFrames frames are let go.
+//
+// A software renderer turns and mirrors slowly, so for it a turned or mirrored sprite
+// that holds still is rasterised already turned (in quarter-degree steps), into a
+// texture of its bounding box that is again copied pixel for pixel.
 #pragma once
 
 #include "app/SdlPtr.h"
+#include "app/SvgArt.h"
 #include "core/Math.h"
 
 #include <cstdint>
@@ -25,8 +30,6 @@
 #include <vector>
 
 namespace paw::app {
-
-class SvgArt;
 
 // Art drawn in code rather than loaded: white (or grey outlined) so a colour tint gives
 // its final colour.
@@ -51,10 +54,16 @@ public:
 
     // The art's own size in world units, or nothing when it cannot be loaded.
     std::optional<Vec2> artSize(const std::string& name);
-    // The sprite rasterised for drawing at about width x height screen pixels; null when
+    // The sprite rasterised for drawing at about width x height screen pixels; empty when
     // the art is missing or broken (the error is queued once for takeErrors).
     ArtTexture sprite(const std::string& name, float width, float height);
     ArtTexture shape(ShapeArt kind, float width, float height);
+    // The sprite turned and mirrored as one picture of its bounding box, to copy 1:1
+    // centred on the sprite; empty while the turn or size is on the move (draw the
+    // upright texture turned then).
+    ArtTexture turned(const std::string& name, float width, float height, Turn turn);
+    // Whether pictures should come turned from the cache (a software renderer).
+    bool prefersTurnedArt() const { return software_; }
 
     // Errors met since the last call, each art's only once.
     std::vector<std::string> takeErrors();
@@ -74,14 +83,21 @@ public:
     static constexpr uint64_t kSettleFrames = 3;
 
 private:
-    struct Texture {
+    // What a texture shows: a size, and for turned pictures the turn (0 upright).
+    struct Key {
         int width, height;
+        int turn = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct Texture {
+        Key key;
+        int width, height; // the texture's own size (a turned picture's box)
         TexturePtr texture;
         uint64_t lastUsed;
     };
-    // An exact size asked for in consecutive frames since `since`.
+    // A key asked for in consecutive frames since `since`.
     struct Request {
-        int width, height;
+        Key key;
         uint64_t since, last;
     };
     struct Entry {
@@ -93,10 +109,11 @@ private:
     Entry& entryFor(const std::string& name);
     ArtTexture textureOf(Entry& entry, const std::string& name, std::optional<ShapeArt> shape, float width,
                          float height);
-    Texture* find(Entry& entry, int width, int height);
-    Texture* rasterise(Entry& entry, const std::string& name, std::optional<ShapeArt> shape, int width, int height);
-    // Notes that the exact size was asked for this frame; true once it has held still.
-    bool settled(Entry& entry, int width, int height);
+    Texture* find(Entry& entry, Key key);
+    Texture* rasterise(Entry& entry, const std::string& name, std::optional<ShapeArt> shape, Key key, Turn turn = {});
+    // Notes that the key was asked for this frame; true once it has held still.
+    bool settled(Entry& entry, Key key);
+    int side(float length) const;
 
     SDL_Renderer* renderer_;
     std::string artDir_;
@@ -105,6 +122,7 @@ private:
     uint64_t frame_ = 0;
     uint64_t rasterisations_ = 0;
     int maxSide_ = kMaxTextureSide;
+    bool software_ = false;
 };
 
 } // namespace paw::app

@@ -41,6 +41,7 @@ Mixer::Samples Audio::clip(const std::string& name) {
 
 void Audio::update(const World& world) {
     if (!enabled_) return;
+    mixer_.setPaused(world.audioPaused());
     for (auto& [key, w] : watched_) w.seen = false;
     for (const SceneObject* o : world.objects()) {
         if (o->destroyed()) continue;

@@ -1,7 +1,8 @@
 // Sound output: watches the world's audio sources each frame and plays their clips
 // through an SDL audio device. A source whose play counter went up (re)starts its clip;
-// a looping clip stops when its source stops or goes away. Without an audio device
-// (dummy driver, CI) it quietly does nothing.
+// a looping clip stops when its source stops or goes away. While the world's audio is
+// paused nothing is heard. Without an audio device (dummy driver, CI) it quietly does
+// nothing.
 #pragma once
 
 #include "app/Mixer.h"

@@ -30,6 +30,7 @@ const char* CommandLine::usage() {
     return "usage: pawhouse [--content DIR] [--house NAME] [--scene N] [--seed N] [--resolution WxH]\n"
            "       pawhouse --headless [run options: see docs/scripting.md]\n"
            "       pawhouse --validate [--content DIR]\n"
+           "       pawhouse --schema          (JSON Schema of scene and template files)\n"
            "In the window: F11 full screen, Escape leaves full screen, M mutes, F3 shows frame times.\n";
 }
 
@@ -42,6 +43,10 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& args) {
     }
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         p.mode = Mode::Help;
+        return p;
+    }
+    if (args.size() == 1 && args[0] == "--schema") {
+        p.mode = Mode::Schema;
         return p;
     }
     if (!args.empty() && args[0] == "--validate") {

@@ -18,7 +18,7 @@ struct WindowOptions {
 
 class CommandLine {
 public:
-    enum class Mode { Window, Headless, Validate, Help };
+    enum class Mode { Window, Headless, Validate, Schema, Help };
     struct Parsed {
         Mode mode = Mode::Window;
         WindowOptions window;            // Mode::Window

@@ -33,6 +33,11 @@ void Mixer::setMuted(bool muted) {
     muted_ = muted;
 }
 
+void Mixer::setPaused(bool paused) {
+    std::lock_guard lock(mutex_);
+    paused_ = paused;
+}
+
 bool Mixer::muted() const {
     std::lock_guard lock(mutex_);
     return muted_;
@@ -52,7 +57,7 @@ void Mixer::mix(float* out, int frames) {
         }
     }
     std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.position >= v.samples->size(); });
-    if (muted_) {
+    if (muted_ || paused_) {
         std::fill(out, out + frames, 0.0f);
         return;
     }

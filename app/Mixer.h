@@ -25,6 +25,9 @@ public:
     // Muted, voices still run on in silence, so unmuting does not bring back old sounds.
     void setMuted(bool muted);
     bool muted() const;
+    // The game's own pause (scene changes): silent like muting, kept apart from the
+    // player's mute so neither undoes the other.
+    void setPaused(bool paused);
 
     // Writes frames mono samples, the sum of the voices, kept inside -1..1.
     void mix(float* out, int frames);
@@ -39,7 +42,7 @@ private:
     };
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
-    bool muted_ = false;
+    bool muted_ = false, paused_ = false;
 };
 
 } // namespace paw::app

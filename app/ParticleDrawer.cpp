@@ -1,6 +1,8 @@
 // The effect recipes and their drawing.
 #include "app/ParticleDrawer.h"
 
+#include "app/Renderer.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -128,10 +130,14 @@ size_t ParticleDrawer::draw(SDL_Renderer* renderer, ArtCache& art, const World& 
                 if (!tex) continue;
                 SDL_FPoint c = view.toScreen(origin + p.offset);
                 SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
-                SDL_SetTextureColorMod(tex, Uint8(p.color.r * 255), Uint8(p.color.g * 255), Uint8(p.color.b * 255));
-                SDL_SetTextureAlphaMod(tex, Uint8(std::clamp(p.color.a, 0.0f, 1.0f) * 255));
-                if (p.rotation == 0) SDL_RenderCopyF(renderer, tex, nullptr, &dst);
-                else SDL_RenderCopyExF(renderer, tex, nullptr, &dst, -p.rotation, nullptr, SDL_FLIP_NONE);
+                if (p.rotation == 0) {
+                    auto byte = [](float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+                    SDL_SetTextureColorMod(tex, byte(p.color.r), byte(p.color.g), byte(p.color.b));
+                    SDL_SetTextureAlphaMod(tex, byte(p.color.a));
+                    SDL_RenderCopyF(renderer, tex, nullptr, &dst);
+                } else {
+                    Renderer::drawQuad(renderer, tex, c, w, h, -p.rotation, false, false, p.color);
+                }
                 ++drawn;
             }
         }

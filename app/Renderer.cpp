@@ -56,8 +56,8 @@ SDL_FRect Renderer::placed(const ArtTexture& tex, SDL_FPoint centre, float w, fl
     return {std::round(centre.x - tw / 2), std::round(centre.y - th / 2), tw, th};
 }
 
-void Renderer::drawQuad(SDL_Texture* tex, SDL_FPoint c, float w, float h, float angle, bool flipH, bool flipV,
-                        Color tint) {
+void Renderer::drawQuad(SDL_Renderer* renderer, SDL_Texture* tex, SDL_FPoint c, float w, float h, float angle,
+                        bool flipH, bool flipV, Color tint) {
     // A turned or mirrored sprite is two textured triangles: every renderer, the software
     // one included, draws these directly, without turning a copy of the texture first.
     float rad = angle * kPi / 180.0f, cs = std::cos(rad), sn = std::sin(rad);
@@ -72,7 +72,7 @@ void Renderer::drawQuad(SDL_Texture* tex, SDL_FPoint c, float w, float h, float 
     static const int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
-    SDL_RenderGeometry(renderer_, tex, v, 4, indices, 6);
+    SDL_RenderGeometry(renderer, tex, v, 4, indices, 6);
 }
 
 Renderer::Stats Renderer::draw(World& world) {
@@ -117,6 +117,21 @@ void Renderer::drawSprite(const SpriteRenderer& r, const Pose& pose, const View&
         return;
     }
 
+    bool flipH = r.flipX != (pose.scale.x < 0), flipV = r.flipY != (pose.scale.y < 0);
+    // Counter-clockwise in the world (y up) is clockwise-negative for SDL (y down).
+    float angle = -std::fmod(pose.rotation, 360.0f);
+    bool upright = angle == 0 && !flipH && !flipV;
+
+    if (!upright && artSize && art_.prefersTurnedArt()) {
+        if (ArtTexture t = art_.turned(r.sprite, w, h, {angle, flipH, flipV})) {
+            setTint(t.texture, r.color);
+            SDL_FRect dst = placed(t, centre, w, h);
+            SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+            ++stats.sprites;
+            return;
+        }
+    }
+
     ArtTexture tex;
     Color tint = r.color;
     if (hasArt) {
@@ -129,16 +144,12 @@ void Renderer::drawSprite(const SpriteRenderer& r, const Pose& pose, const View&
         tex = art_.shape(shapeArtOf(r.shape), w, h);
     }
     if (!tex) return;
-
-    bool flipH = r.flipX != (pose.scale.x < 0), flipV = r.flipY != (pose.scale.y < 0);
-    // Counter-clockwise in the world (y up) is clockwise-negative for SDL (y down).
-    float angle = -std::fmod(pose.rotation, 360.0f);
-    if (angle == 0 && !flipH && !flipV) {
+    if (upright) {
         setTint(tex.texture, tint);
         SDL_FRect dst = placed(tex, centre, w, h);
         SDL_RenderCopyF(renderer_, tex.texture, nullptr, &dst);
     } else {
-        drawQuad(tex.texture, centre, w, h, angle, flipH, flipV, tint);
+        drawQuad(renderer_, tex.texture, centre, w, h, angle, flipH, flipV, tint);
     }
     ++stats.sprites;
 }

@@ -40,12 +40,14 @@ public:
 
     // Greys and dims a colour, the look of a control that cannot be pressed.
     static Color greyed(Color c);
+    // Draws a texture turned (degrees clockwise on screen) and mirrored onto a w x h
+    // rectangle about a centre, tinted.
+    static void drawQuad(SDL_Renderer* renderer, SDL_Texture* texture, SDL_FPoint centre, float w, float h, float angle,
+                         bool flipH, bool flipV, Color tint);
 
 private:
     void drawControls(World& world, Stats& stats);
     void drawImage(const ArtTexture& texture, const SDL_FRect& rect, Color color, FillMethod fill, float amount);
-    void drawQuad(SDL_Texture* texture, SDL_FPoint centre, float w, float h, float angle, bool flipH, bool flipV,
-                  Color tint);
     // Where a texture goes for a w x h rectangle about a centre: an exact texture snaps
     // to whole pixels at its own size.
     static SDL_FRect placed(const ArtTexture& texture, SDL_FPoint centre, float w, float h);

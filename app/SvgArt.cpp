@@ -5,6 +5,7 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -52,15 +53,30 @@ std::unique_ptr<SvgArt> SvgArt::load(const std::string& path, std::string& error
     return art;
 }
 
-std::string SvgArt::rasterise(int width, int height, Pixels& out) const {
+void Turn::box(int width, int height, float degrees, int& boxWidth, int& boxHeight) {
+    double r = degrees * M_PI / 180, c = std::fabs(std::cos(r)), s = std::fabs(std::sin(r));
+    // A hair under a whole pixel is rounding noise, not a pixel more.
+    boxWidth = std::max(1, int(std::ceil(width * c + height * s - 1e-3)));
+    boxHeight = std::max(1, int(std::ceil(width * s + height * c - 1e-3)));
+}
+
+std::string SvgArt::rasterise(int width, int height, Pixels& out, Turn turn) const {
     if (width <= 0 || height <= 0) return "cannot rasterise " + path_ + " at an empty size";
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    int outW = width, outH = height;
+    if (!turn.none()) Turn::box(width, height, turn.degrees, outW, outH);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, outW, outH);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return "cannot rasterise " + path_ + ": no memory for " + std::to_string(width) + "x" +
                std::to_string(height) + " pixels";
     }
     cairo_t* cr = cairo_create(surface);
+    if (!turn.none()) {
+        cairo_translate(cr, outW / 2.0, outH / 2.0);
+        cairo_rotate(cr, turn.degrees * M_PI / 180); // y points down: positive is clockwise
+        cairo_scale(cr, turn.flipH ? -1 : 1, turn.flipV ? -1 : 1);
+        cairo_translate(cr, -width / 2.0, -height / 2.0);
+    }
     // Stretch the document's own box onto the target, whatever the aspect.
     cairo_scale(cr, width / width_, height / height_);
     RsvgRectangle viewport{0, 0, width_, height_};
@@ -73,13 +89,13 @@ std::string SvgArt::rasterise(int width, int height, Pixels& out) const {
         if (gerr) g_error_free(gerr);
     } else {
         cairo_surface_flush(surface);
-        out.width = width;
-        out.height = height;
-        out.argb.resize(size_t(width) * height);
+        out.width = outW;
+        out.height = outH;
+        out.argb.resize(size_t(outW) * outH);
         const unsigned char* data = cairo_image_surface_get_data(surface);
         int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(&out.argb[size_t(y) * width], data + size_t(y) * stride, size_t(width) * 4);
+        for (int y = 0; y < outH; ++y)
+            std::memcpy(&out.argb[size_t(y) * outW], data + size_t(y) * stride, size_t(outW) * 4);
         unpremultiplyAndBleed(out);
     }
     cairo_surface_destroy(surface);

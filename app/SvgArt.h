@@ -17,6 +17,16 @@ struct Pixels {
     std::vector<uint32_t> argb;
 };
 
+// A turn and mirror applied while rasterising: degrees clockwise on screen, mirrors
+// across the drawing's own vertical and horizontal centre lines first.
+struct Turn {
+    float degrees = 0;
+    bool flipH = false, flipV = false;
+    bool none() const { return degrees == 0 && !flipH && !flipV; }
+    // The whole-pixel box that holds a width x height rectangle so turned.
+    static void box(int width, int height, float degrees, int& boxWidth, int& boxHeight);
+};
+
 class SvgArt {
 public:
     ~SvgArt();
@@ -30,8 +40,9 @@ public:
     double width() const { return width_; }
     double height() const { return height_; }
 
-    // Draws the whole document stretched to width x height pixels. Returns "" or an error.
-    std::string rasterise(int width, int height, Pixels& out) const;
+    // Draws the whole document stretched to width x height pixels, then turned; a turned
+    // picture is the size of Turn::box, centred on the same point. Returns "" or an error.
+    std::string rasterise(int width, int height, Pixels& out, Turn turn = {}) const;
 
 private:
     SvgArt() = default;

@@ -57,7 +57,14 @@ int Window::run() {
 
     SdlVideo video;
     if (!video.ok()) {
-        fail(std::string("cannot start SDL video: ") + SDL_GetError(), nullptr);
+        fail(std::string("cannot open a window: ") + SDL_GetError() + " (--headless runs without a display)", nullptr);
+        return 1;
+    }
+    // With no display SDL falls back to an invisible window; nobody could play in it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        fail("there is no display to open the window on (--headless runs without one)", nullptr);
         return 1;
     }
     WindowPtr window(SDL_CreateWindow("Pawhouse", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.size.x,
@@ -73,6 +80,10 @@ int Window::run() {
         fail(std::string("cannot draw in the window: ") + SDL_GetError(), window.get());
         return 1;
     }
+
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdl.get(), &info);
+    const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
 
     SDL_Point drawable = drawableSize(sdl.get());
     Session session;
@@ -139,6 +150,14 @@ int Window::run() {
         overlay.draw(sdl.get(), renderer.text(), float(drawable.y) / float(std::max(points.y, 1)));
         SDL_RenderPresent(sdl.get());
         overlay.record(elapsed * 1000.0, stepMs, stats.drawMs, session.world().objectCount());
+
+        // Without vsync (or while hidden, when presenting may not wait) keep to about 60
+        // frames a second instead of spinning a core.
+        bool hidden = SDL_GetWindowFlags(window.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN);
+        if (!vsync || hidden) {
+            auto spent = std::chrono::duration<double>(Clock::now() - now).count();
+            if (spent < 1.0 / 60) SDL_Delay(Uint32((1.0 / 60 - spent) * 1000));
+        }
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "app/Offscreen.h"
 #include "app/Window.h"
 #include "tools/Runner.h"
+#include "tools/Schema.h"
 
 #include <iostream>
 
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
     }
     switch (cmd.mode) {
     case CommandLine::Mode::Help: std::cout << CommandLine::usage(); return 0;
+    case CommandLine::Mode::Schema:
+        paw::registerAllTypes();
+        std::cout << paw::contentSchema(paw::TypeRegistry::global()).dump(2) << '\n';
+        return 0;
     case CommandLine::Mode::Validate: return paw::validateContent(cmd.contentDir, std::cout, std::cerr);
     case CommandLine::Mode::Headless: {
         paw::RunOptions options;

@@ -16,6 +16,7 @@ class Collider2D;
 
 class Behaviour : public Component {
 public:
+    Behaviour* asBehaviour() override { return this; }
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}

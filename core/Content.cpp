@@ -435,9 +435,12 @@ public:
     }
 
     void discardAll() {
+        // Roots first: discarding a root frees its subtree, which created_ also lists.
+        std::vector<SceneObject*> roots;
         for (SceneObject* o : created_)
-            if (!o->parent()) world_.discard(*o);
+            if (!o->parent()) roots.push_back(o);
         created_.clear();
+        for (SceneObject* r : roots) world_.discard(*r);
     }
 
     const std::vector<SceneObject*>& created() const { return created_; }

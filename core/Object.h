@@ -19,6 +19,7 @@ namespace paw {
 
 class Component;
 class Behaviour;
+class Rigidbody2D;
 template <class T> class Reflector;
 
 // A full 2D pose: position (with depth), rotation about z, scale.
@@ -126,6 +127,9 @@ private:
 class Component {
 public:
     virtual ~Component() = default;
+    // Downcasts for the per-physics-step paths, where a dynamic_cast per component shows.
+    virtual Behaviour* asBehaviour() { return nullptr; }
+    virtual Rigidbody2D* asRigidbody() { return nullptr; }
     SceneObject& object() const { return *object_; }
     World& world() const { return object_->world(); }
     bool enabled() const { return enabled_; }

@@ -22,7 +22,12 @@ Aabb Hull::bounds() const {
     return b;
 }
 
-Rigidbody2D* Collider2D::attachedBody() const { return object().getInParent<Rigidbody2D>(); }
+Rigidbody2D* Collider2D::attachedBody() const {
+    for (const SceneObject* o = &object(); o; o = o->parent())
+        for (const auto& c : o->components())
+            if (Rigidbody2D* body = c->asRigidbody()) return body;
+    return nullptr;
+}
 
 Hull Collider2D::worldHull() const {
     Pose p = object().worldPose();
@@ -127,10 +132,12 @@ bool hullsOverlap(const Hull& a, const Hull& b) {
 }
 
 bool Collider2D::overlapPoint(Vec2 p) const {
+    Hull h = worldHull();
+    if (!h.bounds().contains(p)) return false;
     Hull pt;
     pt.count = 1;
     pt.points[0] = p;
-    return hullsOverlap(worldHull(), pt);
+    return hullDistance(h, pt) <= 0.0f;
 }
 
 void Collider2D::onStateChanged() {}
@@ -182,7 +189,7 @@ void PhysicsWorld::tell(Collider2D& self, Collider2D& other, ContactEvent e) {
     if (!o.activeInHierarchy() || o.destroyed()) return;
     const auto& comps = o.components();
     for (size_t i = 0; i < comps.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        Behaviour* b = comps[i]->asBehaviour();
         if (!b || !b->receivesCalls()) continue;
         switch (e) {
         case ContactEvent::Begin: b->onTriggerEnter(other); break;
@@ -210,27 +217,46 @@ void PhysicsWorld::step(float dt) {
     }
 
     proxies_.clear();
+    idle_.clear();
     for (Collider2D* c : colliders_) {
         SceneObject& o = c->object();
-        if (!c->enabled() || !o.activeInHierarchy() || o.destroyed()) continue;
-        Rigidbody2D* body = c->attachedBody();
-        if (body && !body->simulated) continue;
-        Proxy p{c, c->worldHull(), {}, body, !body || body->bodyType == BodyType::Static};
+        Rigidbody2D* body = nullptr;
+        if (!c->enabled() || !o.activeInHierarchy() || o.destroyed() || ((body = c->attachedBody()) && !body->simulated)) {
+            idle_.push_back(c);
+            continue;
+        }
+        Proxy p{c, c->worldHull(), {}, body, !body || body->bodyType == BodyType::Static, c->isTrigger, o.layer()};
         p.box = p.hull.bounds();
         proxies_.push_back(p);
     }
-    std::sort(proxies_.begin(), proxies_.end(),
-              [](const Proxy& a, const Proxy& b) { return a.box.min.x < b.box.min.x; });
+    // The colliders are kept in last step's sweep order, so the proxies arrive nearly sorted
+    // and an insertion sort is close to linear. A big reshuffle (the first step after a
+    // scene load) gives up and sorts in full.
+    const size_t budget = 8 * proxies_.size() + 64;
+    size_t moves = 0;
+    for (size_t i = 1; i < proxies_.size() && moves <= budget; ++i) {
+        Proxy p = proxies_[i];
+        size_t j = i;
+        for (; j > 0 && proxies_[j - 1].box.min.x > p.box.min.x; --j) proxies_[j] = proxies_[j - 1];
+        proxies_[j] = p;
+        moves += i - j;
+    }
+    if (moves > budget)
+        std::sort(proxies_.begin(), proxies_.end(),
+                  [](const Proxy& a, const Proxy& b) { return a.box.min.x < b.box.min.x; });
+    size_t k = 0;
+    for (const Proxy& p : proxies_) colliders_[k++] = p.collider;
+    for (Collider2D* c : idle_) colliders_[k++] = c;
 
     scratch_.clear();
     for (size_t i = 0; i < proxies_.size(); ++i) {
         const Proxy& a = proxies_[i];
         for (size_t j = i + 1; j < proxies_.size() && proxies_[j].box.min.x <= a.box.max.x; ++j) {
             const Proxy& b = proxies_[j];
-            if (!a.collider->isTrigger && !b.collider->isTrigger) continue;
+            if (!a.isTrigger && !b.isTrigger) continue;
             if (a.isStatic && b.isStatic) continue;
             if (a.body && a.body == b.body) continue;
-            if (!layersInteract(a.collider->object().layer(), b.collider->object().layer())) continue;
+            if (!layersInteract(a.layer, b.layer)) continue;
             if (!a.box.overlaps(b.box) || hullDistance(a.hull, b.hull) > 0) continue;
             if (a.collider->serial_ < b.collider->serial_)
                 scratch_.push_back({a.collider->serial_, b.collider->serial_, a.collider, b.collider});
@@ -263,10 +289,10 @@ void PhysicsWorld::step(float dt) {
 void PhysicsWorld::overlapPoint(Vec2 point, std::vector<Collider2D*>& out) const {
     for (Collider2D* c : colliders_) {
         SceneObject& o = c->object();
-        if (!c->enabled() || !o.activeInHierarchy() || o.destroyed()) continue;
+        if (!c->enabled() || !o.activeInHierarchy() || o.destroyed() || !c->overlapPoint(point)) continue;
         Rigidbody2D* body = c->attachedBody();
         if (body && !body->simulated) continue;
-        if (c->overlapPoint(point)) out.push_back(c);
+        out.push_back(c);
     }
 }
 

@@ -31,6 +31,7 @@ std::span<const char* const> enumNames(BodyType*);
 class Rigidbody2D : public Component {
     PAW_COMPONENT(Rigidbody2D)
 public:
+    Rigidbody2D* asRigidbody() override { return this; }
     BodyType bodyType = BodyType::Dynamic;
     bool simulated = true;
     float gravityScale = 1;
@@ -148,6 +149,8 @@ private:
         Aabb box;
         Rigidbody2D* body;
         bool isStatic;
+        bool isTrigger; // copies of the collider's flag and its object's layer, so the
+        int layer;      // sweep reads only the proxy array
     };
     enum class ContactEvent { Begin, Stay, End };
     static void report(const Pair& p, ContactEvent e);
@@ -159,6 +162,7 @@ private:
     std::vector<Collider2D*> colliders_;
     uint64_t nextSerial_ = 1;
     std::vector<Proxy> proxies_;
+    std::vector<Collider2D*> idle_; // colliders left out of this step's sweep
     std::vector<Pair> contacts_, scratch_, ends_, begins_, stays_;
 };
 

@@ -43,7 +43,7 @@ void UiSystem::processTouches(const std::vector<Touch>& touches) {
             if (!b) continue;
             b->pressed = false;
             UiRect* r = controlAt(t.position);
-            if (t.phase == TouchPhase::Ended && r && &r->object() == &b->object() && b->interactable)
+            if (t.phase == TouchPhase::Ended && r && &r->object() == &b->object() && b->interactable && b->enabled())
                 world_.invoke(b->onPress);
         }
     }

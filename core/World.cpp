@@ -284,6 +284,14 @@ void World::removeObject(SceneObject& root, bool sceneUnload) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &root), siblings.end());
         root.parent_ = nullptr;
     }
+    // A stopped sequence's frame holds its behaviour (locals may touch it as they go):
+    // free the frames of this tree's sequences while their behaviours still exist.
+    for (size_t i = 0; i < sequences_.size(); ++i) {
+        RunningSequence& r = sequences_[i];
+        if (!r.cancelled || !r.handle || r.running) continue;
+        if (std::any_of(tree.begin(), tree.end(), [&](SceneObject* t) { return t->id_ == r.ownerObject; }))
+            std::exchange(r.handle, {}).destroy();
+    }
     for (SceneObject* t : tree) {
         for (auto& c : t->components_)
             if (auto* b = dynamic_cast<Behaviour*>(c.get()))
@@ -492,10 +500,11 @@ SequenceId World::startSequence(Behaviour& owner, Sequence s) {
     }
     SequenceId id = nextSequence_++;
     h.promise().world = this;
-    sequences_.push_back({id, &owner, owner.object().handleId(), h, false});
+    sequences_.push_back({id, &owner, owner.object().handleId(), h, false, true});
     h.resume();
     for (auto& r : sequences_)
         if (r.id == id) {
+            r.running = false;
             if (h.done()) r.cancelled = true;
             break;
         }
@@ -549,11 +558,15 @@ void World::resumeSequences() {
         if (!ready) continue;
         Sequence::Handle h = r.handle;
         SequenceId id = r.id;
+        r.running = true;
         h.resume();
         // The vector may have grown while the sequence ran: find the entry again.
-        if (h.done())
-            for (auto& x : sequences_)
-                if (x.id == id) x.cancelled = true;
+        for (auto& x : sequences_)
+            if (x.id == id) {
+                x.running = false;
+                if (h.done()) x.cancelled = true;
+                break;
+            }
     }
 }
 

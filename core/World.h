@@ -187,6 +187,7 @@ private:
         ObjectId ownerObject;
         Sequence::Handle handle;
         bool cancelled = false;
+        bool running = false; // between resume() and its return
     };
     void runCreation(SceneObject& o);
     void runEnable(SceneObject& o);

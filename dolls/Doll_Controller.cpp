@@ -398,8 +398,10 @@ Sequence Doll_Controller::ReturnDollToCD() {
         Vec3 t = tab ? tab->position() : slot->position();
         Vec3 p = object().position();
         float overTime = std::fabs(t.x - p.x) / 20.0f;
-        startSequence(MoveDoll(p, t, overTime, true, 0.8f));
+        SequenceId move = startSequence(MoveDoll(p, t, overTime, true, 0.8f));
         co_await waitSeconds(overTime);
+        // The move's last frame puts the doll on the tab; hide it only after that.
+        if (isSequenceRunning(move)) co_await waitFor(move);
         if (UI_CharacterDrawer_Tab* tc = myCDTab_Component.get()) tc->AnimateTab();
         if ((slot = myCharacterDrawerSlot.get())) object().setParent(slot);
         object().setLocalScale({0.8f, 0.8f, 0});

@@ -152,9 +152,39 @@ TEST(ArtCache, SteadyFramesNeverRasteriseAndZoomingDoes) {
     EXPECT_EQ(first, 1u) << "twenty cats of one size share one texture";
     for (int i = 0; i < 5; ++i) s.canvas.draw(s.world);
     EXPECT_EQ(s.rasterisations(), first);
+
     s.world.mainCamera()->orthographicSize = 2.5f; // twice as close
     s.canvas.draw(s.world);
-    EXPECT_EQ(s.rasterisations(), first + 1);
+    EXPECT_EQ(s.rasterisations(), first + 1) << "the new size is rasterised at once";
+    for (int i = 0; i < 10; ++i) s.canvas.draw(s.world);
+    EXPECT_EQ(s.rasterisations(), first + 2) << "and once more at its exact size when it held still";
+}
+
+TEST(ArtCache, AZoomRasterisesInBucketsNotEveryFrame) {
+    CacheStage s;
+    s.canvas.draw(s.world);
+    uint64_t before = s.rasterisations();
+    const int frames = 60;
+    for (int i = 1; i <= frames; ++i) {
+        s.world.mainCamera()->orthographicSize = 5.0f / (1 + i / float(frames)); // a smooth zoom to 2x
+        s.canvas.draw(s.world);
+    }
+    EXPECT_LE(s.rasterisations() - before, 10u) << "2x in steps of about 9% is 8 buckets";
+}
+
+TEST(ArtCache, TurnedSpriteRasterisesOnlyOnceItsTurnHolds) {
+    CacheStage s;
+    if (!s.canvas.renderer().art().prefersTurnedArt()) GTEST_SKIP() << "turned pictures are a software-renderer thing";
+    s.canvas.draw(s.world);
+    uint64_t before = s.rasterisations();
+    SceneObject* cat = s.world.objects().back();
+    for (int i = 1; i <= 20; ++i) {
+        cat->setLocalRotation(float(i)); // turning a degree a frame
+        s.canvas.draw(s.world);
+    }
+    EXPECT_EQ(s.rasterisations(), before) << "a turn on the move is drawn from the upright texture";
+    for (uint64_t i = 0; i <= ArtCache::kSettleFrames + 5; ++i) s.canvas.draw(s.world);
+    EXPECT_EQ(s.rasterisations(), before + 1) << "a turn that holds gets its own picture, once";
 }
 
 TEST(ArtCache, OffScreenArtIsNeverRasterised) {

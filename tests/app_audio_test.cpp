@@ -90,12 +90,13 @@ TEST(Audio, LoopStopsWithItsSourceOrItsObject) {
         room.source->loop = true;
         room.source->Play();
         room.frame();
+        const uint64_t key = room.key(); // the object may be gone below
         std::vector<float> buffer(48000); // a whole second: a loop outlasts its clip
         room.audio.mixer().mix(buffer.data(), int(buffer.size()));
-        ASSERT_TRUE(room.audio.mixer().isPlaying(room.key())) << c.name;
+        ASSERT_TRUE(room.audio.mixer().isPlaying(key)) << c.name;
         c.end(room);
         room.frame();
-        EXPECT_FALSE(room.audio.mixer().isPlaying(room.key())) << c.name;
+        EXPECT_FALSE(room.audio.mixer().isPlaying(key)) << c.name;
     }
 }
 
@@ -120,6 +121,28 @@ TEST(Audio, MutedMixIsSilentAndUnmutingDoesNotReplayOldSounds) {
     room.audio.setMuted(false);
     room.audio.mixer().mix(buffer.data(), 4800);
     EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + 4800, [](float v) { return v == 0; }));
+}
+
+TEST(Audio, WorldAudioPauseSilencesWithoutUndoingTheMute) {
+    auto loud = [](Room& room) {
+        std::vector<float> buffer(2400);
+        room.audio.mixer().mix(buffer.data(), int(buffer.size()));
+        return std::any_of(buffer.begin(), buffer.end(), [](float v) { return v != 0; });
+    };
+    Room room;
+    room.source->loop = true;
+    room.source->Play();
+    room.frame();
+    EXPECT_TRUE(loud(room));
+    room.world.setAudioPaused(true);
+    room.frame();
+    EXPECT_FALSE(loud(room));
+    room.audio.setMuted(true);
+    room.world.setAudioPaused(false);
+    room.frame();
+    EXPECT_FALSE(loud(room)) << "still muted by the player";
+    room.audio.setMuted(false);
+    EXPECT_TRUE(loud(room)) << "the loop ran on and is heard again";
 }
 
 TEST(Audio, WithoutADeviceNothingBreaks) {

@@ -162,15 +162,22 @@ TEST_P(SpriteOrientation, QuarterShowsWhereTheTransformPutsIt) {
     Stage stage({1280, 720});
     const Vec2 at{-2, 1};
     SpriteRenderer& r = stage.sprite("quarters", {at.x, at.y, 0});
+    Offscreen canvas(1280, 720, art_->path());
+    ASSERT_TRUE(canvas.ok()) << canvas.error();
+    canvas.draw(stage.world); // upright first, so the turn below is news to the cache
+
     r.object().setLocalRotation(c.rotation);
     r.object().setLocalScale({c.scale.x, c.scale.y, 1});
     r.flipX = c.flipX;
     r.flipY = c.flipY;
-    Offscreen canvas(1280, 720, art_->path());
-    ASSERT_TRUE(canvas.ok()) << canvas.error();
-    canvas.draw(stage.world);
-    Rgb got = Stage::at(canvas, stage.world, {at.x + 0.5f, at.y + 0.5f});
-    EXPECT_PRED2(near, got, c.topRight) << got;
+    // The first frame draws the upright texture turned; once the turn has held, the
+    // cache may hand over a picture rasterised turned. Both must agree.
+    for (const char* when : {"just turned", "held still"}) {
+        for (uint64_t i = 0; i <= (std::string(when) == "held still" ? app::ArtCache::kSettleFrames : 0); ++i)
+            canvas.draw(stage.world);
+        Rgb got = Stage::at(canvas, stage.world, {at.x + 0.5f, at.y + 0.5f});
+        EXPECT_PRED2(near, got, c.topRight) << when << ": " << got;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,690 @@
+// The doll on its floors: where a released doll settles (draw band, depth, height) for
+// each floor level and kind, what makes it fall instead, the front draw order among
+// dolls, the trolley pose, the flights into and out of the character drawer, and edge
+// scrolling while held. Floor triggers and floor masks are checked through the doll that
+// reads them.
+#include "core/Media.h"
+#include "core/World.h"
+#include "dolls/Doll_Body.h"
+#include "dolls/Doll_Controller.h"
+#include "dolls/Doll_Foot.h"
+#include "fixtures/ENV_FloorCollider.h"
+#include "fixtures/ENV_FloorMask.h"
+#include "input/Camera_Controller.h"
+#include "tools/Session.h"
+#include "ui/UI_CharacterDrawer_Slot.h"
+#include "ui/UI_CharacterDrawer_Tab.h"
+#include "world/Doll_Persistence.h"
+#include "world/FSM.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace paw;
+using Kind = ENV_FloorCollider::FloorCollidesWith;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+std::vector<std::string> sortingLayerNames() {
+    std::vector<std::string> names{"Default", "HiddenDoll", "Staircase01", "Staircase02", "Staircase03"};
+    for (int i = 1; i <= 36; ++i) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "Floor%02d", i);
+        names.push_back(buf);
+    }
+    names.insert(names.end(), {"Furniture", "Selected", "CharacterDrawer"});
+    return names;
+}
+
+// The parts of a doll a case may want to look at.
+struct Doll {
+    Doll_Controller* controller;
+    SceneObject* root;
+    Rigidbody2D* body;
+    BoxCollider2D* collider;
+    BoxCollider2D* feet;
+    CapsuleCollider2D* propMask;
+    BoxCollider2D* dollMask;
+    CircleCollider2D *leftPaw, *rightPaw;
+    Doll_Body* torso;
+    Doll_Persistence* keeper;
+
+    Doll_Controller* operator->() const { return controller; }
+    Vec3 position() const { return root->position(); }
+    std::string layer() const { return controller->mySortingGroup->sortingLayerName(); }
+};
+
+// A small house built in code: floors, masks and triggers where a case puts them, dolls
+// laid out like the shipped templates (root on layer 12 with a 1.1 x 2.2 body, feet 0.9
+// below the root, paws, prop and doll masks).
+struct DollHouse {
+    World world;
+
+    explicit DollHouse(Vec2 resolution = {1024, 768}) {
+        registerAllTypes();
+        world.setResolution(resolution);
+        world.sortingLayers().setLayers(sortingLayerNames());
+    }
+
+    SceneObject& box(std::string name, Vec2 at, Vec2 size, int layer = 0, std::string tag = "Untagged") {
+        SceneObject& o = world.createObject(std::move(name));
+        o.setLayer(layer);
+        o.setTag(std::move(tag));
+        o.setPosition({at.x, at.y, 0});
+        auto& c = o.add<BoxCollider2D>();
+        c.isTrigger = true;
+        c.size = size;
+        return o;
+    }
+
+    // A floor trigger: its object's y is the floor's height; the box reaches 0.1 above it.
+    SceneObject& floor(int level, Vec2 at, Kind kind = Kind::Both, int layer = 10, float width = 6) {
+        SceneObject& o = box("Floor " + std::to_string(level), at, {width, 0.6f}, layer);
+        o.get<BoxCollider2D>()->offset = {0, -0.2f};
+        auto& f = o.add<ENV_FloorCollider>();
+        f.floorColliderLevel = level;
+        f.collidesWith = kind;
+        world.activate(o);
+        return o;
+    }
+
+    SceneObject& floorMask(Vec2 at, Vec2 size) {
+        SceneObject& o = box("Floor mask", at, size);
+        o.add<ENV_FloorMask>();
+        world.activate(o);
+        return o;
+    }
+
+    SceneObject& trigger(std::string tag, Vec2 at, Vec2 size) {
+        SceneObject& o = box(tag, at, size, 0, tag);
+        world.activate(o);
+        return o;
+    }
+
+    Doll doll(Vec2 at, const std::function<void(Doll&)>& before = {}) {
+        Doll d{};
+        SceneObject& root = world.createObject("Doll");
+        d.root = &root;
+        root.setLayer(12);
+        root.setTag("Doll");
+        root.setPosition({at.x, at.y, 0});
+        d.body = &root.add<Rigidbody2D>();
+        d.collider = &root.add<BoxCollider2D>();
+        d.collider->size = {1.1f, 2.2f};
+        d.collider->offset = {0, 0.2f};
+        root.add<SortingGroup>().setSortingLayerName("Floor01");
+        root.add<AudioSource>();
+        d.keeper = &root.add<Doll_Persistence>();
+        d.controller = &root.add<Doll_Controller>();
+        d.controller->myRigidbody2D.reset(d.body);
+        d.controller->myCollider2D.reset(d.collider);
+
+        d.torso = &world.createObject("Body", &root).add<Doll_Body>();
+        SceneObject& feet = world.createObject("Feet", &root);
+        feet.setLocalPosition({0, -0.9f, 0});
+        d.feet = &feet.add<BoxCollider2D>();
+        d.feet->isTrigger = true;
+        d.feet->size = {0.7f, 0.2f};
+        feet.add<Doll_Foot>();
+        d.controller->myFeet.reset(&feet);
+
+        CircleCollider2D* paws[2];
+        for (int side = 0; side < 2; ++side) {
+            SceneObject& arm = world.createObject(side ? "RightArm" : "LeftArm", &root);
+            arm.setLayer(15);
+            arm.setLocalPosition({side ? 0.35f : -0.35f, -0.08f, 0});
+            paws[side] = &arm.add<CircleCollider2D>();
+            paws[side]->isTrigger = true;
+            paws[side]->radius = 0.2f;
+            auto& unpurchased = world.createObject("Unpurchased", &arm).add<ParticleSystem>();
+            (side ? d.controller->rightHandUnpurchased : d.controller->leftHandUnpurchased).reset(&unpurchased);
+            (side ? d.controller->myRightArm : d.controller->myLeftArm).reset(&arm);
+        }
+        d.leftPaw = paws[0];
+        d.rightPaw = paws[1];
+
+        SceneObject& propMask = world.createObject("PropMask", &root);
+        d.propMask = &propMask.add<CapsuleCollider2D>();
+        d.propMask->isTrigger = true;
+        d.propMask->size = {1.0f, 3.8f};
+        d.propMask->offset = {0, 0.9f};
+        d.controller->myPropMask.reset(d.propMask);
+        SceneObject& dollMask = world.createObject("DollMask", &root);
+        d.dollMask = &dollMask.add<BoxCollider2D>();
+        d.dollMask->isTrigger = true;
+        d.dollMask->size = {1.2f, 1.0f};
+        d.dollMask->offset = {0, -1.8f};
+        d.dollMask->setEnabled(false);
+        d.controller->myDollMask.reset(d.dollMask);
+
+        if (before) before(d);
+        world.activate(root);
+        return d;
+    }
+
+    void frames(int n, float dt = kFrame) {
+        for (int i = 0; i < n; ++i) world.step(dt);
+    }
+
+    // Picks the doll up and holds it at a point, as the touch controller would, and lets one
+    // physics step pass so the doll's triggers see where it now is.
+    void holdAt(const Doll& d, Vec2 at) {
+        d->OnTouchBegan();
+        d.root->setPosition({at.x, at.y, -3});
+        frames(2);
+    }
+};
+
+// The depth a doll settled with order `order` in the band starting at `base` takes.
+float bandDepth(float base, int order) { return base - static_cast<float>(order % 100) / 100.0f; }
+
+} // namespace
+
+// ---- Landing --------------------------------------------------------------------------------
+
+TEST(DollLanding, ReleasedOnAFloorSettlesIntoItsLevelsBand) {
+    struct Case {
+        const char* name;
+        int level;
+        Kind kind;
+        bool trolley, inFloorMask, inDollMask;
+        const char* layer; // the band it settles into; null when it does not settle
+        float depthBase;
+        bool falls;        // the body turns dynamic
+        bool recorded;     // the rest place is written to the doll's records
+        bool onStaircase;
+        bool switchError;
+    };
+    const Case cases[] = {
+        {"level 1", 1, Kind::Both, false, false, false, "Floor01", -11, false, true, false, false},
+        {"level 7", 7, Kind::Both, false, false, false, "Floor07", -17, false, true, false, false},
+        {"trolley on levels 1..7 falls", 3, Kind::Both, true, false, false, nullptr, 0, true, true, false, false},
+        {"level 8", 8, Kind::Both, false, false, false, "Floor08", -18, false, true, false, false},
+        {"level 9 with a trolley", 9, Kind::Both, true, false, false, "Floor09", -19, false, true, false, false},
+        {"level 9 in a floor mask", 9, Kind::Both, false, true, false, "Floor09", -19, false, true, false, false},
+        {"trolley in a floor mask falls", 9, Kind::Both, true, true, false, nullptr, 0, true, true, false, false},
+        {"level 36", 36, Kind::Both, false, false, false, "Floor36", -46, false, true, false, false},
+        {"floor for dolls only", 12, Kind::Doll, false, false, false, "Floor12", -22, false, true, false, false},
+        {"staircase 51", 51, Kind::Both, false, false, false, "Staircase01", -8, false, true, false, false},
+        {"staircase 52", 52, Kind::Both, false, false, false, "Staircase02", -9, false, true, false, false},
+        {"staircase 53", 53, Kind::Both, false, false, false, "Staircase03", -10, false, true, false, false},
+        {"staircase step 54", 54, Kind::Both, false, false, false, "Staircase01", -8, false, true, true, false},
+        {"staircase step 55", 55, Kind::Both, false, false, false, "Staircase02", -9, false, true, true, false},
+        {"staircase step 56", 56, Kind::Both, false, false, false, "Staircase03", -10, false, true, true, false},
+        {"staircase in a floor mask holds nothing", 55, Kind::Both, false, true, false, nullptr, 0, false, true, false, false},
+        {"hidden doll", -2, Kind::Both, false, false, false, "HiddenDoll", -8, false, true, false, false},
+        {"level 0", 0, Kind::Both, false, false, false, nullptr, 0, false, true, false, true},
+        {"level -1", -1, Kind::Both, false, false, false, nullptr, 0, false, true, false, true},
+        {"level 37", 37, Kind::Both, false, false, false, nullptr, 0, false, true, false, true},
+        {"level 50", 50, Kind::Both, false, false, false, nullptr, 0, false, true, false, true},
+        {"level 57", 57, Kind::Both, false, false, false, nullptr, 0, false, true, false, true},
+        {"floor for props only", 2, Kind::Prop, false, false, false, nullptr, 0, true, false, false, false},
+        {"inside a doll mask", 2, Kind::Both, false, false, true, nullptr, 0, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DollHouse house;
+        house.floor(c.level, {0, 2.0f}, c.kind);
+        if (c.inFloorMask) house.floorMask({0, 3}, {6, 8});
+        if (c.inDollMask) house.trigger("DollMask", {0, 3}, {6, 8});
+        Doll d = house.doll({10, 10});
+        if (c.trolley) d->PushTrolley(true);
+        // Held, the doll is 1.3 times its size: its feet hang 1.17 (3.38 with a trolley) below it.
+        const float heldY = c.trolley ? 5.2f : 3.0f;
+        house.holdAt(d, {1, heldY});
+        ASSERT_TRUE(d->collidingWithFloor);
+        ASSERT_EQ(d->FloorLayer, c.level);
+        ASSERT_EQ(d->isOverFloorMask, c.inFloorMask);
+        ASSERT_EQ(d->overMask, c.inDollMask);
+
+        d->OnTouchEnded();
+        const Vec3 p = d.position();
+        EXPECT_EQ(p.x, 1.0f);
+        if (c.layer) {
+            const int order = FSM::dollCount;
+            EXPECT_EQ(d.layer(), c.layer);
+            EXPECT_NEAR(p.y, 2.0f + (c.trolley ? 2.6f : 0.9f), 1e-4);
+            EXPECT_NEAR(p.z, bandDepth(c.depthBase, order), 1e-4);
+            EXPECT_EQ(d->myOrderInLayer, order);
+            EXPECT_EQ(d->mySortingGroup->sortingOrder, order);
+            EXPECT_EQ(d.body->bodyType, BodyType::Kinematic);
+            EXPECT_EQ(d.body->velocity, Vec2(0, 0));
+        } else {
+            EXPECT_EQ(d.layer(), "Selected") << "no band was taken";
+            EXPECT_NEAR(p.y, heldY, 1e-4);
+            EXPECT_EQ(d.body->bodyType, c.falls ? BodyType::Dynamic : BodyType::Kinematic);
+        }
+        EXPECT_EQ(d->isOnStaircase, c.onStaircase);
+        EXPECT_EQ(house.world.log().contains("Doll_Controller Switch error !!"), c.switchError);
+        if (c.recorded) {
+            EXPECT_EQ(d->dollSavedState.position, p);
+            EXPECT_EQ(d->dollSavedState.sortingLayerName, d.layer());
+            EXPECT_EQ(d->dollSavedState.myOrderInLayer, d->myOrderInLayer);
+            EXPECT_EQ(d.keeper->lastPosition, p);
+            EXPECT_EQ(d.keeper->lastSortingLayer, d.layer());
+            EXPECT_TRUE(d.torso->isStandingOnFloor);
+            EXPECT_NEAR(d.torso->floorYposition, p.y, 1e-4);
+        } else {
+            EXPECT_EQ(d.keeper->lastSortingLayer, "");
+            EXPECT_FALSE(d.torso->isStandingOnFloor);
+        }
+    }
+}
+
+TEST(DollLanding, FallingDollStopsOnlyOnFloorsThatHoldDolls) {
+    struct Case {
+        const char* name;
+        Kind kind;
+        int layer;
+        bool dollMask;
+        bool heldUp; // stops on the upper floor rather than the ground floor below
+    };
+    const Case cases[] = {
+        {"floor for both", Kind::Both, 10, false, true},
+        {"floor for dolls", Kind::Doll, 10, false, true},
+        {"floor for props: falls through", Kind::Prop, 10, false, false},
+        {"shelf for props only (layer 9): feet ignore it", Kind::Both, 9, false, false},
+        {"doll mask over the floor: falls through", Kind::Both, 10, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DollHouse house;
+        house.floor(1, {0, -5}, Kind::Both, 10, 20);
+        house.floor(3, {0, 0}, c.kind, c.layer);
+        if (c.dollMask) house.trigger("DollMask", {0, 1}, {3, 3});
+        Doll d = house.doll({0, 2.5f});
+        house.frames(90);
+        EXPECT_NEAR(d.position().y, c.heldUp ? 0.9f : -4.1f, 1e-4);
+        EXPECT_EQ(d.layer(), c.heldUp ? "Floor03" : "Floor01");
+        EXPECT_EQ(d.body->bodyType, BodyType::Kinematic);
+        EXPECT_FALSE(d->overMask);
+    }
+}
+
+TEST(DollLanding, LastSettledDollIsDrawnInFrontOfAllOthers) {
+    DollHouse house;
+    house.floor(2, {0, 0}, Kind::Both, 10, 30);
+    house.floor(3, {0, 5}, Kind::Both, 10, 30);
+    auto resting = [](Doll& d) { d.body->bodyType = BodyType::Kinematic; };
+    Doll first = house.doll({-4, 10}, resting);
+    Doll second = house.doll({4, 10}, resting);
+    Doll sleeper = house.doll({8, 10}, resting);
+    Doll neverSettled = house.doll({-8, 20}, resting);
+    // An order of a whole hundred puts a doll exactly on its band's edge, where it has no
+    // step back to take; keep clear of it so the step shows.
+    while (FSM::dollCount % 100 == 0 || (FSM::dollCount - 1) % 100 == 0) house.doll({50, 50}, resting);
+    auto settle = [&](const Doll& d, Vec2 floor) {
+        house.holdAt(d, {floor.x, floor.y + 1.0f});
+        d->OnTouchEnded();
+    };
+    settle(sleeper, {8, 0});
+    sleeper->dollIsSleeping = true;
+    const int sleeperOrder = sleeper->myOrderInLayer;
+
+    settle(first, {-4, 0});
+    EXPECT_EQ(first->myOrderInLayer, FSM::dollCount);
+    const float firstZ = first.position().z;
+
+    settle(second, {4, 5});
+    EXPECT_EQ(second->myOrderInLayer, FSM::dollCount);
+    EXPECT_NEAR(second.position().z, bandDepth(-13, FSM::dollCount), 1e-4);
+    EXPECT_EQ(first->myOrderInLayer, FSM::dollCount - 1);
+    EXPECT_EQ(first->mySortingGroup->sortingOrder, FSM::dollCount - 1);
+    EXPECT_EQ(first->dollSavedState.myOrderInLayer, FSM::dollCount - 1);
+    EXPECT_NEAR(first.position().z, firstZ + 0.01f, 1e-4) << "one step further back in its band";
+    EXPECT_EQ(sleeper->myOrderInLayer, sleeperOrder) << "a sleeping doll keeps its place";
+    EXPECT_EQ(neverSettled->myOrderInLayer, 0) << "orders never go below 0";
+    EXPECT_EQ(neverSettled.position().z, 0.0f) << "outside any band, the depth stays";
+}
+
+// ---- Trolley ------------------------------------------------------------------------------------
+
+TEST(DollTrolley, PushingMovesFloorBandsSevenUpAndLettingGoSevenDown) {
+    struct Case {
+        const char* layer;
+        const char* whenPushing;
+        const char* whenLettingGo;
+    };
+    const Case cases[] = {
+        {"Floor01", "Floor08", "Floor01"},
+        {"Floor05", "Floor12", "Floor05"},
+        {"Floor07", "Floor14", "Floor07"},
+        {"Floor13", "Floor20", "Floor06"},
+        {"Floor12", "Floor19", "Floor05"},
+        {"Floor14", "Floor14", "Floor07"},
+        {"Floor20", "Floor20", "Floor13"},
+        {"Floor21", "Floor21", "Floor21"},
+        {"Staircase02", "Staircase02", "Staircase02"},
+        {"HiddenDoll", "HiddenDoll", "HiddenDoll"},
+        {"Selected", "Selected", "Selected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        DollHouse house;
+        Doll d = house.doll({0, 0});
+        d->mySortingGroup->setSortingLayerName(c.layer);
+        d->PushTrolley(true);
+        EXPECT_EQ(d.layer(), c.whenPushing);
+        d->mySortingGroup->setSortingLayerName(c.layer);
+        d->PushTrolley(false);
+        EXPECT_EQ(d.layer(), c.whenLettingGo);
+    }
+}
+
+TEST(DollTrolley, PoseMovesTheFeetAndSwapsMasksAndPaws) {
+    for (bool pushing : {true, false}) {
+        SCOPED_TRACE(pushing ? "pushing" : "letting go");
+        DollHouse house;
+        Doll d = house.doll({0, 0});
+        d.propMask->offset = {0.3f, 7};
+        d.propMask->size = {1.2f, 7};
+        d->PushTrolley(!pushing);
+        d->PushTrolley(pushing);
+        EXPECT_EQ(d->isPushingTrolley, pushing);
+        EXPECT_EQ(d->myFeet->localPosition(), Vec3(0, pushing ? -2.6f : -0.9f, 0));
+        EXPECT_EQ(d.propMask->offset, Vec2(0.3f, pushing ? 0.0f : 0.9f));
+        EXPECT_EQ(d.propMask->size, Vec2(1.2f, pushing ? 5.5f : 3.8f));
+        EXPECT_EQ(d.dollMask->enabled(), pushing);
+        EXPECT_EQ(d.leftPaw->enabled(), !pushing);
+        EXPECT_EQ(d.rightPaw->enabled(), !pushing);
+    }
+}
+
+// ---- Character drawer -----------------------------------------------------------------------------
+
+namespace {
+
+// The drawer below the house: its trigger area, tab 1 (shown) and tab 2 (not shown), each
+// with a wiggle effect, and the doll's slot.
+struct Drawer {
+    SceneObject* panel;
+    SceneObject* tab1;
+    SceneObject* tab2;
+    SceneObject* slot;
+    UI_CharacterDrawer_Slot* slotFlags;
+    BoxCollider2D* cameraCollider;
+
+    explicit Drawer(DollHouse& house) {
+        World& w = house.world;
+        panel = &house.trigger("CharacterDrawer", {0, -10}, {20, 4});
+        auto makeTab = [&](const char* name, int number, Vec2 at) {
+            SceneObject& tab = w.createObject(name);
+            tab.setPosition({at.x, at.y, 0});
+            tab.add<UI_CharacterDrawer_Tab>().tabNumber = number;
+            w.createObject("Wiggle", &tab).add<ParticleSystem>();
+            w.activate(tab);
+            return &tab;
+        };
+        tab1 = makeTab("Tab (1)", 1, {-7.5f, -7.1f});
+        tab2 = makeTab("Tab (2)", 2, {-5, -7.1f});
+        slot = &w.createObject("Slot 1");
+        slot->setPosition({-7, -9.1f, 0});
+        slotFlags = &slot->add<UI_CharacterDrawer_Slot>();
+        w.activate(*slot);
+        SceneObject& camera = w.createObject("Camera collider");
+        cameraCollider = &camera.add<BoxCollider2D>();
+        w.activate(camera);
+    }
+
+    // Links a doll (before it is created) to its slot and to one of the tabs.
+    std::function<void(Doll&)> owns(bool onShownTab, std::function<void(Doll&)> more = {}) {
+        return [this, onShownTab, more](Doll& d) {
+            d->myCharacterDrawerSlot.reset(slot);
+            d->myCharacterDrawerTab.reset(onShownTab ? tab1 : tab2);
+            d->myCDSlotActive = onShownTab;
+            d->CameraCollider.reset(cameraCollider);
+            d.body->gravityScale = 0; // the flights are timed moves; keep gravity out of them
+            if (more) more(d);
+        };
+    }
+    bool wiggled(SceneObject* tab) const { return tab->getInChildren<ParticleSystem>()->isPlaying(); }
+};
+
+} // namespace
+
+TEST(DollDrawer, DollThatMayNotGoInIsPushedBackOut) {
+    struct Case {
+        const char* name;
+        bool leftUnpurchased, rightUnpurchased, trolley, shop;
+        float pushedToY;
+    };
+    const Case cases[] = {
+        {"unpurchased item in the left paw", true, false, false, false, -5},
+        {"unpurchased item in the right paw", false, true, false, false, -5},
+        {"pushing a trolley", false, false, true, false, -4.5f},
+        {"shop doll", false, false, false, true, -5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DollHouse house;
+        Drawer drawer(house);
+        Doll d = house.doll({3, 20}, drawer.owns(true, [&](Doll& d) { d->isShopDoll = c.shop; }));
+        d->unpurchasedPropInLeftPaw = c.leftUnpurchased;
+        d->unpurchasedPropInRightPaw = c.rightUnpurchased;
+        if (c.trolley) d->PushTrolley(true);
+        drawer.slotFlags->isOccupiedOnTab01 = true;
+        house.holdAt(d, {3, -10});
+        ASSERT_TRUE(d->overCharacterDrawer);
+        d->OnTouchEnded();
+        EXPECT_TRUE(d->isInCD);
+        EXPECT_EQ(d->leftHandUnpurchased->isPlaying(), c.leftUnpurchased);
+        EXPECT_EQ(d->rightHandUnpurchased->isPlaying(), c.rightUnpurchased);
+
+        house.frames(6); // 0.1 s: on the way
+        EXPECT_GT(d.position().y, -10.0f);
+        EXPECT_LT(d.position().y, c.pushedToY - 0.5f);
+        house.frames(8); // past 0.2 s: out
+        EXPECT_EQ(d.position(), Vec3(3, c.pushedToY, 0));
+        EXPECT_EQ(d.root->parent(), nullptr);
+        // A shop doll has no slot: only a drawer doll's slot is marked empty on release.
+        EXPECT_EQ(drawer.slotFlags->isOccupiedOnTab01, c.shop);
+    }
+}
+
+TEST(DollDrawer, DollWhoseSlotIsShownFliesIntoIt) {
+    DollHouse house;
+    Drawer drawer(house);
+    Doll d = house.doll({3, 20}, drawer.owns(true));
+    house.holdAt(d, {3, -10}); // 10 units right of its slot: a 0.5 s flight
+    d->OnTouchEnded();
+    EXPECT_EQ(d.layer(), "CharacterDrawer");
+    EXPECT_EQ(d.body->bodyType, BodyType::Kinematic);
+
+    house.frames(15); // 0.25 s: half way
+    EXPECT_NEAR(d.position().x, -2, 0.4);
+    EXPECT_FALSE(drawer.cameraCollider->enabled()) << "the camera collider is off during the flight";
+    EXPECT_LT(d.root->localScale().x, 1.0f);
+    EXPECT_GT(d.root->localScale().x, 0.8f);
+    house.frames(12); // 0.45 s: not there yet
+    EXPECT_GT(d.position().x, -7 + 0.01f);
+    EXPECT_EQ(d.root->parent(), nullptr);
+    house.frames(6); // 0.55 s
+    EXPECT_EQ(d.root->parent(), drawer.slot);
+    EXPECT_NEAR(d.position().x, -7, 1e-4);
+    EXPECT_NEAR(d.position().y, -9.1f - 1.4f, 1e-4);
+    EXPECT_NEAR(d.position().z, -35, 1e-4);
+    EXPECT_EQ(d.root->localScale(), Vec3(0.8f, 0.8f, 0));
+    EXPECT_TRUE(drawer.cameraCollider->enabled());
+    EXPECT_TRUE(drawer.slotFlags->isOccupiedOnTab01);
+    EXPECT_FALSE(drawer.wiggled(drawer.tab1));
+}
+
+TEST(DollDrawer, DollWhoseSlotIsOnAnotherTabFliesToTheTabAndHides) {
+    DollHouse house;
+    Drawer drawer(house);
+    Doll d = house.doll({5, 20}, drawer.owns(false));
+    house.holdAt(d, {5, -10}); // 10 units right of tab 2
+    d->OnTouchEnded();
+
+    house.frames(15);
+    EXPECT_NEAR(d.position().x, 0, 0.4);
+    EXPECT_GT(d.position().y, -10.0f) << "flying up towards the tab";
+    house.frames(18); // 0.55 s
+    EXPECT_EQ(d.root->parent(), drawer.slot);
+    EXPECT_TRUE(drawer.wiggled(drawer.tab2));
+    EXPECT_NEAR(d.position().x, -7, 1e-4);
+    EXPECT_NEAR(d.position().y, -9.1f - 13, 1e-4) << "hidden 13 below its slot";
+    EXPECT_NEAR(d.position().z, -35, 1e-4);
+    EXPECT_EQ(d.root->localScale(), Vec3(0.8f, 0.8f, 0));
+    EXPECT_TRUE(drawer.slotFlags->isOccupiedOnTab02);
+    EXPECT_FALSE(drawer.slotFlags->isOccupiedOnTab01);
+    // It stays hidden.
+    house.frames(30);
+    EXPECT_NEAR(d.position().y, -9.1f - 13, 1e-4);
+}
+
+TEST(DollDrawer, SlotOccupancyIsKeptPerTab) {
+    struct Case {
+        bool occupied;
+        int tab;
+        std::vector<bool> flags; // tabs 1..7 afterwards, starting from tab 3 occupied
+        bool error;
+    };
+    const Case cases[] = {
+        {true, 1, {true, false, true, false, false, false, false}, false},
+        {true, 7, {false, false, true, false, false, false, true}, false},
+        {false, 3, {false, false, false, false, false, false, false}, false},
+        {true, 0, {false, false, true, false, false, false, false}, true},
+        {true, 8, {false, false, true, false, false, false, false}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        DollHouse house;
+        Drawer drawer(house);
+        drawer.slotFlags->isOccupiedOnTab03 = true;
+        drawer.slotFlags->UpdateDollOccupancy(c.occupied, c.tab);
+        for (int tab = 1; tab <= 7; ++tab) EXPECT_EQ(drawer.slotFlags->isOccupiedOnTab(tab), c.flags[tab - 1]) << tab;
+        EXPECT_EQ(house.world.log().contains("UpdateDollOccupancy"), c.error);
+    }
+}
+
+TEST(DollDrawer, ReleaseOutsideTheDrawerEmptiesTheDollsSlot) {
+    DollHouse house;
+    Drawer drawer(house);
+    house.floor(2, {0, 0}, Kind::Both, 10, 30);
+    Doll d = house.doll({3, 20}, drawer.owns(false));
+    drawer.slotFlags->isOccupiedOnTab01 = drawer.slotFlags->isOccupiedOnTab02 = true;
+    house.holdAt(d, {3, 1.0f});
+    d->OnTouchEnded();
+    EXPECT_FALSE(d->isInCD);
+    EXPECT_FALSE(drawer.slotFlags->isOccupiedOnTab02) << "its own tab's flag";
+    EXPECT_TRUE(drawer.slotFlags->isOccupiedOnTab01);
+    EXPECT_EQ(d->currentLevel, house.world.activeSceneIndex());
+}
+
+// ---- Edge scrolling --------------------------------------------------------------------------------
+
+TEST(DollEdgeScroll, HeldDollAtAScreenEdgeScrollsOneStepPerPhysicsStep) {
+    struct Case {
+        const char* name;
+        const char* edge;
+        bool held;
+        float step; // camera x change per physics step
+        float stopsAt;
+    };
+    // Limits -1.05 / 1.05: the test comes before the step, so the camera ends one step past.
+    const Case cases[] = {
+        {"right edge", "RightEdge", true, 0.1f, 1.1f},
+        {"left edge", "LeftEdge", true, -0.1f, -1.1f},
+        {"a resting doll does not scroll", "RightEdge", false, 0, 0},
+        {"any other trigger does not scroll", "Untagged", true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DollHouse house({1024, 768});
+        SceneObject& camera = house.world.createObject("Main Camera");
+        camera.setTag("MainCamera");
+        camera.setPosition({0, 0, -100});
+        camera.add<Camera>();
+        auto& controller = camera.add<Camera_Controller>();
+        controller.LeftEdgeBoundary4x3 = -1.05f;
+        controller.RightEdgeBoundary4x3 = 1.05f;
+        house.world.activate(camera);
+        house.trigger(c.edge, {5, 0}, {1, 14});
+        Doll d = house.doll({5, 0});
+        d.body->bodyType = BodyType::Kinematic;
+        if (c.held) d->OnTouchBegan();
+        const float physicsStep = house.world.physics().fixedStep;
+        house.frames(1, physicsStep); // the contact begins
+        const float x0 = camera.position().x;
+        house.frames(3, physicsStep);
+        EXPECT_NEAR(camera.position().x, x0 + 3 * c.step, 1e-4);
+        house.frames(40, physicsStep);
+        EXPECT_NEAR(camera.position().x, c.stopsAt, 1e-4);
+    }
+}
+
+// ---- Floor triggers and masks ----------------------------------------------------------------------
+
+TEST(FloorTrigger, FeetRememberTheLastFloorTheyEntered) {
+    DollHouse house;
+    SceneObject& upper = house.floor(6, {0, 0}, Kind::Doll);
+    SceneObject& unmarked = house.box("Unmarked floor", {0, -3}, {6, 0.6f}, 10);
+    house.world.activate(unmarked);
+    Doll d = house.doll({20, 20});
+    house.holdAt(d, {0, 1.2f});
+    EXPECT_TRUE(d->collidingWithFloor);
+    EXPECT_EQ(d->FloorLayer, 6);
+    EXPECT_EQ(d->FloorCollisionEnum, Kind::Doll);
+    EXPECT_EQ(d->floorVector, upper.position());
+
+    // Leaving a floor drops only the flag; the doll keeps the level and where the floor was.
+    d.root->setPosition({0, 10, -3});
+    house.frames(2);
+    EXPECT_FALSE(d->collidingWithFloor);
+    EXPECT_EQ(d->FloorLayer, 6);
+    EXPECT_EQ(d->floorVector, upper.position());
+    EXPECT_EQ(d.feet->object().get<Doll_Foot>()->level, 0);
+
+    // A floor without a level still counts; the feet bring the level they hold (0 by now).
+    d.root->setPosition({0, -1.8f, -3});
+    house.frames(2);
+    EXPECT_TRUE(d->collidingWithFloor);
+    EXPECT_EQ(d->FloorLayer, 0);
+    EXPECT_EQ(d->floorVector, unmarked.position());
+    d->OnTouchEnded();
+    EXPECT_TRUE(house.world.log().contains("Doll_Controller Switch error !!"));
+}
+
+TEST(FloorMask, EachContactEndClearsTheFlag) {
+    DollHouse house;
+    // The mask's top edge at y 0. A doll at y 0.95 has its body just above it and its feet
+    // still inside.
+    SceneObject& mask = house.floorMask({0, -2}, {6, 4});
+    Doll d = house.doll({0, -1});
+    d.body->bodyType = BodyType::Kinematic;
+    house.frames(2);
+    EXPECT_TRUE(d->isOverFloorMask);
+    d.root->setPosition({0, 0.95f, 0});
+    house.frames(2);
+    const Collider2D& area = *mask.get<BoxCollider2D>();
+    ASSERT_TRUE(house.world.physics().touching(*d.feet, area));
+    ASSERT_FALSE(house.world.physics().touching(*d.collider, area));
+    EXPECT_FALSE(d->isOverFloorMask) << "the body left first: the doll counts as outside";
+}
+
+TEST(FloorMask, CollidersWithoutADollAreIgnored) {
+    DollHouse house;
+    house.floorMask({0, 0}, {6, 6});
+    Doll d = house.doll({0, 0});
+    d.body->bodyType = BodyType::Kinematic;
+    house.frames(2);
+    ASSERT_TRUE(d->isOverFloorMask);
+    // A plain prop falls through the mask: in and out again, the doll stays flagged.
+    SceneObject& prop = house.world.createObject("Prop");
+    prop.setLayer(17);
+    prop.setPosition({2, 2.5f, 0});
+    prop.add<Rigidbody2D>();
+    prop.add<BoxCollider2D>().size = {0.5f, 0.5f};
+    house.world.activate(prop);
+    house.frames(90);
+    ASSERT_LT(prop.position().y, -4.0f);
+    EXPECT_TRUE(d->isOverFloorMask);
+}

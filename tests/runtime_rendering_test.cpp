@@ -1,0 +1,201 @@
+// Draw order (sorting layers, order in layer, depth, sorting groups) and the camera's
+// mapping between screen pixels and the world.
+#include "core/CoreTypes.h"
+#include "core/World.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace paw;
+
+namespace {
+
+// A sprite to draw; parent names an earlier entry (by index) to sit under, or -1.
+struct Item {
+    const char* name;
+    const char* layer = "Default";
+    int order = 0;
+    float z = 0;
+    int parent = -1;
+    const char* groupLayer = nullptr; // this object also carries a sorting group
+    int groupOrder = 0;
+    bool sprite = true;
+};
+
+std::vector<std::string> drawOrder(World& w) {
+    std::vector<std::string> out;
+    for (const DrawItem& d : buildDrawList(w)) out.push_back(d.renderer->object().name());
+    return out;
+}
+
+// Builds the items (every one a root or a child of an earlier one) and activates them.
+void build(World& w, const std::vector<Item>& items) {
+    std::vector<SceneObject*> made;
+    for (const Item& it : items) {
+        SceneObject& o = w.createObject(it.name, it.parent >= 0 ? made[it.parent] : nullptr);
+        o.setLocalPosition({0, 0, it.z});
+        if (it.groupLayer) {
+            auto& g = o.add<SortingGroup>();
+            g.setSortingLayerName(it.groupLayer);
+            g.sortingOrder = it.groupOrder;
+        }
+        if (it.sprite) {
+            auto& s = o.add<SpriteRenderer>();
+            s.setSortingLayerName(it.layer);
+            s.sortingOrder = it.order;
+        }
+        made.push_back(&o);
+    }
+    for (SceneObject* o : made)
+        if (!o->parent()) w.activate(*o);
+}
+
+} // namespace
+
+TEST(DrawOrder, LayersThenOrderThenDepthWithGroupsDrawnAsOneUnit) {
+    struct Case {
+        const char* name;
+        std::vector<Item> items;
+        std::vector<std::string> backToFront;
+    };
+    const Case cases[] = {
+        {"sorting layers in the listed order",
+         {{"Doll", "Dolls"}, {"Wall", "Background"}, {"Sofa", "House"}, {"Loose", "Default"}},
+         {"Loose", "Wall", "Sofa", "Doll"}},
+        {"order in layer within a layer", {{"B", "House", 2}, {"A", "House", -1}, {"C", "House", 7}}, {"A", "B", "C"}},
+        {"the layer outranks the order", {{"High", "Background", 100}, {"Low", "House", -100}}, {"High", "Low"}},
+        {"more negative z is drawn later, in front", {{"Near", "House", 0, -2}, {"Far", "House", 0, 3}, {"Mid", "House", 0, 0}},
+         {"Far", "Mid", "Near"}},
+        {"ties keep the order objects were made", {{"First", "House"}, {"Second", "House"}}, {"First", "Second"}},
+        {"a group draws its members together at its own place",
+         {{"Behind", "House", 4},
+          {"Doll", "Default", 0, 0, -1, "House", 5},
+          {"Head", "Default", 3, 0, 1},
+          {"Body", "Default", 1, 0, 1},
+          {"Ahead", "House", 6},
+          {"Glow", "Dolls", 0}}, // a higher layer but outside the group
+         {"Behind", "Doll", "Body", "Head", "Ahead", "Glow"}},
+        {"a member's high layer does not lift it out of its group",
+         {{"Group", "Default", 0, 0, -1, "Background", 0, false}, {"Member", "Dolls", 0, 0, 0}, {"Sofa", "House", 0}},
+         {"Member", "Sofa"}},
+        {"groups inside groups",
+         {{"Outer", "Default", 0, 0, -1, "House", 0, false},
+          {"Inner", "Default", 0, 0, 0, "Default", 1, false},
+          {"InnerArt", "Default", 9, 0, 1},
+          {"OuterArt", "Default", 0, 0, 0},
+          {"After", "House", 1}},
+         {"OuterArt", "InnerArt", "After"}},
+        {"the group's depth counts among equals",
+         {{"FrontGroup", "Default", 0, -1, -1, "House", 0, false},
+          {"InFront", "Default", 0, 2, 0}, // its own depth would put it behind
+          {"BackSprite", "House", 0, 0}},
+         {"BackSprite", "InFront"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.sortingLayers().setLayers({"Background", "House", "Dolls"}); // "Default" goes in front of the list
+        build(w, c.items);
+        EXPECT_EQ(drawOrder(w), c.backToFront);
+    }
+}
+
+TEST(DrawOrder, OnlyEnabledSpritesOnActiveObjectsAreDrawn) {
+    World w;
+    build(w, {{"Shown"}, {"Hidden"}, {"Off"}, {"Child", "Default", 0, 0, 2}, {"Gone"}});
+    w.find("Hidden")->get<SpriteRenderer>()->setEnabled(false);
+    w.find("Off")->setActive(false);
+    w.destroy(*w.find("Gone"));
+    EXPECT_EQ(drawOrder(w), (std::vector<std::string>{"Shown"})) << "a child of an inactive object is not drawn";
+}
+
+TEST(DrawOrder, ADisabledGroupLetsItsMembersSortOnTheirOwn) {
+    World w;
+    w.sortingLayers().setLayers({"House", "Dolls"});
+    build(w, {{"Group", "Default", 0, 0, -1, "Dolls", 0, false}, {"Member", "Default", 0, 0, 0}, {"Sofa", "House"}});
+    EXPECT_EQ(drawOrder(w), (std::vector<std::string>{"Sofa", "Member"}));
+    w.find("Group")->get<SortingGroup>()->setEnabled(false);
+    EXPECT_EQ(drawOrder(w), (std::vector<std::string>{"Member", "Sofa"}));
+}
+
+TEST(DrawOrder, AnUnknownSortingLayerIsLoggedOnceAndDrawsInDefault) {
+    World w;
+    w.sortingLayers().setLayers({"Default", "House"});
+    build(w, {{"Before", "Default", 1}, {"Lost", "Nowhere", 2}, {"Also", "Nowhere", 3}, {"After", "House", 0}});
+    w.find("Lost")->get<SpriteRenderer>()->setSortingLayerName("Nowhere");
+
+    int lines = 0;
+    for (const std::string& l : w.log().lines()) lines += l.find("Unknown sorting layer \"Nowhere\"") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(w.find("Lost")->get<SpriteRenderer>()->sortingLayerName(), "Nowhere") << "the name is kept as given";
+    EXPECT_EQ(drawOrder(w), (std::vector<std::string>{"Before", "Lost", "Also", "After"}));
+}
+
+TEST(Camera, ScreenAndWorldMapBothWaysWithTheOriginBottomLeft) {
+    struct Case {
+        Vec2 resolution;
+        bool camera; // without a main camera: at the origin, half height 7
+    };
+    const Case cases[] = {{{1280, 720}, true}, {{800, 600}, true}, {{2732, 2048}, true}, {{720, 1280}, true},
+                          {{1280, 720}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.resolution.x) + " x " + std::to_string(c.resolution.y) +
+                     (c.camera ? "" : " without a camera"));
+        registerCoreTypes();
+        World w;
+        w.setResolution(c.resolution);
+        Vec3 centre{0, 0, -100};
+        float half = 7;
+        if (c.camera) {
+            SceneObject& cam = w.createObject("Main Camera");
+            cam.setTag("MainCamera");
+            cam.setLocalPosition({3, 2, -10});
+            cam.add<Camera>().orthographicSize = 5;
+            w.activate(cam);
+            centre = {3, 2, -10};
+            half = 5;
+        }
+        float aspect = c.resolution.x / c.resolution.y;
+        Vec3 bottomLeft = w.screenToWorld({0, 0, 0});
+        EXPECT_NEAR(bottomLeft.x, centre.x - half * aspect, 1e-4);
+        EXPECT_NEAR(bottomLeft.y, centre.y - half, 1e-4);
+        Vec3 middle = w.screenToWorld({c.resolution.x / 2, c.resolution.y / 2, 10});
+        EXPECT_NEAR(middle.x, centre.x, 1e-4);
+        EXPECT_NEAR(middle.y, centre.y, 1e-4);
+        EXPECT_NEAR(middle.z, centre.z + 10, 1e-4);
+        Vec3 topRight = w.screenToWorld({c.resolution.x, c.resolution.y, 0});
+        EXPECT_NEAR(topRight.x, centre.x + half * aspect, 1e-4);
+        EXPECT_NEAR(topRight.y, centre.y + half, 1e-4);
+
+        for (Vec2 p : {Vec2{0, 0}, Vec2{17, 400}, Vec2{c.resolution.x - 1, 3}, Vec2{c.resolution.x / 3, c.resolution.y}}) {
+            Vec3 back = w.worldToScreen(w.screenToWorld({p.x, p.y, 0}));
+            EXPECT_NEAR(back.x, p.x, 1e-2);
+            EXPECT_NEAR(back.y, p.y, 1e-2);
+        }
+    }
+}
+
+TEST(Camera, TheMainCameraIsTheFirstEnabledOneTaggedMainCamera) {
+    registerCoreTypes();
+    World w;
+    auto make = [&](const char* name, const char* tag, float x) -> Camera& {
+        SceneObject& o = w.createObject(name);
+        o.setTag(tag);
+        o.setLocalPosition({x, 0, -10});
+        Camera& cam = o.add<Camera>();
+        w.activate(o);
+        return cam;
+    };
+    make("Side", "Untagged", 50);
+    Camera& first = make("First", "MainCamera", 10);
+    Camera& second = make("Second", "MainCamera", 20);
+    EXPECT_EQ(w.mainCamera(), &first);
+    first.setEnabled(false);
+    EXPECT_EQ(w.mainCamera(), &second);
+    second.object().setActive(false);
+    EXPECT_EQ(w.mainCamera(), nullptr);
+    first.setEnabled(true);
+    EXPECT_NEAR(w.screenToWorld({640, 360, 0}).x, 10, 1e-4) << "the mapping follows the camera in use";
+}

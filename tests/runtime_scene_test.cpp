@@ -1,0 +1,286 @@
+// Scene loading: the old scene goes (silently for trigger contacts), the new one is created
+// and enabled, the scene-loaded notification follows, then first frames; keep-alive objects
+// and their timed sequences carry on.
+#include "core/CoreTypes.h"
+#include "core/World.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace paw;
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+// A build list whose scenes are made in code.
+class CodeScenes : public SceneSource {
+public:
+    std::map<int, std::pair<std::string, std::function<void(World&)>>> scenes;
+    int sceneCount() const override { return static_cast<int>(scenes.size()); }
+    std::string sceneName(int index) const override {
+        auto it = scenes.find(index);
+        return it == scenes.end() ? std::string{} : it->second.first;
+    }
+    int sceneIndex(const std::string& name) const override {
+        for (auto& [i, s] : scenes)
+            if (s.first == name) return i;
+        return -1;
+    }
+    std::optional<std::string> buildScene(World& world, int index) override {
+        scenes.at(index).second(world);
+        return std::nullopt;
+    }
+    SceneObject* instantiateTemplate(World&, const std::string&) override { return nullptr; }
+    std::string houseName() const override { return "code"; }
+};
+
+class RtSceneProbe : public Behaviour {
+    PAW_COMPONENT(RtSceneProbe)
+public:
+    explicit RtSceneProbe(Journal& j) : journal(&j) {}
+    Journal* journal;
+    int loadAt = -1;            // asks for this scene during its first update
+    bool listen = false;        // listens for the scene-loaded notification
+    bool keep = false;          // keeps its object alive
+    bool singleton = false;     // a second copy destroys itself during creation
+    static inline RtSceneProbe* instance = nullptr;
+    int hits = 0;
+
+    void awake() override {
+        note("awake");
+        if (singleton) {
+            if (instance && instance != this) {
+                world().destroy(object());
+                return;
+            }
+            instance = this;
+        }
+        if (keep) world().keepAlive(object());
+        if (listen) world().onSceneLoaded(this, [this](int index) { note("loaded " + std::to_string(index)); });
+    }
+    void onEnable() override { note("onEnable"); }
+    void start() override { note("start"); }
+    void update() override {
+        note("update");
+        if (loadAt >= 0) world().loadScene(std::exchange(loadAt, -1));
+    }
+    void onDisable() override { note("onDisable"); }
+    void onDestroy() override {
+        note("onDestroy");
+        if (listen) world().offSceneLoaded(this);
+        if (instance == this) instance = nullptr;
+    }
+    void onTriggerExit(Collider2D&) override { note("exit"); }
+    void onTriggerEnter(Collider2D&) override { note("enter"); }
+
+    int framesFreed = 0;
+    struct OnFree { // touches the behaviour as the sequence's frame goes
+        RtSceneProbe* self;
+        ~OnFree() { ++self->framesFreed; }
+    };
+    Sequence waitThenCount(float seconds) {
+        OnFree onFree{this};
+        co_await waitSeconds(seconds);
+        ++hits;
+        note("sequence end");
+    }
+    void note(const std::string& what) { journal->push_back(object().name() + "." + what); }
+};
+
+struct Rig {
+    Journal journal;
+    CodeScenes scenes;
+    World world;
+    Rig() { world.setSceneSource(&scenes); }
+    RtSceneProbe& make(World& w, const char* name, SceneObject* parent = nullptr) {
+        return w.createObject(name, parent).add<RtSceneProbe>(journal);
+    }
+};
+
+} // namespace
+
+TEST(SceneLoad, OldSceneGoesThenNewObjectsAreCreatedThenNotifiedThenStarted) {
+    Rig rig;
+    rig.scenes.scenes[1] = {"One", [&](World& w) {
+                                RtSceneProbe& keeper = rig.make(w, "Keeper");
+                                keeper.keep = keeper.listen = true;
+                                rig.make(w, "Old");
+                            }};
+    rig.scenes.scenes[2] = {"Two", [&](World& w) {
+                                SceneObject& a = rig.make(w, "A").object();
+                                rig.make(w, "Child", &a);
+                                rig.make(w, "B");
+                            }};
+    ASSERT_EQ(rig.world.loadSceneNow(1), std::nullopt);
+    rig.world.step(0.1f);
+
+    rig.journal.clear();
+    ASSERT_EQ(rig.world.loadSceneNow(2), std::nullopt);
+    EXPECT_EQ(rig.journal, (Journal{"Old.onDisable", "Old.onDestroy", "A.awake", "A.onEnable", "Child.awake",
+                                    "Child.onEnable", "B.awake", "B.onEnable", "Keeper.loaded 2"}));
+    EXPECT_EQ(rig.world.activeSceneIndex(), 2);
+    EXPECT_EQ(rig.world.activeSceneName(), "Two");
+
+    rig.journal.clear();
+    rig.world.step(0.1f);
+    EXPECT_EQ(rig.journal, (Journal{"A.start", "Child.start", "B.start", "Keeper.update", "A.update", "Child.update",
+                                    "B.update"}));
+}
+
+TEST(SceneLoad, ALoadAskedForDuringAFrameHappensAtItsEnd) {
+    Rig rig;
+    rig.scenes.scenes[1] = {"One", [&](World& w) {
+                                rig.make(w, "Loader").loadAt = 2;
+                                rig.make(w, "Late");
+                            }};
+    rig.scenes.scenes[2] = {"Two", [&](World& w) { rig.make(w, "New"); }};
+    ASSERT_EQ(rig.world.loadSceneNow(1), std::nullopt);
+    rig.journal.clear();
+    rig.world.step(0.1f);
+    EXPECT_EQ(rig.journal, (Journal{"Loader.start", "Late.start", "Loader.update", "Late.update", "Loader.onDisable",
+                                    "Loader.onDestroy", "Late.onDisable", "Late.onDestroy", "New.awake",
+                                    "New.onEnable"}));
+    EXPECT_EQ(rig.world.activeSceneIndex(), 2);
+
+    // By name too; an unknown name is logged and changes nothing.
+    rig.world.loadScene("Nowhere");
+    EXPECT_TRUE(rig.world.log().contains("\"Nowhere\" is not in the build list"));
+    EXPECT_EQ(rig.world.activeSceneIndex(), 2);
+    rig.world.loadScene("One");
+    EXPECT_EQ(rig.world.activeSceneIndex(), 1);
+    EXPECT_NE(rig.world.find("Loader"), nullptr);
+}
+
+TEST(SceneLoad, KeepAliveObjectsSurviveAndEverythingElseIsDestroyed) {
+    Rig rig;
+    SceneObject* keptRoot = nullptr;
+    rig.scenes.scenes[1] = {"One", [&](World& w) {
+                                keptRoot = &w.createObject("Kept");
+                                rig.make(w, "KeptChild", keptRoot).keep = true; // keeps its whole tree
+                                rig.make(w, "Gone");
+                            }};
+    rig.scenes.scenes[2] = {"Two", [&](World&) {}};
+    ASSERT_EQ(rig.world.loadSceneNow(1), std::nullopt);
+    Ref<SceneObject> kept(keptRoot), gone(rig.world.find("Gone"));
+    rig.world.step(0.1f);
+
+    rig.journal.clear();
+    ASSERT_EQ(rig.world.loadSceneNow(2), std::nullopt);
+    EXPECT_TRUE(kept);
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(rig.journal, (Journal{"Gone.onDisable", "Gone.onDestroy"})) << "kept objects get no calls";
+    EXPECT_NE(rig.world.find("Kept/KeptChild"), nullptr);
+    EXPECT_EQ(rig.world.objectCount(), 2u);
+
+    // Loading the same scene again brings back a fresh copy of what was not kept.
+    ASSERT_EQ(rig.world.loadSceneNow(1), std::nullopt);
+    EXPECT_NE(rig.world.find("Gone"), nullptr);
+    EXPECT_FALSE(gone);
+}
+
+TEST(SceneLoad, TheDuplicateOfAKeptSingletonGoesBeforeTheFirstFrame) {
+    Rig rig;
+    rig.scenes.scenes[1] = {"One", [&](World& w) {
+                                RtSceneProbe& m = rig.make(w, "Manager");
+                                m.singleton = m.keep = true;
+                                rig.make(w, "Helper", &m.object());
+                            }};
+    rig.scenes.scenes[2] = {"Two", [&](World&) {}};
+    ASSERT_EQ(rig.world.loadSceneNow(1), std::nullopt);
+    RtSceneProbe* first = RtSceneProbe::instance;
+    ASSERT_EQ(rig.world.loadSceneNow(2), std::nullopt);
+    rig.world.step(0.1f);
+
+    rig.journal.clear();
+    ASSERT_EQ(rig.world.loadSceneNow(1), std::nullopt); // scene 1 holds a second Manager
+    EXPECT_EQ(rig.journal, (Journal{"Manager.awake"}));
+    int managers = 0;
+    for (SceneObject* o : rig.world.roots()) managers += o->name() == "Manager";
+    EXPECT_EQ(managers, 1);
+    EXPECT_EQ(RtSceneProbe::instance, first);
+
+    rig.journal.clear();
+    rig.world.step(0.1f);
+    EXPECT_EQ(rig.journal, (Journal{"Manager.update", "Helper.update"})) << "only the first copy plays";
+}
+
+TEST(SceneLoad, SequencesOfKeptObjectsGoOnAndTheRestStop) {
+    Rig rig;
+    rig.scenes.scenes[1] = {"One", [&](World& w) {
+                                rig.make(w, "Kept").keep = true;
+                                rig.make(w, "Gone");
+                            }};
+    rig.scenes.scenes[2] = {"Two", [&](World&) {}};
+    ASSERT_EQ(rig.world.loadSceneNow(1), std::nullopt);
+    auto* kept = rig.world.find("Kept")->get<RtSceneProbe>();
+    auto* gone = rig.world.find("Gone")->get<RtSceneProbe>();
+    SequenceId keptSeq = kept->startSequence(kept->waitThenCount(0.6f));
+    gone->startSequence(gone->waitThenCount(0.6f)); // would touch its freed behaviour if resumed
+    rig.world.step(0.1f);
+
+    rig.world.loadScene(2); // between frames: at once
+    rig.world.step(0.1f);
+    kept->loadAt = 1; // and one asked for during a frame
+    rig.world.step(0.1f);
+    EXPECT_TRUE(rig.world.isSequenceRunning(keptSeq));
+    for (int i = 0; i < 4; ++i) rig.world.step(0.1f);
+    EXPECT_EQ(kept->hits, 1);
+    EXPECT_EQ(kept->framesFreed, 1);
+    EXPECT_FALSE(rig.world.isSequenceRunning(keptSeq));
+    int ends = 0;
+    for (const std::string& e : rig.journal) ends += e.find("sequence end") != std::string::npos;
+    EXPECT_EQ(ends, 1);
+}
+
+TEST(SceneLoad, ContactsWithUnloadedObjectsAreDroppedWithoutEndCalls) {
+    registerCoreTypes();
+    Rig rig;
+    rig.world.physics().gravity = 0;
+    rig.scenes.scenes[1] = {"One", [&](World& w) {
+                                RtSceneProbe& doll = rig.make(w, "Doll");
+                                doll.keep = true;
+                                doll.object().add<Rigidbody2D>().bodyType = BodyType::Kinematic;
+                                doll.object().add<BoxCollider2D>();
+                                rig.make(w, "Bed").object().add<BoxCollider2D>().isTrigger = true;
+                            }};
+    rig.scenes.scenes[2] = {"Two", [&](World&) {}};
+    rig.scenes.scenes[3] = {"Three", [&](World& w) {
+                                rig.make(w, "Rug").object().add<BoxCollider2D>().isTrigger = true;
+                            }};
+    ASSERT_EQ(rig.world.loadSceneNow(1), std::nullopt);
+    rig.world.step(0.02f);
+    auto has = [&](const char* e) { return std::find(rig.journal.begin(), rig.journal.end(), e) != rig.journal.end(); };
+    ASSERT_TRUE(has("Bed.enter"));
+
+    rig.journal.clear();
+    ASSERT_EQ(rig.world.loadSceneNow(2), std::nullopt);
+    rig.world.step(0.02f);
+    rig.world.step(0.02f);
+    for (const std::string& e : rig.journal) EXPECT_EQ(e.find("exit"), std::string::npos) << e;
+    EXPECT_EQ(rig.world.physics().contactCount(), 0u);
+
+    // An overlap in the next scene begins afresh.
+    rig.journal.clear();
+    ASSERT_EQ(rig.world.loadSceneNow(3), std::nullopt);
+    rig.world.step(0.02f);
+    EXPECT_TRUE(has("Doll.enter"));
+}
+
+TEST(SceneLoad, AFailedLoadLogsTheErrorAndKeepsTheOldIndex) {
+    Rig rig;
+    rig.scenes.scenes[1] = {"One", [&](World& w) { rig.make(w, "A"); }};
+    ASSERT_EQ(rig.world.loadSceneNow(1), std::nullopt);
+    auto error = rig.world.loadSceneNow(7);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("scene 7 is not in the build list"), std::string::npos) << *error;
+    EXPECT_EQ(rig.world.activeSceneIndex(), 1);
+
+    rig.world.loadScene(7); // asked for, not forced: the error goes to the log
+    EXPECT_TRUE(rig.world.log().contains("Scene load failed: scene 7"));
+}
