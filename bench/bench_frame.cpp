@@ -107,6 +107,8 @@ BENCHMARK(BM_LogicFrame)->Arg(10)->Arg(100)->Arg(1000)->Complexity()->Unit(bench
 
 // One landing: a cat whose feet stand in a floor settles (draw band, depth, front order)
 // and raises the order event that every other awake doll answers by stepping back.
+// Repeated landings soon bring the others down to order 0 and the back of their band,
+// after which each one only checks; the event still reaches every one of them.
 static void BM_Landing(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     BenchHouse house;

@@ -4,8 +4,9 @@
 //
 // FIELD is a JSON pointer inside the object's dump entry without the leading slash
 // ("position/1", "sortingLayer", "behaviours/Doll_Controller/isSelected"); OP is one of
-// == != < > ~= (within 0.001). VALUE is JSON ("Floor02", 2.9, true). OBJECT_PATH "@camera"
-// or "@scene" reads the dump's camera or scene section instead of an object.
+// == != < > ~= (within 0.001). VALUE is JSON ("Floor02", 2.9, true). A path with spaces
+// goes in double quotes; "@camera" or "@scene" reads the dump's camera or scene section
+// instead of an object.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -39,7 +40,14 @@ int main(int argc, char** argv) {
         if (line.rfind("#expect ", 0) != 0) continue;
         std::istringstream in(line.substr(8));
         std::string path, field, op, valueText;
-        in >> path >> field >> op;
+        in >> std::ws;
+        if (in.peek() == '"') { // a path with spaces, in double quotes
+            in.get();
+            std::getline(in, path, '"');
+        } else {
+            in >> path;
+        }
+        in >> field >> op;
         std::getline(in >> std::ws, valueText);
         Json expected;
         try {
