@@ -420,7 +420,10 @@ public:
                     if (tail.empty()) return o;
                     if (SceneObject* f = o->find(tail)) return f;
                 }
-            return world_.find(rest);
+            // Beyond this load, only objects kept alive from earlier scenes: the old
+            // scene is about to go.
+            SceneObject* kept = world_.find(rest);
+            return kept && kept->root()->keptAlive() ? kept : nullptr;
         }
         SceneObject* cur = from;
         std::string_view p = path;

@@ -273,7 +273,10 @@ void PhysicsWorld::step(float dt) {
     size_t i = 0, j = 0;
     while (i < contacts_.size() || j < scratch_.size()) {
         if (j == scratch_.size() || (i < contacts_.size() && contacts_[i] < scratch_[j])) ends_.push_back(contacts_[i++]);
-        else if (i == contacts_.size() || scratch_[j] < contacts_[i]) begins_.push_back(scratch_[j++]);
+        else if (i == contacts_.size() || scratch_[j] < contacts_[i]) {
+            begins_.push_back(scratch_[j]);
+            stays_.push_back(scratch_[j++]); // a contact stays every step it overlaps, its first included
+        }
         else {
             stays_.push_back(scratch_[j]);
             ++i;

@@ -5,7 +5,8 @@
 // objects that overlap, where at least one collider is a trigger, at least one side has a
 // rigid body (static-static pairs never report), the two belong to different bodies and
 // their layers interact (the layer matrix). Each pair list is kept sorted by collider
-// serial; diffing last step's list against this step's gives ends, then begins, then stays,
+// serial; diffing last step's list against this step's gives ends, then begins, then stays
+// (a contact stays every step it overlaps, the step it begins included),
 // in a stable order. A contact is reported to the behaviours on each collider's own object.
 //
 // Broad phase: sweep and prune on x over the colliders' world bounds, sorted each step

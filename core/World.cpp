@@ -416,20 +416,21 @@ std::optional<std::string> World::loadSceneNow(int index) {
     if (scenes_->sceneName(index).empty())
         return "scene " + std::to_string(index) + " is not in the build list of house \"" +
                scenes_->houseName() + "\"";
-    std::string error;
     pendingLoad_.reset();
-    // Unload: objects of the old scene leave silently (their contacts are dropped).
+    // Build first: a scene that cannot be built leaves the old one playing.
+    std::vector<SceneObject*> oldRoots;
     for (SceneObject* o : roots())
-        if (!o->keepAlive_) removeObject(*o, true);
-    order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
-
+        if (!o->keepAlive_) oldRoots.push_back(o);
     size_t firstNew = order_.size();
     if (auto err = scenes_->buildScene(*this, index)) return err;
-    activeScene_ = index;
     std::vector<SceneObject*> newRoots;
     for (size_t i = firstNew; i < order_.size(); ++i)
         if (order_[i] && !order_[i]->parent_) newRoots.push_back(order_[i]);
+    // Unload: objects of the old scene leave silently (their contacts are dropped).
+    for (SceneObject* o : oldRoots) removeObject(*o, true);
+    order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
+    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    activeScene_ = index;
     for (SceneObject* r : newRoots)
         if (!r->destroyPending_) activate(*r);
     auto listeners = sceneLoaded_;

@@ -51,7 +51,7 @@ public:
     void seed(uint64_t s) { engine_.seed(s); }
     // An integer in [min, maxExclusive); min when the range is empty.
     int range(int min, int maxExclusive);
-    // A float in [min, max].
+    // A float in [min, max).
     float range(float min, float max);
 
 private:

@@ -1,5 +1,6 @@
 #include "input/Camera_Controller.h"
 
+#include "core/KeepAlive.h"
 #include "core/Media.h"
 #include "core/Physics.h"
 #include "core/World.h"
@@ -54,12 +55,7 @@ void Camera_Controller::reflect(Reflector<Camera_Controller>& r) {
 }
 
 void Camera_Controller::awake() {
-    if (instance && instance != this) {
-        world().destroy(object());
-        return;
-    }
-    instance = this;
-    world().keepAlive(object());
+    if (!claimKeepAliveInstance(instance, *this)) return;
     CalculateEdgeBoundaries();
 }
 
@@ -79,9 +75,7 @@ void Camera_Controller::onDisable() {
     world().offSceneLoaded(this);
 }
 
-void Camera_Controller::onDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void Camera_Controller::onDestroy() { releaseKeepAliveInstance(instance, *this); }
 
 void Camera_Controller::OnLevelFinishedLoading(int buildIndex) {
     struct Place {

@@ -174,28 +174,31 @@ TEST(OnScreenControls, AButtonFiresOnReleaseOverTheButtonItWentDownOn) {
     struct Case {
         const char* name;
         std::vector<std::vector<Touch>> frames;
+        bool showsPressed; // after the first frame
         int pressesA, pressesB;
         int changeBeforeFrame = -1; // change A before this frame
         void (*change)(SceneObject& a) = nullptr;
     };
+    auto notInteractable = [](SceneObject& a) { a.get<Button>()->interactable = false; };
+    auto disable = [](SceneObject& a) { a.get<Button>()->setEnabled(false); };
     const Case cases[] = {
-        {"down and up over it", {{{0, P::Began, overA}}, {{0, P::Ended, overA}}}, 1, 0},
-        {"down on one, up over the other", {{{0, P::Began, overA}}, {{0, P::Moved, overB}}, {{0, P::Ended, overB}}}, 0, 0},
-        {"down outside, up over it", {{{0, P::Began, outside}}, {{0, P::Ended, overA}}}, 0, 0},
+        {"down and up over it", {{{0, P::Began, overA}}, {{0, P::Ended, overA}}}, true, 1, 0},
+        {"down on one, up over the other", {{{0, P::Began, overA}}, {{0, P::Moved, overB}}, {{0, P::Ended, overB}}},
+         true, 0, 0},
+        {"down outside, up over it", {{{0, P::Began, outside}}, {{0, P::Ended, overA}}}, false, 0, 0},
         {"slid off and back before the release",
-         {{{0, P::Began, overA}}, {{0, P::Moved, outside}}, {{0, P::Moved, overA}}, {{0, P::Ended, overA}}}, 1, 0},
-        {"canceled over it", {{{0, P::Began, overA}}, {{0, P::Canceled, overA}}}, 0, 0},
+         {{{0, P::Began, overA}}, {{0, P::Moved, outside}}, {{0, P::Moved, overA}}, {{0, P::Ended, overA}}}, true, 1, 0},
+        {"canceled over it", {{{0, P::Began, overA}}, {{0, P::Canceled, overA}}}, true, 0, 0},
         {"each finger's release counts",
          {{{0, P::Began, overA}, {1, P::Began, overA}}, {{0, P::Ended, overA}, {1, P::Stationary, overA}}, {{1, P::Ended, overA}}},
-         2, 0},
-        {"not interactable", {{{0, P::Began, overA}}, {{0, P::Ended, overA}}}, 0, 0, 0,
-         [](SceneObject& a) { a.get<Button>()->interactable = false; }},
-        {"made not interactable while held", {{{0, P::Began, overA}}, {{0, P::Ended, overA}}}, 0, 0, 1,
-         [](SceneObject& a) { a.get<Button>()->interactable = false; }},
-        {"deactivated while held", {{{0, P::Began, overA}}, {{0, P::Ended, overA}}}, 0, 0, 1,
+         true, 2, 0},
+        {"not interactable", {{{0, P::Began, overA}}, {{0, P::Ended, overA}}}, false, 0, 0, 0, notInteractable},
+        {"disabled", {{{0, P::Began, overA}}, {{0, P::Ended, overA}}}, false, 0, 0, 0, disable},
+        {"made not interactable while held", {{{0, P::Began, overA}}, {{0, P::Ended, overA}}}, true, 0, 0, 1,
+         notInteractable},
+        {"disabled while held", {{{0, P::Began, overA}}, {{0, P::Ended, overA}}}, true, 0, 0, 1, disable},
+        {"deactivated while held", {{{0, P::Began, overA}}, {{0, P::Ended, overA}}}, true, 0, 0, 1,
          [](SceneObject& a) { a.setActive(false); }},
-        {"button disabled while held", {{{0, P::Began, overA}}, {{0, P::Ended, overA}}}, 0, 0, 1,
-         [](SceneObject& a) { a.get<Button>()->setEnabled(false); }},
     };
     registerCoreTypes();
     TypeRegistry::global().add<RtPressCounter>();
@@ -216,8 +219,8 @@ TEST(OnScreenControls, AButtonFiresOnReleaseOverTheButtonItWentDownOn) {
             if (c.change && c.changeBeforeFrame == static_cast<int>(f)) c.change(a);
             w.setTouches(c.frames[f]);
             w.step(1 / 60.f);
-            if (f == 0 && c.frames[0][0].position == overA && a.get<Button>()->interactable) {
-                EXPECT_TRUE(a.get<Button>()->pressed) << "held down shows pressed";
+            if (f == 0) {
+                EXPECT_EQ(a.get<Button>()->pressed, c.showsPressed) << "held down shows pressed";
             }
         }
         EXPECT_EQ(a.get<RtPressCounter>()->presses, c.pressesA);

@@ -101,11 +101,11 @@ TEST(TriggerContacts, BeginStayAndEndForEveryPairWithATriggerAndABody) {
                 rig.stepOnce();
                 EXPECT_EQ(count(rig.journal, "A.enter:B"), expected);
                 EXPECT_EQ(count(rig.journal, "B.enter:A"), expected);
-                EXPECT_EQ(count(rig.journal, "A.stay:B"), 0) << "no stay in the step it begins";
+                EXPECT_EQ(count(rig.journal, "A.stay:B"), expected) << "a contact stays from its first step";
                 rig.stepOnce();
                 rig.stepOnce();
-                EXPECT_EQ(count(rig.journal, "A.stay:B"), 2 * expected);
-                EXPECT_EQ(count(rig.journal, "B.stay:A"), 2 * expected);
+                EXPECT_EQ(count(rig.journal, "A.stay:B"), 3 * expected);
+                EXPECT_EQ(count(rig.journal, "B.stay:A"), 3 * expected);
 
                 b.setPosition({5, 0, 0});
                 rig.stepOnce();
@@ -152,7 +152,8 @@ TEST(TriggerContacts, AreReportedToTheBehavioursOnEachCollidersOwnObject) {
     rig.world.activate(floor);
 
     rig.stepOnce();
-    EXPECT_EQ(rig.journal, (Journal{"Foot.enter:Floor", "Floor.enter:Foot"})) << "the doll's root hears nothing";
+    EXPECT_EQ(rig.journal, (Journal{"Foot.enter:Floor", "Floor.enter:Foot", "Foot.stay:Floor", "Floor.stay:Foot"}))
+        << "the doll's root hears nothing";
 
     rig.journal.clear();
     floor.setPosition({0, 0.3f, 0}); // now only under the root collider

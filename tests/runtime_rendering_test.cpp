@@ -122,15 +122,16 @@ TEST(DrawOrder, ADisabledGroupLetsItsMembersSortOnTheirOwn) {
 
 TEST(DrawOrder, AnUnknownSortingLayerIsLoggedOnceAndDrawsInDefault) {
     World w;
-    w.sortingLayers().setLayers({"Default", "House"});
-    build(w, {{"Before", "Default", 1}, {"Lost", "Nowhere", 2}, {"Also", "Nowhere", 3}, {"After", "House", 0}});
+    w.sortingLayers().setLayers({"Back", "Default", "House"});
+    build(w, {{"Behind", "Back", 99}, {"Before", "Default", 1}, {"Lost", "Nowhere", 2}, {"Also", "Nowhere", 3},
+              {"After", "House", 0}});
     w.find("Lost")->get<SpriteRenderer>()->setSortingLayerName("Nowhere");
 
     int lines = 0;
     for (const std::string& l : w.log().lines()) lines += l.find("Unknown sorting layer \"Nowhere\"") != std::string::npos;
     EXPECT_EQ(lines, 1);
     EXPECT_EQ(w.find("Lost")->get<SpriteRenderer>()->sortingLayerName(), "Nowhere") << "the name is kept as given";
-    EXPECT_EQ(drawOrder(w), (std::vector<std::string>{"Before", "Lost", "Also", "After"}));
+    EXPECT_EQ(drawOrder(w), (std::vector<std::string>{"Behind", "Before", "Lost", "Also", "After"}));
 }
 
 TEST(Camera, ScreenAndWorldMapBothWaysWithTheOriginBottomLeft) {
@@ -157,16 +158,16 @@ TEST(Camera, ScreenAndWorldMapBothWaysWithTheOriginBottomLeft) {
             centre = {3, 2, -10};
             half = 5;
         }
-        float aspect = c.resolution.x / c.resolution.y;
+        float widthPerHeight = c.resolution.x / c.resolution.y;
         Vec3 bottomLeft = w.screenToWorld({0, 0, 0});
-        EXPECT_NEAR(bottomLeft.x, centre.x - half * aspect, 1e-4);
+        EXPECT_NEAR(bottomLeft.x, centre.x - half * widthPerHeight, 1e-4);
         EXPECT_NEAR(bottomLeft.y, centre.y - half, 1e-4);
         Vec3 middle = w.screenToWorld({c.resolution.x / 2, c.resolution.y / 2, 10});
         EXPECT_NEAR(middle.x, centre.x, 1e-4);
         EXPECT_NEAR(middle.y, centre.y, 1e-4);
         EXPECT_NEAR(middle.z, centre.z + 10, 1e-4);
         Vec3 topRight = w.screenToWorld({c.resolution.x, c.resolution.y, 0});
-        EXPECT_NEAR(topRight.x, centre.x + half * aspect, 1e-4);
+        EXPECT_NEAR(topRight.x, centre.x + half * widthPerHeight, 1e-4);
         EXPECT_NEAR(topRight.y, centre.y + half, 1e-4);
 
         for (Vec2 p : {Vec2{0, 0}, Vec2{17, 400}, Vec2{c.resolution.x - 1, 3}, Vec2{c.resolution.x / 3, c.resolution.y}}) {

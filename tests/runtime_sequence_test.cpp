@@ -26,8 +26,8 @@ public:
     Journal* journal;
     int hits = 0; // written after each wait: a resume on a dead object touches freed memory
 
-    // What the update does in the frame the test picks (-1: nothing).
-    enum class Act { None, Deactivate, Destroy, DeactivateParent, DestroyParent, StartOnce };
+    // What the update does in the frame the test picks.
+    enum class Act { None, Deactivate, Destroy, DeactivateParent, DestroyParent, StartOnce, StartTicking };
     Act act = Act::None;
     uint64_t actInFrame = 0;
     float startSeconds = 0;
@@ -40,6 +40,7 @@ public:
         case Act::DeactivateParent: object().parent()->setActive(false); break;
         case Act::DestroyParent: world().destroy(*object().parent()); break;
         case Act::StartOnce: startSequence(waitThenNote(startSeconds)); break;
+        case Act::StartTicking: startSequence(everyFrame(2)); break;
         }
     }
 
@@ -183,12 +184,20 @@ TEST(Sequence, NextFrameResumesOncePerFrameAndNeverInTheFrameItWaitedIn) {
 
     // Started during an update: the sequences of that frame are resumed after the update,
     // but a wait that began in this frame is not over yet.
-    Rig during;
-    during.seq->act = RtSequencer::Act::StartOnce;
-    during.seq->actInFrame = 2;
-    during.seq->startSeconds = 0;
-    during.run(4);
-    EXPECT_EQ(during.journal, (Journal{"begin @2", "end @3"}));
+    struct Case {
+        RtSequencer::Act act;
+        Journal journal;
+    };
+    const Case cases[] = {{RtSequencer::Act::StartTicking, {"tick @2", "tick @3", "done @4"}},
+                          {RtSequencer::Act::StartOnce, {"begin @2", "end @3"}}}; // waitSeconds(0)
+    for (const Case& c : cases) {
+        Rig during;
+        during.seq->act = c.act;
+        during.seq->actInFrame = 2;
+        during.seq->startSeconds = 0;
+        during.run(5);
+        EXPECT_EQ(during.journal, c.journal);
+    }
 }
 
 TEST(Sequence, WaitForResumesOnceTheOtherSequenceHasEnded) {

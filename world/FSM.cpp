@@ -1,22 +1,13 @@
 #include "world/FSM.h"
 
-#include "core/World.h"
+#include "core/KeepAlive.h"
 
 namespace paw {
 
 void FSM::reflect(Reflector<FSM>&) {}
 
-void FSM::awake() {
-    if (instance && instance != this) {
-        world().destroy(object());
-        return;
-    }
-    instance = this;
-    world().keepAlive(object());
-}
+void FSM::awake() { claimKeepAliveInstance(instance, *this); }
 
-void FSM::onDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void FSM::onDestroy() { releaseKeepAliveInstance(instance, *this); }
 
 } // namespace paw

@@ -1,22 +1,13 @@
 #include "world/PERSISTENCE.h"
 
-#include "core/World.h"
+#include "core/KeepAlive.h"
 
 namespace paw {
 
 void PERSISTENCE::reflect(Reflector<PERSISTENCE>& r) { r.field("furColours", &PERSISTENCE::furColours); }
 
-void PERSISTENCE::awake() {
-    if (instance && instance != this) {
-        world().destroy(object());
-        return;
-    }
-    instance = this;
-    world().keepAlive(object());
-}
+void PERSISTENCE::awake() { claimKeepAliveInstance(instance, *this); }
 
-void PERSISTENCE::onDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void PERSISTENCE::onDestroy() { releaseKeepAliveInstance(instance, *this); }
 
 } // namespace paw
