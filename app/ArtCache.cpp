@@ -14,12 +14,18 @@ namespace {
 
 const char* shapeKey(ShapeArt s) {
     switch (s) {
-    case ShapeArt::Rect: return "#rect";
-    case ShapeArt::RoundRect: return "#roundrect";
-    case ShapeArt::Ellipse: return "#ellipse";
-    case ShapeArt::Star: return "#star";
-    case ShapeArt::Puff: return "#puff";
-    case ShapeArt::Confetti: return "#confetti";
+    case ShapeArt::Rect:
+        return "#rect";
+    case ShapeArt::RoundRect:
+        return "#roundrect";
+    case ShapeArt::Ellipse:
+        return "#ellipse";
+    case ShapeArt::Star:
+        return "#star";
+    case ShapeArt::Puff:
+        return "#puff";
+    case ShapeArt::Confetti:
+        return "#confetti";
     }
     return "#rect";
 }
@@ -43,7 +49,9 @@ void drawShape(ShapeArt kind, int w, int h, Pixels& out) {
     double inset = line / 2;
     bool outlined = true;
     switch (kind) {
-    case ShapeArt::Rect: cairo_rectangle(cr, inset, inset, w - line, h - line); break;
+    case ShapeArt::Rect:
+        cairo_rectangle(cr, inset, inset, w - line, h - line);
+        break;
     case ShapeArt::RoundRect:
         roundedRectPath(cr, inset, inset, w - line, h - line, std::min(w, h) * 0.22);
         break;
@@ -60,15 +68,18 @@ void drawShape(ShapeArt kind, int w, int h, Pixels& out) {
             double a = -M_PI / 2 + i * M_PI / 5;
             double r = (i % 2 == 0) ? 0.5 : 0.21;
             double x = w / 2.0 + std::cos(a) * r * w, y = h / 2.0 + std::sin(a) * r * h;
-            if (i == 0) cairo_move_to(cr, x, y);
-            else cairo_line_to(cr, x, y);
+            if (i == 0)
+                cairo_move_to(cr, x, y);
+            else
+                cairo_line_to(cr, x, y);
         }
         cairo_close_path(cr);
         break;
     }
     case ShapeArt::Puff: {
         outlined = false;
-        cairo_pattern_t* g = cairo_pattern_create_radial(w / 2.0, h / 2.0, 0, w / 2.0, h / 2.0, std::min(w, h) / 2.0);
+        cairo_pattern_t* g = cairo_pattern_create_radial(w / 2.0, h / 2.0, 0, w / 2.0, h / 2.0,
+                                                         std::min(w, h) / 2.0);
         cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 1);
         cairo_pattern_add_color_stop_rgba(g, 0.55, 1, 1, 1, 0.75);
         cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
@@ -100,14 +111,16 @@ void drawShape(ShapeArt kind, int w, int h, Pixels& out) {
     out.argb.resize(size_t(w) * h);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < h; ++y) std::memcpy(&out.argb[size_t(y) * w], data + size_t(y) * stride, size_t(w) * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&out.argb[size_t(y) * w], data + size_t(y) * stride, size_t(w) * 4);
     cairo_surface_destroy(surface);
     unpremultiplyAndBleed(out);
 }
 
 } // namespace
 
-ArtCache::ArtCache(SDL_Renderer* renderer, std::string artDir) : renderer_(renderer), artDir_(std::move(artDir)) {
+ArtCache::ArtCache(SDL_Renderer* renderer, std::string artDir)
+    : renderer_(renderer), artDir_(std::move(artDir)) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         if (info.max_texture_width > 0) maxSide_ = std::min(maxSide_, info.max_texture_width);
@@ -127,7 +140,9 @@ int ArtCache::bucket(float pixels) {
     return side < pixels ? static_cast<int>(std::ceil(pixels)) : side;
 }
 
-int ArtCache::side(float length) const { return std::clamp(int(std::lround(std::fabs(length))), 1, maxSide_); }
+int ArtCache::side(float length) const {
+    return std::clamp(int(std::lround(std::fabs(length))), 1, maxSide_);
+}
 
 ArtCache::Entry& ArtCache::entryFor(const std::string& name) {
     auto it = entries_.find(name);
@@ -145,7 +160,8 @@ ArtCache::Entry& ArtCache::entryFor(const std::string& name) {
 std::optional<Vec2> ArtCache::artSize(const std::string& name) {
     Entry& e = entryFor(name);
     if (e.failed) return std::nullopt;
-    return Vec2{float(e.art->width() / kSvgPixelsPerUnit), float(e.art->height() / kSvgPixelsPerUnit)};
+    return Vec2{float(e.art->width() / kSvgPixelsPerUnit),
+                float(e.art->height() / kSvgPixelsPerUnit)};
 }
 
 ArtTexture ArtCache::sprite(const std::string& name, float width, float height) {
@@ -169,10 +185,12 @@ ArtTexture ArtCache::turned(const std::string& name, float width, float height, 
     if (degrees < 0) degrees += 360;
     int quarter = int(std::lround(degrees * 4)) % 1440;
     turn.degrees = quarter / 4.0f;
-    Key key{side(width), side(height), 1 + quarter * 4 + (turn.flipH ? 1 : 0) + (turn.flipV ? 2 : 0)};
+    Key key{side(width), side(height),
+            1 + quarter * 4 + (turn.flipH ? 1 : 0) + (turn.flipV ? 2 : 0)};
     Texture* t = find(e, key);
     // Made at once the first time the art shows, else once the turn has held still.
-    if (!t && (e.textures.empty() || settled(e, key))) t = rasterise(e, name, std::nullopt, key, turn);
+    if (!t && (e.textures.empty() || settled(e, key)))
+        t = rasterise(e, name, std::nullopt, key, turn);
     if (!t) return {};
     return {t->texture.get(), t->width, t->height, true};
 }
@@ -197,8 +215,8 @@ bool ArtCache::settled(Entry& e, Key key) {
     return false;
 }
 
-ArtTexture ArtCache::textureOf(Entry& e, const std::string& name, std::optional<ShapeArt> shape, float width,
-                               float height) {
+ArtTexture ArtCache::textureOf(Entry& e, const std::string& name, std::optional<ShapeArt> shape,
+                               float width, float height) {
     const Key exact{side(width), side(height)};
     auto result = [&](Texture* t) {
         if (!t) return ArtTexture{};
@@ -208,17 +226,19 @@ ArtTexture ArtCache::textureOf(Entry& e, const std::string& name, std::optional<
     // A new art, or a size that has held still: its own exact texture.
     if (e.textures.empty() || settled(e, exact)) return result(rasterise(e, name, shape, exact));
     // A size on the move: the bucket that covers it.
-    const Key moving{std::min(bucket(std::fabs(width)), maxSide_), std::min(bucket(std::fabs(height)), maxSide_)};
+    const Key moving{std::min(bucket(std::fabs(width)), maxSide_),
+                     std::min(bucket(std::fabs(height)), maxSide_)};
     if (Texture* t = find(e, moving)) return result(t);
     return result(rasterise(e, name, shape, moving));
 }
 
-ArtCache::Texture* ArtCache::rasterise(Entry& e, const std::string& name, std::optional<ShapeArt> shape, Key key,
-                                       Turn turn) {
+ArtCache::Texture* ArtCache::rasterise(Entry& e, const std::string& name,
+                                       std::optional<ShapeArt> shape, Key key, Turn turn) {
     Pixels pixels;
     if (shape) {
         drawShape(*shape, key.width, key.height, pixels);
-    } else if (std::string error = e.art->rasterise(key.width, key.height, pixels, turn); !error.empty()) {
+    } else if (std::string error = e.art->rasterise(key.width, key.height, pixels, turn);
+               !error.empty()) {
         // Broken art stays broken: report it once and draw the stand-in from now on.
         e.failed = true;
         e.textures.clear();
@@ -227,10 +247,11 @@ ArtCache::Texture* ArtCache::rasterise(Entry& e, const std::string& name, std::o
     }
     ++rasterisations_;
     const int w = pixels.width, h = pixels.height;
-    TexturePtr texture(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h));
+    TexturePtr texture(
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h));
     if (!texture) {
-        errors_.push_back("cannot make a " + std::to_string(w) + "x" + std::to_string(h) + " texture for " + name +
-                          ": " + SDL_GetError());
+        errors_.push_back("cannot make a " + std::to_string(w) + "x" + std::to_string(h) +
+                          " texture for " + name + ": " + SDL_GetError());
         e.failed = true; // once is enough to know; do not retry every frame
         return nullptr;
     }
@@ -241,20 +262,24 @@ ArtCache::Texture* ArtCache::rasterise(Entry& e, const std::string& name, std::o
     return &e.textures.back();
 }
 
-std::vector<std::string> ArtCache::takeErrors() { return std::exchange(errors_, {}); }
+std::vector<std::string> ArtCache::takeErrors() {
+    return std::exchange(errors_, {});
+}
 
 void ArtCache::endFrame() {
     ++frame_;
     if (frame_ % 30 != 0) return; // a sweep now and then is plenty
     for (auto& [name, e] : entries_) {
-        std::erase_if(e.textures, [&](const Texture& t) { return frame_ - t.lastUsed > kKeepFrames; });
+        std::erase_if(e.textures,
+                      [&](const Texture& t) { return frame_ - t.lastUsed > kKeepFrames; });
         std::erase_if(e.requests, [&](const Request& r) { return r.last + 1 < frame_; });
     }
 }
 
 ArtCache::Stats ArtCache::stats() const {
     Stats s;
-    for (auto& [name, e] : entries_) s.textures += e.textures.size();
+    for (auto& [name, e] : entries_)
+        s.textures += e.textures.size();
     s.rasterisations = rasterisations_;
     return s;
 }

@@ -43,7 +43,7 @@ struct ArtTexture {
 };
 
 class ArtCache {
-public:
+  public:
     ArtCache(SDL_Renderer* renderer, std::string artDir);
     ~ArtCache();
     ArtCache(const ArtCache&) = delete;
@@ -82,7 +82,7 @@ public:
     static constexpr int kKeepFrames = 120;
     static constexpr uint64_t kSettleFrames = 3;
 
-private:
+  private:
     // What a texture shows: a size, and for turned pictures the turn (0 upright).
     struct Key {
         int width, height;
@@ -107,10 +107,11 @@ private:
         std::vector<Request> requests;
     };
     Entry& entryFor(const std::string& name);
-    ArtTexture textureOf(Entry& entry, const std::string& name, std::optional<ShapeArt> shape, float width,
-                         float height);
+    ArtTexture textureOf(Entry& entry, const std::string& name, std::optional<ShapeArt> shape,
+                         float width, float height);
     Texture* find(Entry& entry, Key key);
-    Texture* rasterise(Entry& entry, const std::string& name, std::optional<ShapeArt> shape, Key key, Turn turn = {});
+    Texture* rasterise(Entry& entry, const std::string& name, std::optional<ShapeArt> shape,
+                       Key key, Turn turn = {});
     // Notes that the key was asked for this frame; true once it has held still.
     bool settled(Entry& entry, Key key);
     int side(float length) const;

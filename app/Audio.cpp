@@ -29,20 +29,25 @@ Audio::~Audio() {
 }
 
 void Audio::callback(void* self, Uint8* stream, int length) {
-    static_cast<Audio*>(self)->mixer_.mix(reinterpret_cast<float*>(stream), length / int(sizeof(float)));
+    static_cast<Audio*>(self)->mixer_.mix(reinterpret_cast<float*>(stream),
+                                          length / int(sizeof(float)));
 }
 
 Mixer::Samples Audio::clip(const std::string& name) {
     std::string recipe = Synth::recipeFor(name);
     auto it = clips_.find(recipe);
-    if (it == clips_.end()) it = clips_.emplace(recipe, std::make_shared<const std::vector<float>>(synth_.render(recipe))).first;
+    if (it == clips_.end())
+        it = clips_
+                 .emplace(recipe, std::make_shared<const std::vector<float>>(synth_.render(recipe)))
+                 .first;
     return it->second;
 }
 
 void Audio::update(const World& world) {
     if (!enabled_) return;
     mixer_.setPaused(world.audioPaused());
-    for (auto& [key, w] : watched_) w.seen = false;
+    for (auto& [key, w] : watched_)
+        w.seen = false;
     for (const SceneObject* o : world.objects()) {
         if (o->destroyed()) continue;
         size_t index = 0;
@@ -53,7 +58,8 @@ void Audio::update(const World& world) {
             bool playing = source->isPlaying() && o->activeInHierarchy() && source->enabled();
             if (source->playCount() > w.plays) {
                 mixer_.stop(key);
-                if (playing && !source->clip.empty()) mixer_.play(clip(source->clip), source->volume, source->loop, key);
+                if (playing && !source->clip.empty())
+                    mixer_.play(clip(source->clip), source->volume, source->loop, key);
             } else if (w.playing && !playing) {
                 mixer_.stop(key);
             }

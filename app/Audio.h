@@ -18,7 +18,7 @@
 namespace paw::app {
 
 class Audio {
-public:
+  public:
     static constexpr int kSampleRate = 48000;
 
     enum class Output {
@@ -40,9 +40,11 @@ public:
 
     Mixer& mixer() { return mixer_; }
     // The voice key of the n-th audio source on an object.
-    static uint64_t keyOf(const SceneObject& object, size_t index) { return object.id() * 64 + index; }
+    static uint64_t keyOf(const SceneObject& object, size_t index) {
+        return object.id() * 64 + index;
+    }
 
-private:
+  private:
     static void callback(void* self, Uint8* stream, int length);
     Mixer::Samples clip(const std::string& name);
 

@@ -13,7 +13,9 @@ bool parseSize(const std::string& text, SDL_Point& out) {
     int w = 0, h = 0;
     auto [pw, ew] = std::from_chars(text.data(), text.data() + x, w);
     auto [ph, eh] = std::from_chars(text.data() + x + 1, text.data() + text.size(), h);
-    if (ew != std::errc{} || eh != std::errc{} || pw != text.data() + x || ph != text.data() + text.size()) return false;
+    if (ew != std::errc{} || eh != std::errc{} || pw != text.data() + x ||
+        ph != text.data() + text.size())
+        return false;
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
     out = {w, h};
     return true;
@@ -27,11 +29,13 @@ bool parseSeed(const std::string& text, uint64_t& out) {
 } // namespace
 
 const char* CommandLine::usage() {
-    return "usage: pawhouse [--content DIR] [--house NAME] [--scene N] [--seed N] [--resolution WxH]\n"
+    return "usage: pawhouse [--content DIR] [--house NAME] [--scene N] [--seed N] [--resolution "
+           "WxH]\n"
            "       pawhouse --headless [run options: see docs/scripting.md]\n"
            "       pawhouse --validate [--content DIR]\n"
            "       pawhouse --schema          (JSON Schema of scene and template files)\n"
-           "In the window: F11 full screen, Escape leaves full screen, M mutes, F3 shows frame times.\n";
+           "In the window: F11 full screen, Escape leaves full screen, M mutes, F3 shows frame "
+           "times.\n";
 }
 
 CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& args) {
@@ -52,7 +56,8 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "--validate") {
         p.mode = Mode::Validate;
         for (size_t i = 1; i < args.size(); ++i) {
-            if (args[i] == "--content" && i + 1 < args.size()) p.contentDir = args[++i];
+            if (args[i] == "--content" && i + 1 < args.size())
+                p.contentDir = args[++i];
             else {
                 p.error = "unknown argument for --validate: " + args[i];
                 return p;
@@ -62,9 +67,11 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& args) {
     }
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        bool takesValue = a == "--content" || a == "--house" || a == "--scene" || a == "--seed" || a == "--resolution";
+        bool takesValue = a == "--content" || a == "--house" || a == "--scene" || a == "--seed" ||
+                          a == "--resolution";
         if (!takesValue) {
-            p.error = (a == "--headless" || a == "--validate") ? a + " must come first" : "unknown argument: " + a;
+            p.error = (a == "--headless" || a == "--validate") ? a + " must come first"
+                                                               : "unknown argument: " + a;
             return p;
         }
         if (i + 1 >= args.size()) {
@@ -72,9 +79,12 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& args) {
             return p;
         }
         const std::string& v = args[++i];
-        if (a == "--content") p.window.session.contentDir = v;
-        else if (a == "--house") p.window.session.house = v;
-        else if (a == "--scene") p.window.session.scene = v;
+        if (a == "--content")
+            p.window.session.contentDir = v;
+        else if (a == "--house")
+            p.window.session.house = v;
+        else if (a == "--scene")
+            p.window.session.scene = v;
         else if (a == "--seed") {
             uint64_t seed = 0;
             if (!parseSeed(v, seed)) {

@@ -17,14 +17,14 @@ struct WindowOptions {
 };
 
 class CommandLine {
-public:
+  public:
     enum class Mode { Window, Headless, Validate, Schema, Help };
     struct Parsed {
         Mode mode = Mode::Window;
-        WindowOptions window;            // Mode::Window
-        std::vector<std::string> rest;   // Mode::Headless: the arguments after --headless
+        WindowOptions window;          // Mode::Window
+        std::vector<std::string> rest; // Mode::Headless: the arguments after --headless
         std::string contentDir = PAWHOUSE_CONTENT_DIR; // Mode::Validate
-        std::string error;               // "" when the arguments made sense
+        std::string error;                             // "" when the arguments made sense
     };
     static Parsed parse(const std::vector<std::string>& args);
     static const char* usage();

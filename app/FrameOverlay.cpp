@@ -15,8 +15,9 @@ void FrameOverlay::record(double frameMs, double stepMs, double drawMs, size_t o
     objects_ = objects;
     if (++frames_ < 15) return;
     char buf[160];
-    std::snprintf(buf, sizeof buf, "frame %.2f ms (worst %.1f)   step %.2f ms   draw %.2f ms   objects %zu",
-                  frameSum_ / frames_, worstFrame_, stepSum_ / frames_, drawSum_ / frames_, objects_);
+    std::snprintf(
+        buf, sizeof buf, "frame %.2f ms (worst %.1f)   step %.2f ms   draw %.2f ms   objects %zu",
+        frameSum_ / frames_, worstFrame_, stepSum_ / frames_, drawSum_ / frames_, objects_);
     line_ = buf;
     frameSum_ = stepSum_ = drawSum_ = worstFrame_ = 0;
     frames_ = 0;
@@ -27,7 +28,8 @@ void FrameOverlay::draw(SDL_Renderer* renderer, TextCache& text, float scale) {
     int px = std::max(8, int(std::lround(15 * scale)));
     TextCache::Line l = text.text(line_, px);
     float pad = 6 * scale;
-    SDL_FRect box{pad, pad, (l.texture ? float(l.width) : 200 * scale) + 2 * pad, (l.texture ? float(l.height) : float(px)) + 2 * pad};
+    SDL_FRect box{pad, pad, (l.texture ? float(l.width) : 200 * scale) + 2 * pad,
+                  (l.texture ? float(l.height) : float(px)) + 2 * pad};
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, 20, 20, 30, 170);
     SDL_RenderFillRectF(renderer, &box);

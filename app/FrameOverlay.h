@@ -10,7 +10,7 @@
 namespace paw::app {
 
 class FrameOverlay {
-public:
+  public:
     void toggle() { shown_ = !shown_; }
     bool shown() const { return shown_; }
     // Records one frame: the time since the previous one, the step's and the draw pass's
@@ -20,7 +20,7 @@ public:
     void draw(SDL_Renderer* renderer, TextCache& text, float scale);
     const std::string& line() const { return line_; }
 
-private:
+  private:
     bool shown_ = false;
     double frameSum_ = 0, stepSum_ = 0, drawSum_ = 0, worstFrame_ = 0;
     int frames_ = 0;

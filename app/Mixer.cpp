@@ -20,7 +20,8 @@ void Mixer::stop(uint64_t key) {
 
 bool Mixer::isPlaying(uint64_t key) const {
     std::lock_guard lock(mutex_);
-    return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.key == key; });
+    return std::any_of(voices_.begin(), voices_.end(),
+                       [&](const Voice& v) { return v.key == key; });
 }
 
 size_t Mixer::voiceCount() const {
@@ -56,7 +57,8 @@ void Mixer::mix(float* out, int frames) {
             out[i] += s[v.position++] * v.volume;
         }
     }
-    std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.position >= v.samples->size(); });
+    std::erase_if(voices_,
+                  [](const Voice& v) { return !v.loop && v.position >= v.samples->size(); });
     if (muted_ || paused_) {
         std::fill(out, out + frames, 0.0f);
         return;

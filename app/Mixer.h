@@ -10,7 +10,7 @@
 namespace paw::app {
 
 class Mixer {
-public:
+  public:
     using Samples = std::shared_ptr<const std::vector<float>>;
     static constexpr size_t kMaxVoices = 24;
 
@@ -32,7 +32,7 @@ public:
     // Writes frames mono samples, the sum of the voices, kept inside -1..1.
     void mix(float* out, int frames);
 
-private:
+  private:
     struct Voice {
         Samples samples;
         size_t position = 0;

@@ -35,7 +35,8 @@ Renderer::Stats Offscreen::draw(World& world) {
 
 uint32_t Offscreen::pixel(int x, int y) const {
     if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
-    const auto* row = static_cast<const unsigned char*>(surface_->pixels) + size_t(y) * surface_->pitch;
+    const auto* row =
+        static_cast<const unsigned char*>(surface_->pixels) + size_t(y) * surface_->pitch;
     uint32_t v;
     std::memcpy(&v, row + size_t(x) * 4, 4);
     return v;
@@ -51,10 +52,13 @@ std::string Offscreen::savePng(const std::string& path) const {
     auto* data = static_cast<unsigned char*>(surface_->pixels);
     if (stride != surface_->pitch) {
         copy.resize(size_t(stride) * h);
-        for (int y = 0; y < h; ++y) std::memcpy(&copy[size_t(y) * stride], data + size_t(y) * surface_->pitch, size_t(w) * 4);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&copy[size_t(y) * stride], data + size_t(y) * surface_->pitch,
+                        size_t(w) * 4);
         data = copy.data();
     }
-    cairo_surface_t* image = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, w, h, stride);
+    cairo_surface_t* image =
+        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, w, h, stride);
     cairo_status_t status = cairo_surface_write_to_png(image, path.c_str());
     cairo_surface_destroy(image);
     if (status != CAIRO_STATUS_SUCCESS)

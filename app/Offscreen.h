@@ -12,7 +12,7 @@
 namespace paw::app {
 
 class Offscreen {
-public:
+  public:
     // A width x height canvas; ok() is false (and error() says why) if SDL refused.
     Offscreen(int width, int height, std::string artDir);
 
@@ -30,7 +30,7 @@ public:
     // Writes the canvas as an opaque PNG; returns "" or an error naming the file.
     std::string savePng(const std::string& path) const;
 
-private:
+  private:
     SurfacePtr surface_;
     RendererPtr sdl_;
     std::unique_ptr<Renderer> renderer_;

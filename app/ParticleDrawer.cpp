@@ -23,19 +23,22 @@ uint64_t mix(uint64_t x) {
 // A stream of numbers in [0, 1) for one particle of one emission cycle.
 struct Dice {
     uint64_t state;
-    Dice(uint64_t seed, int index, int cycle) : state(mix(seed ^ mix(uint64_t(index) * 0x100000001b3ull + uint64_t(cycle)))) {}
+    Dice(uint64_t seed, int index, int cycle)
+        : state(mix(seed ^ mix(uint64_t(index) * 0x100000001b3ull + uint64_t(cycle)))) {}
     float next() {
         state = mix(state);
         return float(state >> 40) / float(1ull << 24);
     }
 };
 
-const Color kSparkleColors[] = {{1, 0.88f, 0.35f, 1}, {1, 1, 0.95f, 1}, {1, 0.72f, 0.86f, 1}, {0.72f, 0.86f, 1, 1}};
+const Color kSparkleColors[] = {
+    {1, 0.88f, 0.35f, 1}, {1, 1, 0.95f, 1}, {1, 0.72f, 0.86f, 1}, {0.72f, 0.86f, 1, 1}};
 const Color kConfettiColors[] = {{1, 0.55f, 0.7f, 1},  {1, 0.85f, 0.3f, 1}, {0.5f, 0.88f, 0.7f, 1},
                                  {0.45f, 0.75f, 1, 1}, {0.78f, 0.6f, 1, 1}, {1, 0.65f, 0.35f, 1}};
 
 // Particles that come in a steady stream: count per period, each living `life` seconds.
-template <class Fn> void stream(float t, bool looping, int count, float period, float life, Fn&& each) {
+template <class Fn>
+void stream(float t, bool looping, int count, float period, float life, Fn&& each) {
     int last = looping ? int(std::floor(t / period)) : 0;
     int first = looping ? std::max(0, int(std::floor((t - life) / period))) : 0;
     for (int cycle = first; cycle <= last; ++cycle)
@@ -59,7 +62,8 @@ void ParticleDrawer::effectAt(const std::string& effect, float t, bool looping, 
         if (t >= kAfterglow) return;
         if (t < 0.35f) {
             float k = t / 0.35f;
-            out.push_back({{0, 0}, 0.5f + 1.1f * k, 1, 0, {1, 1, 1, 0.7f * (1 - k)}, ShapeArt::Puff});
+            out.push_back(
+                {{0, 0}, 0.5f + 1.1f * k, 1, 0, {1, 1, 1, 0.7f * (1 - k)}, ShapeArt::Puff});
         }
         for (int i = 0; i < 30; ++i) {
             Dice d(seed, i, 0);
@@ -68,7 +72,8 @@ void ParticleDrawer::effectAt(const std::string& effect, float t, bool looping, 
             float angle = kPi / 2 + (d.next() - 0.5f) * 2.6f, speed = 3.0f + 3.5f * d.next();
             const float drag = 2.4f;
             float travel = (1 - std::exp(-drag * t)) / drag;
-            Vec2 offset{std::cos(angle) * speed * travel, std::sin(angle) * speed * travel - 1.8f * t * t};
+            Vec2 offset{std::cos(angle) * speed * travel,
+                        std::sin(angle) * speed * travel - 1.8f * t * t};
             float spin = (d.next() - 0.5f) * 900;
             Color c = kConfettiColors[int(d.next() * 6) % 6];
             c.a = std::clamp((life - t) / 0.3f, 0.0f, 1.0f);
@@ -85,7 +90,8 @@ void ParticleDrawer::effectAt(const std::string& effect, float t, bool looping, 
             float phase = d.next() * 6.28f;
             Vec2 offset{(d.next() - 0.5f) * 0.35f + 0.15f * std::sin(age * 3 + phase), 0.95f * age};
             float alpha = 0.7f * std::sin(kPi * k) * fade;
-            out.push_back({offset, 0.4f + 0.6f * k, 1, 0, {0.93f, 0.95f, 0.99f, alpha}, ShapeArt::Puff});
+            out.push_back(
+                {offset, 0.4f + 0.6f * k, 1, 0, {0.93f, 0.95f, 0.99f, alpha}, ShapeArt::Puff});
         });
         return;
     }
@@ -111,14 +117,16 @@ bool ParticleDrawer::visible(const ParticleSystem& system, float now) {
     return t >= 0 && t < kAfterglow;
 }
 
-size_t ParticleDrawer::draw(SDL_Renderer* renderer, ArtCache& art, const World& world, const View& view) {
+size_t ParticleDrawer::draw(SDL_Renderer* renderer, ArtCache& art, const World& world,
+                            const View& view) {
     size_t drawn = 0;
     float now = world.now();
     for (const SceneObject* o : world.objects()) {
         if (!o->activeInHierarchy() || o->destroyed()) continue;
         for (const ParticleSystem* ps : o->getAll<ParticleSystem>()) {
             if (!ps->enabled() || !visible(*ps, now)) continue;
-            uint64_t seed = mix(o->id()) ^ mix(ps->playCount() * 31 + std::bit_cast<uint32_t>(ps->startedAt()));
+            uint64_t seed =
+                mix(o->id()) ^ mix(ps->playCount() * 31 + std::bit_cast<uint32_t>(ps->startedAt()));
             bool looping = ps->isPlaying() && ps->effect != "burst";
             effectAt(ps->effect, now - ps->startedAt(), looping, seed, scratch_);
             Vec2 origin = o->position().xy();
@@ -131,7 +139,9 @@ size_t ParticleDrawer::draw(SDL_Renderer* renderer, ArtCache& art, const World& 
                 SDL_FPoint c = view.toScreen(origin + p.offset);
                 SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
                 if (p.rotation == 0) {
-                    auto byte = [](float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+                    auto byte = [](float v) {
+                        return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+                    };
                     SDL_SetTextureColorMod(tex, byte(p.color.r), byte(p.color.g), byte(p.color.b));
                     SDL_SetTextureAlphaMod(tex, byte(p.color.a));
                     SDL_RenderCopyF(renderer, tex, nullptr, &dst);

@@ -18,27 +18,28 @@
 namespace paw::app {
 
 class ParticleDrawer {
-public:
+  public:
     static constexpr float kAfterglow = 1.5f;
 
     struct Particle {
-        Vec2 offset;     // world units from the system's position
-        float size = 0;  // world units (width)
-        float aspect = 1; // height / width
+        Vec2 offset;        // world units from the system's position
+        float size = 0;     // world units (width)
+        float aspect = 1;   // height / width
         float rotation = 0; // degrees counter-clockwise
         Color color;
         ShapeArt art = ShapeArt::Star;
     };
 
     // The particles of an effect t seconds after it started; looping keeps emitting.
-    static void effectAt(const std::string& effect, float t, bool looping, uint64_t seed, std::vector<Particle>& out);
+    static void effectAt(const std::string& effect, float t, bool looping, uint64_t seed,
+                         std::vector<Particle>& out);
     // Whether a system shows anything at the world time now.
     static bool visible(const ParticleSystem& system, float now);
 
     // Draws every visible system of the world; returns the number of particles drawn.
     size_t draw(SDL_Renderer* renderer, ArtCache& art, const World& world, const View& view);
 
-private:
+  private:
     std::vector<Particle> scratch_;
 };
 

@@ -12,7 +12,9 @@ namespace paw::app {
 
 namespace {
 
-Uint8 toByte(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+Uint8 toByte(float v) {
+    return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
 
 void setTint(SDL_Texture* t, Color c) {
     SDL_SetTextureColorMod(t, toByte(c.r), toByte(c.g), toByte(c.b));
@@ -21,9 +23,12 @@ void setTint(SDL_Texture* t, Color c) {
 
 ShapeArt shapeArtOf(SpriteShape s) {
     switch (s) {
-    case SpriteShape::RoundRect: return ShapeArt::RoundRect;
-    case SpriteShape::Ellipse: return ShapeArt::Ellipse;
-    default: return ShapeArt::Rect;
+    case SpriteShape::RoundRect:
+        return ShapeArt::RoundRect;
+    case SpriteShape::Ellipse:
+        return ShapeArt::Ellipse;
+    default:
+        return ShapeArt::Rect;
     }
 }
 
@@ -56,8 +61,8 @@ SDL_FRect Renderer::placed(const ArtTexture& tex, SDL_FPoint centre, float w, fl
     return {std::round(centre.x - tw / 2), std::round(centre.y - th / 2), tw, th};
 }
 
-void Renderer::drawQuad(SDL_Renderer* renderer, SDL_Texture* tex, SDL_FPoint c, float w, float h, float angle,
-                        bool flipH, bool flipV, Color tint) {
+void Renderer::drawQuad(SDL_Renderer* renderer, SDL_Texture* tex, SDL_FPoint c, float w, float h,
+                        float angle, bool flipH, bool flipV, Color tint) {
     // A turned or mirrored sprite is two textured triangles: every renderer, the software
     // one included, draws these directly, without turning a copy of the texture first.
     float rad = angle * kPi / 180.0f, cs = std::cos(rad), sn = std::sin(rad);
@@ -67,7 +72,9 @@ void Renderer::drawQuad(SDL_Renderer* renderer, SDL_Texture* tex, SDL_FPoint c, 
     for (int i = 0; i < 4; ++i) {
         float x = corners[i][0] * w, y = corners[i][1] * h;
         float u = corners[i][0] + 0.5f, t = corners[i][1] + 0.5f;
-        v[i] = {{c.x + x * cs - y * sn, c.y + x * sn + y * cs}, vc, {flipH ? 1 - u : u, flipV ? 1 - t : t}};
+        v[i] = {{c.x + x * cs - y * sn, c.y + x * sn + y * cs},
+                vc,
+                {flipH ? 1 - u : u, flipV ? 1 - t : t}};
     }
     static const int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_SetTextureColorMod(tex, 255, 255, 255);
@@ -86,18 +93,21 @@ Renderer::Stats Renderer::draw(World& world) {
     SDL_SetRenderDrawColor(renderer_, toByte(bg.r), toByte(bg.g), toByte(bg.b), 255);
     SDL_RenderClear(renderer_);
 
-    for (const DrawItem& item : buildDrawList(world)) drawSprite(*item.renderer, item.pose, view, stats);
+    for (const DrawItem& item : buildDrawList(world))
+        drawSprite(*item.renderer, item.pose, view, stats);
     stats.particles = particles_.draw(renderer_, art_, world, view);
     drawControls(world, stats);
 
     art_.endFrame();
     text_.endFrame();
     reportErrors(world);
-    stats.drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    stats.drawMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return stats;
 }
 
-void Renderer::drawSprite(const SpriteRenderer& r, const Pose& pose, const View& view, Stats& stats) {
+void Renderer::drawSprite(const SpriteRenderer& r, const Pose& pose, const View& view,
+                          Stats& stats) {
     bool hasArt = !r.sprite.empty();
     std::optional<Vec2> artSize = hasArt ? art_.artSize(r.sprite) : std::nullopt;
     Vec2 size = r.size;
@@ -112,7 +122,8 @@ void Renderer::drawSprite(const SpriteRenderer& r, const Pose& pose, const View&
     // Off screen whatever the rotation: skip before the texture is even looked up, so
     // art that is never seen is never rasterised.
     float reach = 0.5f * std::sqrt(w * w + h * h);
-    if (centre.x + reach < 0 || centre.y + reach < 0 || centre.x - reach > view.width || centre.y - reach > view.height) {
+    if (centre.x + reach < 0 || centre.y + reach < 0 || centre.x - reach > view.width ||
+        centre.y - reach > view.height) {
         ++stats.culled;
         return;
     }
@@ -154,7 +165,8 @@ void Renderer::drawSprite(const SpriteRenderer& r, const Pose& pose, const View&
     ++stats.sprites;
 }
 
-void Renderer::drawImage(const ArtTexture& art, const SDL_FRect& rect, Color color, FillMethod fill, float amount) {
+void Renderer::drawImage(const ArtTexture& art, const SDL_FRect& rect, Color color, FillMethod fill,
+                         float amount) {
     SDL_Texture* tex = art.texture;
     amount = std::clamp(amount, 0.0f, 1.0f);
     if (fill == FillMethod::None || amount >= 1) {
@@ -186,19 +198,25 @@ void Renderer::drawImage(const ArtTexture& art, const SDL_FRect& rect, Color col
     SDL_Color vc{toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a)};
     auto vertex = [&](SDL_FPoint p) {
         // SDL refuses texture coordinates even a rounding error outside 0..1.
-        return SDL_Vertex{p, vc, {std::clamp((p.x - rect.x) / rect.w, 0.0f, 1.0f), std::clamp((p.y - rect.y) / rect.h, 0.0f, 1.0f)}};
+        return SDL_Vertex{p,
+                          vc,
+                          {std::clamp((p.x - rect.x) / rect.w, 0.0f, 1.0f),
+                           std::clamp((p.y - rect.y) / rect.h, 0.0f, 1.0f)}};
     };
     std::vector<SDL_Vertex> v{vertex(c)};
     for (float a : angles) {
         float dx = std::sin(a), dy = -std::cos(a);
-        float t = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f, std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f);
+        float t = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f,
+                           std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f);
         v.push_back(vertex({c.x + dx * t, c.y + dy * t}));
     }
     std::vector<int> indices;
-    for (size_t i = 1; i + 1 < v.size(); ++i) indices.insert(indices.end(), {0, int(i), int(i + 1)});
+    for (size_t i = 1; i + 1 < v.size(); ++i)
+        indices.insert(indices.end(), {0, int(i), int(i + 1)});
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
-    SDL_RenderGeometry(renderer_, tex, v.data(), int(v.size()), indices.data(), int(indices.size()));
+    SDL_RenderGeometry(renderer_, tex, v.data(), int(v.size()), indices.data(),
+                       int(indices.size()));
 }
 
 void Renderer::drawControls(World& world, Stats& stats) {
@@ -220,7 +238,8 @@ void Renderer::drawControls(World& world, Stats& stats) {
         // A button's look covers its own object and the controls inside it.
         const Button* button = nullptr;
         for (const SceneObject* p = o; p && !button; p = p->parent())
-            if (const Button* b = p->get<Button>(); b && b->enabled() && p->get<UiRect>()) button = b;
+            if (const Button* b = p->get<Button>(); b && b->enabled() && p->get<UiRect>())
+                button = b;
         float shrink = 1, shade = 1;
         bool grey = false;
         if (button) {
@@ -233,7 +252,8 @@ void Renderer::drawControls(World& world, Stats& stats) {
         if (shrink != 1) {
             UiRect::Rect br = button->object().get<UiRect>()->screenRect(resolution);
             SDL_FPoint bc{(br.min.x + br.max.x) / 2, resolution.y - (br.min.y + br.max.y) / 2};
-            rect = {bc.x + (rect.x - bc.x) * shrink, bc.y + (rect.y - bc.y) * shrink, rect.w * shrink, rect.h * shrink};
+            rect = {bc.x + (rect.x - bc.x) * shrink, bc.y + (rect.y - bc.y) * shrink,
+                    rect.w * shrink, rect.h * shrink};
         }
         auto look = [&](Color c) {
             if (grey) return greyed(c);
@@ -243,9 +263,12 @@ void Renderer::drawControls(World& world, Stats& stats) {
         if (image && rect.w >= 0.5f && rect.h >= 0.5f) {
             Color color = look(image->color);
             ArtTexture tex;
-            if (!image->sprite.empty() && art_.artSize(image->sprite)) tex = art_.sprite(image->sprite, rect.w, rect.h);
+            if (!image->sprite.empty() && art_.artSize(image->sprite))
+                tex = art_.sprite(image->sprite, rect.w, rect.h);
             if (!image->sprite.empty() && !tex) color = kMissingArt;
-            if (!tex) tex = art_.shape(image->sprite.empty() ? ShapeArt::RoundRect : ShapeArt::Rect, rect.w, rect.h);
+            if (!tex)
+                tex = art_.shape(image->sprite.empty() ? ShapeArt::RoundRect : ShapeArt::Rect,
+                                 rect.w, rect.h);
             if (tex) drawImage(tex, rect, color, image->fillMethod, image->fillAmount);
             ++stats.controls;
         }
@@ -254,7 +277,8 @@ void Renderer::drawControls(World& world, Stats& stats) {
             TextCache::Line line = text_.text(text->text, px, std::max(0, int(rect.w)));
             if (line.texture) {
                 setTint(line.texture, look(text->color));
-                SDL_FRect dst{rect.x + (rect.w - line.width) / 2, rect.y + (rect.h - line.height) / 2, float(line.width),
+                SDL_FRect dst{rect.x + (rect.w - line.width) / 2,
+                              rect.y + (rect.h - line.height) / 2, float(line.width),
                               float(line.height)};
                 SDL_RenderCopyF(renderer_, line.texture, nullptr, &dst);
                 ++stats.controls;

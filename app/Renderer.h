@@ -14,13 +14,13 @@
 namespace paw::app {
 
 class Renderer {
-public:
+  public:
     // artDir holds the SVG sprites (<content>/art).
     Renderer(SDL_Renderer* renderer, std::string artDir);
 
     struct Stats {
-        size_t sprites = 0;   // drawn this frame
-        size_t culled = 0;    // off screen, skipped
+        size_t sprites = 0; // drawn this frame
+        size_t culled = 0;  // off screen, skipped
         size_t particles = 0;
         size_t controls = 0;
         double drawMs = 0;
@@ -42,12 +42,13 @@ public:
     static Color greyed(Color c);
     // Draws a texture turned (degrees clockwise on screen) and mirrored onto a w x h
     // rectangle about a centre, tinted.
-    static void drawQuad(SDL_Renderer* renderer, SDL_Texture* texture, SDL_FPoint centre, float w, float h, float angle,
-                         bool flipH, bool flipV, Color tint);
+    static void drawQuad(SDL_Renderer* renderer, SDL_Texture* texture, SDL_FPoint centre, float w,
+                         float h, float angle, bool flipH, bool flipV, Color tint);
 
-private:
+  private:
     void drawControls(World& world, Stats& stats);
-    void drawImage(const ArtTexture& texture, const SDL_FRect& rect, Color color, FillMethod fill, float amount);
+    void drawImage(const ArtTexture& texture, const SDL_FRect& rect, Color color, FillMethod fill,
+                   float amount);
     // Where a texture goes for a w x h rectangle about a centre: an exact texture snaps
     // to whole pixels at its own size.
     static SDL_FRect placed(const ArtTexture& texture, SDL_FPoint centre, float w, float h);

@@ -107,7 +107,8 @@ void unpremultiplyAndBleed(Pixels& p) {
     for (uint32_t& px : p.argb) {
         uint32_t a = px >> 24;
         if (a == 0 || a == 255) continue;
-        uint32_t r = ((px >> 16) & 0xff) * 255 / a, g = ((px >> 8) & 0xff) * 255 / a, b = (px & 0xff) * 255 / a;
+        uint32_t r = ((px >> 16) & 0xff) * 255 / a, g = ((px >> 8) & 0xff) * 255 / a,
+                 b = (px & 0xff) * 255 / a;
         px = (a << 24) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
     }
     // One ring of bleeding is all linear filtering can reach.

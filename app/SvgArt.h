@@ -28,7 +28,7 @@ struct Turn {
 };
 
 class SvgArt {
-public:
+  public:
     ~SvgArt();
     SvgArt(const SvgArt&) = delete;
     SvgArt& operator=(const SvgArt&) = delete;
@@ -44,7 +44,7 @@ public:
     // picture is the size of Turn::box, centred on the same point. Returns "" or an error.
     std::string rasterise(int width, int height, Pixels& out, Turn turn = {}) const;
 
-private:
+  private:
     SvgArt() = default;
     RsvgHandle* handle_ = nullptr;
     std::string path_;

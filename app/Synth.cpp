@@ -42,7 +42,9 @@ struct Noise {
 
 } // namespace
 
-std::span<const char* const> Synth::recipes() { return kRecipes; }
+std::span<const char* const> Synth::recipes() {
+    return kRecipes;
+}
 
 std::string Synth::recipeFor(const std::string& clip) {
     for (const char* r : kRecipes)
@@ -59,13 +61,16 @@ std::vector<float> Synth::render(const std::string& clip) const {
     if (recipe == "pop") {
         // A bubble: quick downward chirp with a fast decay.
         out = length(0.12f);
-        sweep(out, rate_, [](float t) { return 320 + 620 * std::exp(-t / 0.02f); },
-              [](float t) { return envelope(t, 0.002f, 0.03f); });
+        sweep(
+            out, rate_, [](float t) { return 320 + 620 * std::exp(-t / 0.02f); },
+            [](float t) { return envelope(t, 0.002f, 0.03f); });
     } else if (recipe == "boing") {
         // A spring: low tone whose pitch wobbles and settles.
         out = length(0.45f);
-        sweep(out, rate_, [](float t) { return 190 + 90 * std::exp(-t / 0.15f) * std::sin(kTwoPi * 11 * t); },
-              [](float t) { return envelope(t, 0.004f, 0.14f); });
+        sweep(
+            out, rate_,
+            [](float t) { return 190 + 90 * std::exp(-t / 0.15f) * std::sin(kTwoPi * 11 * t); },
+            [](float t) { return envelope(t, 0.004f, 0.14f); });
     } else if (recipe == "whoosh") {
         // Air: noise through a low-pass filter whose cutoff swells and falls.
         out = length(0.38f);
@@ -86,33 +91,49 @@ std::vector<float> Synth::render(const std::string& clip) const {
         // A small bell: a few partials, the higher ones dying sooner.
         out = length(1.2f);
         const float f = 1318.5f;
-        sweep(out, rate_, [&](float) { return f; }, [](float t) { return 0.6f * envelope(t, 0.004f, 0.35f); });
-        sweep(out, rate_, [&](float) { return f * 2.0f; }, [](float t) { return 0.25f * envelope(t, 0.003f, 0.18f); });
-        sweep(out, rate_, [&](float) { return f * 3.01f; }, [](float t) { return 0.12f * envelope(t, 0.002f, 0.09f); });
+        sweep(
+            out, rate_, [&](float) { return f; },
+            [](float t) { return 0.6f * envelope(t, 0.004f, 0.35f); });
+        sweep(
+            out, rate_, [&](float) { return f * 2.0f; },
+            [](float t) { return 0.25f * envelope(t, 0.003f, 0.18f); });
+        sweep(
+            out, rate_, [&](float) { return f * 3.01f; },
+            [](float t) { return 0.12f * envelope(t, 0.002f, 0.09f); });
     } else if (recipe == "click") {
         // A tap: a very short high tick with a breath of noise.
         out = length(0.03f);
-        sweep(out, rate_, [](float) { return 1800.0f; }, [](float t) { return 0.6f * envelope(t, 0.0005f, 0.006f); });
+        sweep(
+            out, rate_, [](float) { return 1800.0f; },
+            [](float t) { return 0.6f * envelope(t, 0.0005f, 0.006f); });
         Noise n;
-        for (size_t i = 0; i < out.size(); ++i) out[i] += 0.25f * n.next() * envelope(float(i) / rate_, 0.0005f, 0.003f);
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] += 0.25f * n.next() * envelope(float(i) / rate_, 0.0005f, 0.003f);
     } else { // squeak
         // A toy squeak: a rising then falling whistle with a little vibrato.
         out = length(0.22f);
-        sweep(out, rate_,
-              [](float t) {
-                  float rise = t < 0.08f ? t / 0.08f : std::max(0.0f, 1 - (t - 0.08f) / 0.14f) * 0.6f + 0.4f;
-                  return 1100 + 700 * rise + 40 * std::sin(kTwoPi * 28 * t);
-              },
-              [](float t) { return t < 0.015f ? t / 0.015f : std::max(0.0f, 1 - (t - 0.015f) / 0.205f); });
+        sweep(
+            out, rate_,
+            [](float t) {
+                float rise =
+                    t < 0.08f ? t / 0.08f : std::max(0.0f, 1 - (t - 0.08f) / 0.14f) * 0.6f + 0.4f;
+                return 1100 + 700 * rise + 40 * std::sin(kTwoPi * 28 * t);
+            },
+            [](float t) {
+                return t < 0.015f ? t / 0.015f : std::max(0.0f, 1 - (t - 0.015f) / 0.205f);
+            });
     }
     // Every recipe peaks at the same gentle level; a short fade at the end avoids a click.
     float peak = 0;
-    for (float s : out) peak = std::max(peak, std::fabs(s));
+    for (float s : out)
+        peak = std::max(peak, std::fabs(s));
     const float level = 0.45f;
     if (peak > 0)
-        for (float& s : out) s *= level / peak;
+        for (float& s : out)
+            s *= level / peak;
     size_t fade = std::min(out.size(), size_t(rate_ / 200));
-    for (size_t i = 0; i < fade; ++i) out[out.size() - 1 - i] *= float(i) / float(fade);
+    for (size_t i = 0; i < fade; ++i)
+        out[out.size() - 1 - i] *= float(i) / float(fade);
     return out;
 }
 

@@ -9,7 +9,7 @@
 namespace paw::app {
 
 class Synth {
-public:
+  public:
     explicit Synth(int sampleRate) : rate_(sampleRate) {}
 
     // The recipes there are: "pop", "boing", "whoosh", "chime", "click", "squeak".
@@ -22,7 +22,7 @@ public:
     std::vector<float> render(const std::string& clip) const;
     int sampleRate() const { return rate_; }
 
-private:
+  private:
     int rate_;
 };
 

@@ -24,13 +24,15 @@ std::string findFontFile(const std::string& family, std::string& error) {
         file = reinterpret_cast<const char*>(path);
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
-    if (file.empty()) error = "cannot find the font \"" + family + "\" (is fonts-dejavu-core installed?)";
+    if (file.empty())
+        error = "cannot find the font \"" + family + "\" (is fonts-dejavu-core installed?)";
     return file;
 }
 
 TextCache::TextCache(SDL_Renderer* renderer) : renderer_(renderer) {
     if (TTF_Init() != 0) {
-        errors_.push_back(std::string("cannot start SDL_ttf: ") + TTF_GetError() + "; text is not drawn");
+        errors_.push_back(std::string("cannot start SDL_ttf: ") + TTF_GetError() +
+                          "; text is not drawn");
         return;
     }
     ttfReady_ = true;
@@ -52,7 +54,8 @@ TTF_Font* TextCache::font(int pixelSize) {
     TTF_Font* f = TTF_OpenFont(fontFile_.c_str(), pixelSize);
     if (!f) {
         // Every size fails alike for a bad file: give up on text altogether.
-        errors_.push_back("cannot open the font " + fontFile_ + ": " + TTF_GetError() + "; text is not drawn");
+        errors_.push_back("cannot open the font " + fontFile_ + ": " + TTF_GetError() +
+                          "; text is not drawn");
         fontFile_.clear();
         return nullptr;
     }
@@ -72,7 +75,8 @@ TextCache::Line TextCache::text(const std::string& text, int pixelSize, int wrap
     }
     TTF_Font* f = font(pixelSize);
     if (!f) return {};
-    SurfacePtr surface(TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
+    SurfacePtr surface(TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(),
+                                                      SDL_Color{255, 255, 255, 255},
                                                       static_cast<Uint32>(std::max(wrapWidth, 0))));
     if (!surface) return {};
     TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, surface.get()));
@@ -84,7 +88,9 @@ TextCache::Line TextCache::text(const std::string& text, int pixelSize, int wrap
     return {item.texture.get(), item.width, item.height};
 }
 
-std::vector<std::string> TextCache::takeErrors() { return std::exchange(errors_, {}); }
+std::vector<std::string> TextCache::takeErrors() {
+    return std::exchange(errors_, {});
+}
 
 void TextCache::endFrame() {
     ++frame_;

@@ -19,7 +19,7 @@ namespace paw::app {
 std::string findFontFile(const std::string& family, std::string& error);
 
 class TextCache {
-public:
+  public:
     static constexpr const char* kFamily = "DejaVu Sans";
 
     explicit TextCache(SDL_Renderer* renderer);
@@ -40,7 +40,7 @@ public:
     std::vector<std::string> takeErrors();
     void endFrame();
 
-private:
+  private:
     struct Item {
         TexturePtr texture;
         int width, height;

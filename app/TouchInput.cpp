@@ -22,7 +22,8 @@ Vec2 TouchInput::fromNormalised(float x, float y) const {
 int TouchInput::find(bool mouse, SDL_TouchID touch, SDL_FingerID finger) const {
     for (int i = 0; i < kFingers; ++i) {
         const Slot& s = slots_[i];
-        if (s.used && s.mouse == mouse && (mouse || (s.touch == touch && s.finger == finger))) return i;
+        if (s.used && s.mouse == mouse && (mouse || (s.touch == touch && s.finger == finger)))
+            return i;
     }
     return -1;
 }
@@ -79,7 +80,8 @@ bool TouchInput::handle(const SDL_Event& e) {
         }
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -97,7 +99,8 @@ void TouchInput::release(int id) {
 }
 
 void TouchInput::endFrame() {
-    for (Slot& s : slots_) s.released = false;
+    for (Slot& s : slots_)
+        s.released = false;
 }
 
 int TouchInput::fingersDown() const {

@@ -17,7 +17,7 @@
 namespace paw::app {
 
 class TouchInput {
-public:
+  public:
     static constexpr int kFingers = 10;
 
     explicit TouchInput(TouchTracker& tracker) : tracker_(tracker) {}
@@ -34,7 +34,7 @@ public:
 
     int fingersDown() const;
 
-private:
+  private:
     struct Slot {
         bool used = false;
         bool released = false; // lifted, id free after endFrame

@@ -9,9 +9,9 @@
 namespace paw::app {
 
 struct View {
-    float width = 0, height = 0;    // output pixels
+    float width = 0, height = 0; // output pixels
     float pixelsPerUnit = 1;
-    Vec2 camera;                    // world point at the centre of the output
+    Vec2 camera; // world point at the centre of the output
 
     static View of(const World& world, int width, int height) {
         View v;
@@ -24,7 +24,8 @@ struct View {
         return v;
     }
     SDL_FPoint toScreen(Vec2 world) const {
-        return {(world.x - camera.x) * pixelsPerUnit + width / 2, height / 2 - (world.y - camera.y) * pixelsPerUnit};
+        return {(world.x - camera.x) * pixelsPerUnit + width / 2,
+                height / 2 - (world.y - camera.y) * pixelsPerUnit};
     }
 };
 

@@ -17,14 +17,14 @@ namespace {
 
 // SDL's own subsystems for as long as the window is open.
 class SdlVideo {
-public:
+  public:
     SdlVideo() : ok_(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {}
     ~SdlVideo() {
         if (ok_) SDL_Quit();
     }
     bool ok() const { return ok_; }
 
-private:
+  private:
     bool ok_;
 };
 
@@ -57,24 +57,29 @@ int Window::run() {
 
     SdlVideo video;
     if (!video.ok()) {
-        fail(std::string("cannot open a window: ") + SDL_GetError() + " (--headless runs without a display)", nullptr);
+        fail(std::string("cannot open a window: ") + SDL_GetError() +
+                 " (--headless runs without a display)",
+             nullptr);
         return 1;
     }
     // With no display SDL falls back to an invisible window; nobody could play in it.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && (!asked || !*asked) && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    if (driver && (!asked || !*asked) &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
         fail("there is no display to open the window on (--headless runs without one)", nullptr);
         return 1;
     }
-    WindowPtr window(SDL_CreateWindow("Pawhouse", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.size.x,
-                                      options_.size.y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    WindowPtr window(SDL_CreateWindow("Pawhouse", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      options_.size.x, options_.size.y,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window) {
         fail(std::string("cannot open the window: ") + SDL_GetError(), nullptr);
         return 1;
     }
     SDL_SetWindowMinimumSize(window.get(), 320, 240);
-    RendererPtr sdl(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    RendererPtr sdl(
+        SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
     if (!sdl) sdl.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!sdl) {
         fail(std::string("cannot draw in the window: ") + SDL_GetError(), window.get());
@@ -112,7 +117,9 @@ int Window::run() {
         while (SDL_PollEvent(&e)) {
             if (input.handle(e)) continue;
             switch (e.type) {
-            case SDL_QUIT: running = false; break;
+            case SDL_QUIT:
+                running = false;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.cancelAll();
                 break;
@@ -120,17 +127,26 @@ int Window::run() {
                 if (e.key.repeat) break;
                 bool fullscreen = SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                 switch (e.key.keysym.sym) {
-                case SDLK_F11: SDL_SetWindowFullscreen(window.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP); break;
+                case SDLK_F11:
+                    SDL_SetWindowFullscreen(window.get(),
+                                            fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    break;
                 case SDLK_ESCAPE:
                     if (fullscreen) SDL_SetWindowFullscreen(window.get(), 0);
                     break;
-                case SDLK_m: audio.toggleMute(); break;
-                case SDLK_F3: overlay.toggle(); break;
-                default: break;
+                case SDLK_m:
+                    audio.toggleMute();
+                    break;
+                case SDLK_F3:
+                    overlay.toggle();
+                    break;
+                default:
+                    break;
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
             }
         }
 

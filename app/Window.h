@@ -11,7 +11,7 @@
 namespace paw::app {
 
 class Window {
-public:
+  public:
     explicit Window(WindowOptions options) : options_(std::move(options)) {}
     // Opens the window and plays until it is closed; returns the process exit code.
     int run();
@@ -20,7 +20,7 @@ public:
     // rather than jumping ahead.
     static constexpr float kMaxFrameDt = 1.0f / 20.0f;
 
-private:
+  private:
     WindowOptions options_;
 };
 

@@ -17,12 +17,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     switch (cmd.mode) {
-    case CommandLine::Mode::Help: std::cout << CommandLine::usage(); return 0;
+    case CommandLine::Mode::Help:
+        std::cout << CommandLine::usage();
+        return 0;
     case CommandLine::Mode::Schema:
         paw::registerAllTypes();
         std::cout << paw::contentSchema(paw::TypeRegistry::global()).dump(2) << '\n';
         return 0;
-    case CommandLine::Mode::Validate: return paw::validateContent(cmd.contentDir, std::cout, std::cerr);
+    case CommandLine::Mode::Validate:
+        return paw::validateContent(cmd.contentDir, std::cout, std::cerr);
     case CommandLine::Mode::Headless: {
         paw::RunOptions options;
         if (std::string error = paw::parseRunOptions(cmd.rest, options); !error.empty()) {
@@ -35,7 +38,8 @@ int main(int argc, char** argv) {
         };
         return paw::runHeadless(options, screenshot, std::cerr);
     }
-    case CommandLine::Mode::Window: return paw::app::Window(cmd.window).run();
+    case CommandLine::Mode::Window:
+        return paw::app::Window(cmd.window).run();
     }
     return 0;
 }

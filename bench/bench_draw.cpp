@@ -27,7 +27,8 @@ double populate(World& world, int count, float sidePixels) {
         const char* sprite;
         float w, h;
     };
-    const Kind kinds[] = {{"cat_head", 130, 130}, {"chair", 100, 150}, {"plant", 120, 170}, {"lamp", 90, 230}};
+    const Kind kinds[] = {
+        {"cat_head", 130, 130}, {"chair", 100, 150}, {"plant", 120, 170}, {"lamp", 90, 230}};
     double area = 0;
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> x(-9.4f, 9.4f), y(-5.2f, 5.2f), turn(-30, 30);
@@ -55,10 +56,13 @@ void BM_DrawSprites(benchmark::State& state) {
     }
     // Art is rasterised in the first frames (turned pictures once their turn has held a
     // few frames); every frame after is a steady one.
-    for (int i = 0; i < 5; ++i) canvas.draw(world);
+    for (int i = 0; i < 5; ++i)
+        canvas.draw(world);
     uint64_t rasterised = canvas.renderer().art().stats().rasterisations;
-    for (auto _ : state) canvas.draw(world);
-    if (canvas.renderer().art().stats().rasterisations != rasterised) state.SkipWithError("a steady frame rasterised");
+    for (auto _ : state)
+        canvas.draw(world);
+    if (canvas.renderer().art().stats().rasterisations != rasterised)
+        state.SkipWithError("a steady frame rasterised");
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["Mpx"] = area / 1e6;
 }
@@ -72,7 +76,8 @@ void BM_EmptyFrame(benchmark::State& state) {
     World world;
     populate(world, 0, 0);
     app::Offscreen canvas(1920, 1080, PAWHOUSE_CONTENT_DIR "/art");
-    for (auto _ : state) canvas.draw(world);
+    for (auto _ : state)
+        canvas.draw(world);
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
 
@@ -80,7 +85,8 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
 void BM_BuildDrawList(benchmark::State& state) {
     World world;
     populate(world, int(state.range(0)), 64);
-    for (auto _ : state) benchmark::DoNotOptimize(buildDrawList(world));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buildDrawList(world));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_BuildDrawList)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);

@@ -61,7 +61,8 @@ struct BenchHouse {
     }
 
     void step(std::vector<Touch> touches, int frames = 1) {
-        for (int i = 0; i < frames; ++i) session.step(kFrame, touches);
+        for (int i = 0; i < frames; ++i)
+            session.step(kFrame, touches);
     }
     World& world() { return session.world(); }
 };
@@ -87,7 +88,8 @@ static void BM_LogicFrame(benchmark::State& state) {
         grips.push_back({s.x, s.y});
     }
     std::vector<Touch> touches;
-    for (int f = 0; f < 10; ++f) touches.push_back({f, TouchPhase::Began, grips[f]});
+    for (int f = 0; f < 10; ++f)
+        touches.push_back({f, TouchPhase::Began, grips[f]});
     house.step(touches);
     for (Doll_Controller* cat : carried)
         if (!cat->isSelected) {
@@ -97,7 +99,8 @@ static void BM_LogicFrame(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         const float sway = static_cast<float>(frame++ % 60 - 30); // pixels, back and forth
-        for (int f = 0; f < 10; ++f) touches[f] = {f, TouchPhase::Moved, {grips[f].x + sway, grips[f].y}};
+        for (int f = 0; f < 10; ++f)
+            touches[f] = {f, TouchPhase::Moved, {grips[f].x + sway, grips[f].y}};
         w.setTouches(touches);
         w.step(kFrame);
     }

@@ -22,7 +22,8 @@ static void BM_Pick(benchmark::State& state) {
         world.activate(o);
     }
     const Vec2 finger{static_cast<float>(n) * 0.25f, 0};
-    for (auto _ : state) benchmark::DoNotOptimize(world.physics().pick(finger));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(world.physics().pick(finger));
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_Pick)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();

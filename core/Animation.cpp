@@ -66,7 +66,8 @@ void Animator::awake() {
 }
 
 void Animator::SetTrigger(std::string name) {
-    if (std::find(triggers.begin(), triggers.end(), name) == triggers.end()) triggers.push_back(std::move(name));
+    if (std::find(triggers.begin(), triggers.end(), name) == triggers.end())
+        triggers.push_back(std::move(name));
 }
 
 void Animator::ResetTrigger(std::string name) {
@@ -150,7 +151,8 @@ namespace {
 
 // The value of a curve at time t: linear between keys for numbers, the last key reached
 // for steps.
-std::vector<float> valueAt(const AnimationCurve& c, float t, bool step, const AnimationKey** stepKey) {
+std::vector<float> valueAt(const AnimationCurve& c, float t, bool step,
+                           const AnimationKey** stepKey) {
     const auto& k = c.keys;
     if (t <= k.front().time || k.size() == 1) {
         *stepKey = &k.front();
@@ -164,7 +166,8 @@ std::vector<float> valueAt(const AnimationCurve& c, float t, bool step, const An
             float f = span > 0 ? (t - k[i - 1].time) / span : 1;
             std::vector<float> v(k[i - 1].value.size());
             for (size_t j = 0; j < v.size(); ++j)
-                v[j] = lerp(k[i - 1].value[j], j < k[i].value.size() ? k[i].value[j] : k[i - 1].value[j], f);
+                v[j] = lerp(k[i - 1].value[j],
+                            j < k[i].value.size() ? k[i].value[j] : k[i - 1].value[j], f);
             return v;
         }
     }
@@ -172,7 +175,9 @@ std::vector<float> valueAt(const AnimationCurve& c, float t, bool step, const An
     return k.back().value;
 }
 
-float at(const std::vector<float>& v, size_t i, float fallback) { return i < v.size() ? v[i] : fallback; }
+float at(const std::vector<float>& v, size_t i, float fallback) {
+    return i < v.size() ? v[i] : fallback;
+}
 
 } // namespace
 
@@ -185,7 +190,8 @@ void Animator::sample() {
         SceneObject* target = c.path.empty() ? &object() : object().find(c.path);
         if (!target) {
             world().log().writeOnce("anim-path:" + object().path() + "/" + c.path,
-                                    "Animation of \"" + object().path() + "\" has no object \"" + c.path + "\"");
+                                    "Animation of \"" + object().path() + "\" has no object \"" +
+                                        c.path + "\"");
             continue;
         }
         const bool step = c.property == "active" || c.property == "sprite";
@@ -202,16 +208,21 @@ void Animator::sample() {
         } else if (c.property == "active") {
             target->setActive(at(v, 0, 1) != 0);
         } else if (c.property == "sprite") {
-            if (auto* r = target->get<SpriteRenderer>()) r->sprite = key->sprite;
-            else if (auto* img = target->get<Image>()) img->sprite = key->sprite;
+            if (auto* r = target->get<SpriteRenderer>())
+                r->sprite = key->sprite;
+            else if (auto* img = target->get<Image>())
+                img->sprite = key->sprite;
         } else if (c.property == "color") {
             Color col{at(v, 0, 1), at(v, 1, 1), at(v, 2, 1), at(v, 3, 1)};
-            if (auto* r = target->get<SpriteRenderer>()) r->color = col;
-            else if (auto* img = target->get<Image>()) img->color = col;
+            if (auto* r = target->get<SpriteRenderer>())
+                r->color = col;
+            else if (auto* img = target->get<Image>())
+                img->color = col;
         } else if (c.property == "fill") {
             if (auto* img = target->get<Image>()) img->fillAmount = at(v, 0, img->fillAmount);
         } else {
-            world().log().writeOnce("anim-prop:" + c.property, "Unknown animated property \"" + c.property + "\"");
+            world().log().writeOnce("anim-prop:" + c.property,
+                                    "Unknown animated property \"" + c.property + "\"");
         }
     }
 }

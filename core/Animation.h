@@ -62,16 +62,16 @@ struct AnimatorTransition {
     static constexpr const char* kTypeName = "AnimatorTransition";
     std::string from = "*"; // a state name, or "*" for any state
     std::string to;
-    std::string trigger;    // taken when this trigger is set (and consumed)
-    std::string boolean;    // or when this boolean has boolValue
+    std::string trigger; // taken when this trigger is set (and consumed)
+    std::string boolean; // or when this boolean has boolValue
     bool boolValue = true;
-    bool atEnd = false;     // or when the state's clip has played to its end
+    bool atEnd = false; // or when the state's clip has played to its end
     static void reflect(Reflector<AnimatorTransition>& r);
 };
 
 class Animator : public Behaviour {
     PAW_COMPONENT(Animator)
-public:
+  public:
     std::vector<AnimationClip> clips;
     std::vector<AnimatorState> states;
     std::vector<AnimatorTransition> transitions;
@@ -97,7 +97,7 @@ public:
     // Applies the current clip at the current time (done every frame by update()).
     void sample();
 
-private:
+  private:
     const AnimationClip* clipOf(const std::string& state) const;
     bool takeTransition();
     void fireEvents(const AnimationClip& clip, float from, float to);

@@ -15,7 +15,7 @@ namespace paw {
 class Collider2D;
 
 class Behaviour : public Component {
-public:
+  public:
     Behaviour* asBehaviour() override { return this; }
     virtual void awake() {}
     virtual void onEnable() {}
@@ -39,7 +39,7 @@ public:
     // Created and not yet destroyed: trigger contacts and events may reach it.
     bool receivesCalls() const { return awoken_ && !noMoreCalls_; }
 
-private:
+  private:
     friend class World;
     bool awoken_ = false;
     bool started_ = false;

@@ -21,7 +21,8 @@ std::string ContentError::text() const {
 
 namespace {
 
-std::optional<ContentError> readJson(const std::string& contentDir, const std::string& relative, Json& out) {
+std::optional<ContentError> readJson(const std::string& contentDir, const std::string& relative,
+                                     Json& out) {
     fs::path p = fs::path(contentDir) / relative;
     std::ifstream in(p);
     if (!in) return ContentError{relative, "", "", "cannot open the file"};
@@ -36,8 +37,9 @@ std::optional<ContentError> readJson(const std::string& contentDir, const std::s
     return std::nullopt;
 }
 
-const std::set<std::string> kObjectKeys = {"name", "template", "tag", "layer", "active", "position",
-                                           "rotation", "scale", "components", "children"};
+const std::set<std::string> kObjectKeys = {"name",       "template", "tag",      "layer",
+                                           "active",     "position", "rotation", "scale",
+                                           "components", "children"};
 
 } // namespace
 
@@ -55,7 +57,8 @@ std::vector<std::string> ContentPack::houseNames(const std::string& contentDir,
     std::vector<std::string> out;
     for (size_t i = 0; i < j["houses"].size(); ++i) {
         if (!j["houses"][i].is_string()) {
-            error = ContentError{"houses.json", "", "houses[" + std::to_string(i) + "]", "expected a house name"};
+            error = ContentError{"houses.json", "", "houses[" + std::to_string(i) + "]",
+                                 "expected a house name"};
             return {};
         }
         out.push_back(j["houses"][i].get<std::string>());
@@ -63,8 +66,8 @@ std::vector<std::string> ContentPack::houseNames(const std::string& contentDir,
     return out;
 }
 
-std::optional<ContentError> ContentPack::open(const std::string& contentDir, const std::string& house,
-                                              ContentPack& out) {
+std::optional<ContentError> ContentPack::open(const std::string& contentDir,
+                                              const std::string& house, ContentPack& out) {
     std::string name = house;
     if (name.empty()) {
         std::optional<ContentError> err;
@@ -83,38 +86,52 @@ std::optional<ContentError> ContentPack::open(const std::string& contentDir, con
     Json j;
     if (auto e = readJson(contentDir, file, j)) return e;
     if (!j.is_object()) return ContentError{file, "", "", "expected an object"};
-    static const std::set<std::string> keys = {"name", "title", "startScene", "scenes", "sortingLayers", "layerMatrix", "physics"};
+    static const std::set<std::string> keys = {
+        "name", "title", "startScene", "scenes", "sortingLayers", "layerMatrix", "physics"};
     for (auto it = j.begin(); it != j.end(); ++it)
         if (!keys.count(it.key())) return ContentError{file, "", it.key(), "unknown setting"};
 
-    if (!j.contains("scenes") || !j["scenes"].is_array()) return ContentError{file, "", "scenes", "expected the build list"};
+    if (!j.contains("scenes") || !j["scenes"].is_array())
+        return ContentError{file, "", "scenes", "expected the build list"};
     for (size_t i = 0; i < j["scenes"].size(); ++i) {
         const Json& s = j["scenes"][i];
         std::string f = "scenes[" + std::to_string(i) + "]";
-        if (!s.is_object() || !s.contains("index") || !s["index"].is_number_integer() || !s.contains("name") ||
-            !s["name"].is_string() || !s.contains("file") || !s["file"].is_string())
-            return ContentError{file, "", f, "expected {\"index\": n, \"name\": text, \"file\": path}"};
+        if (!s.is_object() || !s.contains("index") || !s["index"].is_number_integer() ||
+            !s.contains("name") || !s["name"].is_string() || !s.contains("file") ||
+            !s["file"].is_string())
+            return ContentError{file, "", f,
+                                "expected {\"index\": n, \"name\": text, \"file\": path}"};
         int index = s["index"].get<int>();
-        if (pack.scenes_.count(index)) return ContentError{file, "", f + ".index", "index " + std::to_string(index) + " is listed twice"};
+        if (pack.scenes_.count(index))
+            return ContentError{file, "", f + ".index",
+                                "index " + std::to_string(index) + " is listed twice"};
         std::string sceneFile = s["file"].get<std::string>();
-        if (sceneFile.find("..") != std::string::npos || (!sceneFile.empty() && sceneFile[0] == '/'))
-            return ContentError{file, "", f + ".file", "scene files must lie inside the house folder"};
+        if (sceneFile.find("..") != std::string::npos ||
+            (!sceneFile.empty() && sceneFile[0] == '/'))
+            return ContentError{file, "", f + ".file",
+                                "scene files must lie inside the house folder"};
         pack.scenes_[index] = {s["name"].get<std::string>(), sceneFile};
     }
     if (j.contains("startScene")) {
-        if (!j["startScene"].is_string()) return ContentError{file, "", "startScene", "expected a scene name"};
+        if (!j["startScene"].is_string())
+            return ContentError{file, "", "startScene", "expected a scene name"};
         pack.startScene_ = j["startScene"].get<std::string>();
         if (pack.sceneIndex(pack.startScene_) < 0)
-            return ContentError{file, "", "startScene", "\"" + pack.startScene_ + "\" is not in the build list"};
+            return ContentError{file, "", "startScene",
+                                "\"" + pack.startScene_ + "\" is not in the build list"};
     }
     if (j.contains("sortingLayers")) {
         const Json& l = j["sortingLayers"];
-        if (!l.is_array()) return ContentError{file, "", "sortingLayers", "expected a list of layer names"};
+        if (!l.is_array())
+            return ContentError{file, "", "sortingLayers", "expected a list of layer names"};
         std::set<std::string> seen;
         for (size_t i = 0; i < l.size(); ++i) {
-            if (!l[i].is_string()) return ContentError{file, "", "sortingLayers[" + std::to_string(i) + "]", "expected a layer name"};
+            if (!l[i].is_string())
+                return ContentError{file, "", "sortingLayers[" + std::to_string(i) + "]",
+                                    "expected a layer name"};
             if (!seen.insert(l[i].get<std::string>()).second)
-                return ContentError{file, "", "sortingLayers[" + std::to_string(i) + "]", "layer listed twice"};
+                return ContentError{file, "", "sortingLayers[" + std::to_string(i) + "]",
+                                    "layer listed twice"};
             pack.sortingLayers_.push_back(l[i].get<std::string>());
         }
     }
@@ -124,9 +141,11 @@ std::optional<ContentError> ContentPack::open(const std::string& contentDir, con
             return ContentError{file, "", "layerMatrix", "expected {\"ignore\": [[a, b], ...]}"};
         for (size_t i = 0; i < m["ignore"].size(); ++i) {
             const Json& p = m["ignore"][i];
-            if (!p.is_array() || p.size() != 2 || !p[0].is_number_integer() || !p[1].is_number_integer() ||
-                p[0].get<int>() < 0 || p[0].get<int>() > 31 || p[1].get<int>() < 0 || p[1].get<int>() > 31)
-                return ContentError{file, "", "layerMatrix.ignore[" + std::to_string(i) + "]", "expected a pair of layers 0..31"};
+            if (!p.is_array() || p.size() != 2 || !p[0].is_number_integer() ||
+                !p[1].is_number_integer() || p[0].get<int>() < 0 || p[0].get<int>() > 31 ||
+                p[1].get<int>() < 0 || p[1].get<int>() > 31)
+                return ContentError{file, "", "layerMatrix.ignore[" + std::to_string(i) + "]",
+                                    "expected a pair of layers 0..31"};
             pack.ignoredLayerPairs_.emplace_back(p[0].get<int>(), p[1].get<int>());
         }
     }
@@ -134,13 +153,16 @@ std::optional<ContentError> ContentPack::open(const std::string& contentDir, con
         const Json& p = j["physics"];
         if (!p.is_object()) return ContentError{file, "", "physics", "expected an object"};
         for (auto it = p.begin(); it != p.end(); ++it) {
-            if (it.key() != "gravity" && it.key() != "fixedStep") return ContentError{file, "", "physics." + it.key(), "unknown setting"};
-            if (!it.value().is_number()) return ContentError{file, "", "physics." + it.key(), "expected a number"};
+            if (it.key() != "gravity" && it.key() != "fixedStep")
+                return ContentError{file, "", "physics." + it.key(), "unknown setting"};
+            if (!it.value().is_number())
+                return ContentError{file, "", "physics." + it.key(), "expected a number"};
         }
         pack.gravity_ = p.value("gravity", pack.gravity_);
         pack.fixedStep_ = p.value("fixedStep", pack.fixedStep_);
         if (!(pack.fixedStep_ > 0.0005f && pack.fixedStep_ <= 0.5f))
-            return ContentError{file, "", "physics.fixedStep", "must lie between 0.0005 and 0.5 seconds"};
+            return ContentError{file, "", "physics.fixedStep",
+                                "must lie between 0.0005 and 0.5 seconds"};
     }
     out = std::move(pack);
     return std::nullopt;
@@ -148,7 +170,8 @@ std::optional<ContentError> ContentPack::open(const std::string& contentDir, con
 
 void ContentPack::applySettings(World& world) const {
     if (!sortingLayers_.empty()) world.sortingLayers().setLayers(sortingLayers_);
-    for (auto [a, b] : ignoredLayerPairs_) world.physics().setLayersInteract(a, b, false);
+    for (auto [a, b] : ignoredLayerPairs_)
+        world.physics().setLayersInteract(a, b, false);
     world.physics().gravity = gravity_;
     world.physics().fixedStep = fixedStep_;
 }
@@ -166,7 +189,8 @@ int ContentPack::sceneIndex(const std::string& name) const {
 
 std::vector<int> ContentPack::sceneIndexes() const {
     std::vector<int> out;
-    for (auto& [i, s] : scenes_) out.push_back(i);
+    for (auto& [i, s] : scenes_)
+        out.push_back(i);
     return out;
 }
 
@@ -174,7 +198,8 @@ std::vector<std::string> ContentPack::templateNames() const {
     std::vector<std::string> out;
     std::error_code ec;
     fs::path dir = fs::path(contentDir_) / dir_ / "templates";
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(dir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file() || it->path().extension() != ".json") continue;
         fs::path rel = fs::relative(it->path(), dir);
         rel.replace_extension();
@@ -189,20 +214,23 @@ std::vector<std::string> ContentPack::templateNames() const {
 // Expands templates and builds objects into a world, queuing references until every
 // object of the load exists.
 class ContentBuilder : public FieldLoader {
-public:
+  public:
     ContentBuilder(const ContentPack& pack, World& world) : pack_(pack), world_(world) {}
 
     std::optional<ContentError> error;
 
     // Loads a template's JSON, expanded (templates may build on templates).
-    const Json* templateJson(const std::string& name, const std::string& file, const std::string& objectPath) {
-        if (auto it = pack_.templateCache_.find(name); it != pack_.templateCache_.end()) return &it->second;
+    const Json* templateJson(const std::string& name, const std::string& file,
+                             const std::string& objectPath) {
+        if (auto it = pack_.templateCache_.find(name); it != pack_.templateCache_.end())
+            return &it->second;
         if (name.empty() || name.find("..") != std::string::npos || name[0] == '/') {
             fail(file, objectPath, "template", "bad template name \"" + name + "\"");
             return nullptr;
         }
         if (++templateDepth_ > 16) {
-            fail(file, objectPath, "template", "templates nest too deep (a template that uses itself?)");
+            fail(file, objectPath, "template",
+                 "templates nest too deep (a template that uses itself?)");
             return nullptr;
         }
         std::string tfile = pack_.dir_ + "/templates/" + name + ".json";
@@ -212,7 +240,8 @@ public:
             fail(file, objectPath, "template", "no template \"" + name + "\" (" + tfile + ")");
             return nullptr;
         }
-        if (auto e = pack_.contentDir_.empty() ? std::nullopt : readJson(pack_.contentDir_, tfile, j)) {
+        if (auto e =
+                pack_.contentDir_.empty() ? std::nullopt : readJson(pack_.contentDir_, tfile, j)) {
             --templateDepth_;
             error = e;
             return nullptr;
@@ -233,7 +262,8 @@ public:
             if (!kObjectKeys.count(it.key()) && it.key() != "__file")
                 return fail(file, objectPath, it.key(), "unknown object setting");
         if (in.contains("template")) {
-            if (!in["template"].is_string()) return fail(file, objectPath, "template", "expected a template name");
+            if (!in["template"].is_string())
+                return fail(file, objectPath, "template", "expected a template name");
             const Json* t = templateJson(in["template"].get<std::string>(), file, objectPath);
             if (!t) return false;
             out = *t;
@@ -242,13 +272,18 @@ public:
             out = in;
         }
         if (out.contains("children")) {
-            if (!out["children"].is_array()) return fail(file, objectPath, "children", "expected a list of objects");
+            if (!out["children"].is_array())
+                return fail(file, objectPath, "children", "expected a list of objects");
             Json kids = Json::array();
             for (size_t i = 0; i < out["children"].size(); ++i) {
                 const Json& c = out["children"][i];
-                std::string childPath = objectPath + "/" + (c.is_object() ? c.value("name", "?") : "?");
+                std::string childPath =
+                    objectPath + "/" + (c.is_object() ? c.value("name", "?") : "?");
                 Json e;
-                if (!expand(c, c.is_object() && c.contains("__file") ? c["__file"].get<std::string>() : file, childPath, e))
+                if (!expand(c,
+                            c.is_object() && c.contains("__file") ? c["__file"].get<std::string>()
+                                                                  : file,
+                            childPath, e))
                     return false;
                 kids.push_back(std::move(e));
             }
@@ -259,37 +294,44 @@ public:
 
     // Lays an instance's settings over a template's: plain settings replace, components
     // merge field by field into the first of the same type, children merge by name.
-    bool merge(Json& base, const Json& over, const std::string& file, const std::string& objectPath) {
+    bool merge(Json& base, const Json& over, const std::string& file,
+               const std::string& objectPath) {
         for (auto it = over.begin(); it != over.end(); ++it) {
             const std::string& k = it.key();
             if (k == "template" || k == "__file") continue;
             if (k == "components") {
-                if (!it.value().is_array()) return fail(file, objectPath, "components", "expected a list of components");
+                if (!it.value().is_array())
+                    return fail(file, objectPath, "components", "expected a list of components");
                 Json& comps = base["components"];
                 if (!comps.is_array()) comps = Json::array();
                 std::vector<bool> used(comps.size(), false);
                 for (const Json& c : it.value()) {
                     if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-                        return fail(file, objectPath, "components", "every component needs a \"type\"");
+                        return fail(file, objectPath, "components",
+                                    "every component needs a \"type\"");
                     bool merged = false;
                     for (size_t i = 0; i < comps.size(); ++i) {
                         if (used[i] || comps[i].value("type", "") != c["type"]) continue;
-                        for (auto f = c.begin(); f != c.end(); ++f) comps[i][f.key()] = f.value();
+                        for (auto f = c.begin(); f != c.end(); ++f)
+                            comps[i][f.key()] = f.value();
                         used[i] = merged = true;
                         break;
                     }
                     if (!merged) comps.push_back(c);
                 }
             } else if (k == "children") {
-                if (!it.value().is_array()) return fail(file, objectPath, "children", "expected a list of objects");
+                if (!it.value().is_array())
+                    return fail(file, objectPath, "children", "expected a list of objects");
                 Json& kids = base["children"];
                 if (!kids.is_array()) kids = Json::array();
                 for (const Json& c : it.value()) {
-                    if (!c.is_object()) return fail(file, objectPath, "children", "expected a list of objects");
+                    if (!c.is_object())
+                        return fail(file, objectPath, "children", "expected a list of objects");
                     std::string n = c.value("name", "");
                     bool merged = false;
                     for (Json& existing : kids)
-                        if (!n.empty() && existing.value("name", "") == n && !c.contains("template")) {
+                        if (!n.empty() && existing.value("name", "") == n &&
+                            !c.contains("template")) {
                             if (!merge(existing, c, file, objectPath + "/" + n)) return false;
                             merged = true;
                             break;
@@ -332,7 +374,8 @@ public:
             o.setTag(j["tag"].get<std::string>());
         }
         if (j.contains("layer")) {
-            if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
+            if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 ||
+                j["layer"].get<int>() > 31)
                 return bad("layer", "expected a physics layer 0..31");
             o.setLayer(j["layer"].get<int>());
         }
@@ -342,7 +385,8 @@ public:
         }
         if (j.contains("position")) {
             Vec3 p;
-            if (auto e = Codec<Vec3>::load(j["position"], p, *this); !e.empty()) return bad("position", e);
+            if (auto e = Codec<Vec3>::load(j["position"], p, *this); !e.empty())
+                return bad("position", e);
             o.setLocalPosition(p);
         }
         if (j.contains("rotation")) {
@@ -351,24 +395,28 @@ public:
         }
         if (j.contains("scale")) {
             Vec3 s{1, 1, 1};
-            if (auto e = Codec<Vec3>::load(j["scale"], s, *this); !e.empty()) return bad("scale", e);
+            if (auto e = Codec<Vec3>::load(j["scale"], s, *this); !e.empty())
+                return bad("scale", e);
             if (j["scale"].size() == 2) s.z = 1;
             o.setLocalScale(s);
         }
         if (j.contains("components")) {
-            if (!j["components"].is_array()) return bad("components", "expected a list of components");
+            if (!j["components"].is_array())
+                return bad("components", "expected a list of components");
             for (const Json& c : j["components"]) {
                 if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
                     return bad("components", "every component needs a \"type\"");
                 std::string type = c["type"].get<std::string>();
                 const TypeInfo* info = world_.types().find(type);
-                if (!info || !info->create) return bad(type, "unknown behaviour or component \"" + type + "\"");
+                if (!info || !info->create)
+                    return bad(type, "unknown behaviour or component \"" + type + "\"");
                 Component& comp = info->create(o);
                 void* self = info->self(comp);
                 for (auto f = c.begin(); f != c.end(); ++f) {
                     if (f.key() == "type") continue;
                     if (f.key() == "enabled") {
-                        if (!f.value().is_boolean()) return bad(type + ".enabled", "expected true or false");
+                        if (!f.value().is_boolean())
+                            return bad(type + ".enabled", "expected true or false");
                         comp.setEnabled(f.value().get<bool>());
                         continue;
                     }
@@ -377,10 +425,13 @@ public:
                     current_ = &o;
                     currentFile_ = file;
                     currentField_ = type + "." + f.key();
-                    if (auto e = fi->load(self, f.value(), *this); !e.empty()) return bad(type + "." + f.key(), e);
+                    if (auto e = fi->load(self, f.value(), *this); !e.empty())
+                        return bad(type + "." + f.key(), e);
                 }
-                if (auto* s = dynamic_cast<Sortable*>(&comp); s && world_.sortingLayers().rankOf(s->sortingLayerName()) < 0)
-                    return bad(type + ".sortingLayerName", "unknown sorting layer \"" + s->sortingLayerName() + "\"");
+                if (auto* s = dynamic_cast<Sortable*>(&comp);
+                    s && world_.sortingLayers().rankOf(s->sortingLayerName()) < 0)
+                    return bad(type + ".sortingLayerName",
+                               "unknown sorting layer \"" + s->sortingLayerName() + "\"");
             }
         }
         if (j.contains("children"))
@@ -389,8 +440,10 @@ public:
         return &o;
     }
 
-    void deferReference(const std::string& path, std::function<std::string(SceneObject&)> assign) override {
-        deferred_.push_back({current_, path, std::move(assign), currentFile_, current_ ? current_->path() : "", currentField_});
+    void deferReference(const std::string& path,
+                        std::function<std::string(SceneObject&)> assign) override {
+        deferred_.push_back({current_, path, std::move(assign), currentFile_,
+                             current_ ? current_->path() : "", currentField_});
     }
 
     // Resolves the queued references; later fix-ups may queue more (binding arguments).
@@ -398,7 +451,8 @@ public:
         for (size_t i = 0; i < deferred_.size(); ++i) {
             Deferred d = deferred_[i];
             SceneObject* target = resolvePath(d.from, d.path);
-            if (!target) return fail(d.file, d.objectPath, d.field, "no object at \"" + d.path + "\"");
+            if (!target)
+                return fail(d.file, d.objectPath, d.field, "no object at \"" + d.path + "\"");
             current_ = d.from;
             currentFile_ = d.file;
             currentField_ = d.field;
@@ -414,7 +468,8 @@ public:
         if (!path.empty() && path[0] == '/') {
             std::string rest = path.substr(1);
             std::string first = rest.substr(0, rest.find('/'));
-            std::string tail = rest.find('/') == std::string::npos ? "" : rest.substr(rest.find('/') + 1);
+            std::string tail =
+                rest.find('/') == std::string::npos ? "" : rest.substr(rest.find('/') + 1);
             for (SceneObject* o : created_)
                 if (!o->parent() && o->name() == first) {
                     if (tail.empty()) return o;
@@ -430,8 +485,10 @@ public:
         while (cur && !p.empty()) {
             size_t slash = p.find('/');
             std::string_view part = p.substr(0, slash);
-            if (part == "..") cur = cur->parent();
-            else if (part != "." && !part.empty()) cur = cur->find(part);
+            if (part == "..")
+                cur = cur->parent();
+            else if (part != "." && !part.empty())
+                cur = cur->find(part);
             p = slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
         }
         return cur;
@@ -443,13 +500,15 @@ public:
         for (SceneObject* o : created_)
             if (!o->parent()) roots.push_back(o);
         created_.clear();
-        for (SceneObject* r : roots) world_.discard(*r);
+        for (SceneObject* r : roots)
+            world_.discard(*r);
     }
 
     const std::vector<SceneObject*>& created() const { return created_; }
 
-private:
-    bool fail(const std::string& file, const std::string& objectPath, const std::string& field, const std::string& msg) {
+  private:
+    bool fail(const std::string& file, const std::string& objectPath, const std::string& field,
+              const std::string& msg) {
         if (!error) error = ContentError{file, objectPath, field, msg};
         return false;
     }
@@ -471,7 +530,8 @@ private:
 std::optional<ContentError> ContentPack::build(World& world, int index) {
     auto it = scenes_.find(index);
     if (it == scenes_.end())
-        return ContentError{dir_ + "/house.json", "", "scenes", "no scene with index " + std::to_string(index)};
+        return ContentError{dir_ + "/house.json", "", "scenes",
+                            "no scene with index " + std::to_string(index)};
     std::string file = dir_ + "/" + it->second.file;
     Json j;
     if (auto e = readJson(contentDir_, file, j)) return e;
@@ -506,7 +566,8 @@ SceneObject* ContentPack::instantiateTemplate(World& world, const std::string& n
     SceneObject* root = t ? b.build(*t, nullptr, (*t)["__file"].get<std::string>()) : nullptr;
     if (!root || !b.resolveAll()) {
         b.discardAll();
-        world.log().write("Cannot create a copy of template \"" + name + "\": " + (b.error ? b.error->text() : "unknown"));
+        world.log().write("Cannot create a copy of template \"" + name +
+                          "\": " + (b.error ? b.error->text() : "unknown"));
         return nullptr;
     }
     return root;
@@ -516,12 +577,14 @@ std::vector<std::string> ContentPack::spriteNames(std::optional<ContentError>& e
     std::set<std::string> names;
     std::function<void(const Json&)> walk = [&](const Json& j) {
         if (j.is_object()) {
-            if (j.contains("type") && j["type"].is_string() && j.contains("sprite") && j["sprite"].is_string() &&
-                !j["sprite"].get<std::string>().empty())
+            if (j.contains("type") && j["type"].is_string() && j.contains("sprite") &&
+                j["sprite"].is_string() && !j["sprite"].get<std::string>().empty())
                 names.insert(j["sprite"].get<std::string>());
-            for (auto& [k, v] : j.items()) walk(v);
+            for (auto& [k, v] : j.items())
+                walk(v);
         } else if (j.is_array()) {
-            for (const Json& v : j) walk(v);
+            for (const Json& v : j)
+                walk(v);
         }
     };
     for (auto& [i, s] : scenes_) {

@@ -24,13 +24,14 @@ struct ContentError {
 };
 
 class ContentPack : public SceneSource {
-public:
+  public:
     // Opens <contentDir>/houses/<house>/house.json; an empty house name takes the first
     // house listed in <contentDir>/houses.json.
     static std::optional<ContentError> open(const std::string& contentDir, const std::string& house,
                                             ContentPack& out);
     // The houses listed in <contentDir>/houses.json.
-    static std::vector<std::string> houseNames(const std::string& contentDir, std::optional<ContentError>& error);
+    static std::vector<std::string> houseNames(const std::string& contentDir,
+                                               std::optional<ContentError>& error);
 
     // Applies the house's settings (sorting layers, layer matrix, gravity, fixed step).
     void applySettings(World& world) const;
@@ -54,7 +55,7 @@ public:
     // Every sprite name used by a scene or template (for checking that the art exists).
     std::vector<std::string> spriteNames(std::optional<ContentError>& error) const;
 
-private:
+  private:
     struct SceneEntry {
         std::string name, file;
     };

@@ -61,7 +61,9 @@ void SpriteRenderer::reflect(Reflector<SpriteRenderer>& r) {
     r.field("flipY", &SpriteRenderer::flipY);
     r.field("shape", &SpriteRenderer::shape);
 }
-void SortingGroup::reflect(Reflector<SortingGroup>& r) { reflectSortable(r); }
+void SortingGroup::reflect(Reflector<SortingGroup>& r) {
+    reflectSortable(r);
+}
 
 void Camera::reflect(Reflector<Camera>& r) {
     r.field("orthographicSize", &Camera::orthographicSize);

@@ -14,7 +14,7 @@
 namespace paw {
 
 class Event {
-public:
+  public:
     template <auto Method, class T> void add(T* target) {
         listeners_.push_back({target, &thunk<Method, T>});
     }
@@ -41,7 +41,7 @@ public:
     size_t listenerCount() const { return listeners_.size(); }
     void clear() { listeners_.clear(); }
 
-private:
+  private:
     struct Listener {
         void* target;
         void (*call)(void*);

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 #include <limits>
+#include <type_traits>
 
 namespace paw {
 
@@ -25,13 +25,13 @@ World* worldOf(const SceneObject& object);
 ObjectId idOf(const SceneObject& object);
 
 template <class T> class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) { reset(p); }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : ptr_(o.ptrUnchecked()), world_(o.worldUnchecked()), id_(o.idUnchecked()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o)
+        : ptr_(o.ptrUnchecked()), world_(o.worldUnchecked()), id_(o.idUnchecked()) {}
 
     void reset(T* p = nullptr) {
         ptr_ = p;
@@ -58,10 +58,12 @@ public:
     World* worldUnchecked() const { return world_; }
     ObjectId idUnchecked() const { return id_; }
 
-private:
+  private:
     template <class U> static const SceneObject& objectOf(const U& c) {
-        if constexpr (std::is_base_of_v<SceneObject, U>) return c;
-        else return c.object();
+        if constexpr (std::is_base_of_v<SceneObject, U>)
+            return c;
+        else
+            return c.object();
     }
     T* ptr_ = nullptr;
     World* world_ = nullptr;

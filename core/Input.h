@@ -22,7 +22,7 @@ struct Touch {
 // finger that goes down and up within one frame still shows Began in one frame and Ended
 // in the next, so no press is lost.
 class TouchTracker {
-public:
+  public:
     static constexpr int kMaxFingers = 32;
     void down(int finger, Vec2 screen);
     void move(int finger, Vec2 screen);
@@ -32,7 +32,7 @@ public:
     const std::vector<Touch>& nextFrame();
     bool anyDown() const;
 
-private:
+  private:
     struct Finger {
         enum class State { Free, Down, Held } state = State::Free;
         Vec2 position, downPosition;

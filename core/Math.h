@@ -36,7 +36,9 @@ struct Color {
     constexpr bool operator==(const Color&) const = default;
 };
 
-constexpr float lerp(float a, float b, float t) { return a + (b - a) * t; }
+constexpr float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 // Unclamped linear interpolation is not what movement wants: t is clamped to 0..1.
 constexpr Vec3 lerp(Vec3 a, Vec3 b, float t) {
     t = std::clamp(t, 0.0f, 1.0f);

@@ -10,8 +10,12 @@ void AudioSource::Play() {
     ++plays_;
     startedAt_ = world().now();
 }
-void AudioSource::Pause() { paused_ = true; }
-void AudioSource::Stop() { playing_ = paused_ = false; }
+void AudioSource::Pause() {
+    paused_ = true;
+}
+void AudioSource::Stop() {
+    playing_ = paused_ = false;
+}
 
 void ParticleSystem::Play(bool withChildren) {
     playing_ = true;
@@ -19,14 +23,16 @@ void ParticleSystem::Play(bool withChildren) {
     startedAt_ = world().now();
     if (!withChildren) return;
     for (SceneObject* c : object().children())
-        for (ParticleSystem* p : c->getAll<ParticleSystem>()) p->Play(true);
+        for (ParticleSystem* p : c->getAll<ParticleSystem>())
+            p->Play(true);
 }
 
 void ParticleSystem::Stop(bool withChildren) {
     playing_ = false;
     if (!withChildren) return;
     for (SceneObject* c : object().children())
-        for (ParticleSystem* p : c->getAll<ParticleSystem>()) p->Stop(true);
+        for (ParticleSystem* p : c->getAll<ParticleSystem>())
+            p->Stop(true);
 }
 
 } // namespace paw

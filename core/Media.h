@@ -11,7 +11,7 @@ namespace paw {
 
 class AudioSource : public Component {
     PAW_COMPONENT(AudioSource)
-public:
+  public:
     std::string clip; // sound asset name
     float volume = 1;
     bool loop = false;
@@ -22,7 +22,7 @@ public:
     uint64_t playCount() const { return plays_; }
     float startedAt() const { return startedAt_; }
 
-private:
+  private:
     bool playing_ = false, paused_ = false;
     uint64_t plays_ = 0;
     float startedAt_ = 0;
@@ -30,7 +30,7 @@ private:
 
 class ParticleSystem : public Component {
     PAW_COMPONENT(ParticleSystem)
-public:
+  public:
     std::string effect = "sparkles"; // effect recipe name: sparkles, burst, steam...
     // Starts the effect; withChildren also starts the effects on the children.
     void Play(bool withChildren = true);
@@ -39,7 +39,7 @@ public:
     uint64_t playCount() const { return plays_; }
     float startedAt() const { return startedAt_; }
 
-private:
+  private:
     bool playing_ = false;
     uint64_t plays_ = 0;
     float startedAt_ = 0;

@@ -22,7 +22,8 @@ Pose SceneObject::worldPose() const {
     Pose out;
     out.position = p.apply(local_.position);
     out.rotation = p.rotation + local_.rotation;
-    out.scale = {p.scale.x * local_.scale.x, p.scale.y * local_.scale.y, p.scale.z * local_.scale.z};
+    out.scale = {p.scale.x * local_.scale.x, p.scale.y * local_.scale.y,
+                 p.scale.z * local_.scale.z};
     return out;
 }
 
@@ -61,8 +62,10 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     bool was = activeInHierarchy_;
     bool now = activeSelf_ && parentActive;
     if (was == now) return;
-    if (now) world_->subtreeActivated(*this);
-    else world_->subtreeDeactivated(*this);
+    if (now)
+        world_->subtreeActivated(*this);
+    else
+        world_->subtreeDeactivated(*this);
 }
 
 void SceneObject::setActive(bool active) {
@@ -72,18 +75,22 @@ void SceneObject::setActive(bool active) {
     bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
     bool now = active && parentActive;
     if (now == activeInHierarchy_) return;
-    if (now) world_->subtreeActivated(*this);
-    else world_->subtreeDeactivated(*this);
+    if (now)
+        world_->subtreeActivated(*this);
+    else
+        world_->subtreeDeactivated(*this);
 }
 
 void SceneObject::updateActiveInHierarchy(bool parentActive) {
     activeInHierarchy_ = activeSelf_ && parentActive;
-    for (SceneObject* c : children_) c->updateActiveInHierarchy(activeInHierarchy_);
+    for (SceneObject* c : children_)
+        c->updateActiveInHierarchy(activeInHierarchy_);
 }
 
 SceneObject* SceneObject::root() {
     SceneObject* o = this;
-    while (o->parent_) o = o->parent_;
+    while (o->parent_)
+        o = o->parent_;
     return o;
 }
 
@@ -116,7 +123,9 @@ std::string SceneObject::path() const {
     return parent_->path() + "/" + name_;
 }
 
-std::string objectPath(const SceneObject& o) { return o.path(); }
+std::string objectPath(const SceneObject& o) {
+    return o.path();
+}
 
 Component& SceneObject::addComponent(std::unique_ptr<Component> c) {
     c->object_ = this;
@@ -133,7 +142,11 @@ void Component::setEnabled(bool e) {
     onStateChanged();
 }
 
-World* worldOf(const SceneObject& object) { return &object.world(); }
-ObjectId idOf(const SceneObject& object) { return object.handleId(); }
+World* worldOf(const SceneObject& object) {
+    return &object.world();
+}
+ObjectId idOf(const SceneObject& object) {
+    return object.handleId();
+}
 
 } // namespace paw

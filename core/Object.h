@@ -36,7 +36,7 @@ struct Pose {
 };
 
 class SceneObject {
-public:
+  public:
     SceneObject(World& world, std::string name);
     ~SceneObject();
     SceneObject(const SceneObject&) = delete;
@@ -102,7 +102,7 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     Component& addComponent(std::unique_ptr<Component> c);
 
-private:
+  private:
     friend class World;
     void updateActiveInHierarchy(bool parentActive);
 
@@ -125,7 +125,7 @@ private:
 // Anything attached to a scene object. Built-in runtime parts (bodies, colliders,
 // sprites...) and the game's behaviours alike.
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     // Downcasts for the per-physics-step paths, where a dynamic_cast per component shows.
     virtual Behaviour* asBehaviour() { return nullptr; }
@@ -139,11 +139,11 @@ public:
     // The type's registered name ("Doll_Controller", "BoxCollider2D").
     virtual const char* typeName() const = 0;
 
-protected:
+  protected:
     // Called when the effective state (enabled and active) may have changed.
     virtual void onStateChanged() {}
 
-private:
+  private:
     friend class SceneObject;
     friend class World;
     SceneObject* object_ = nullptr;
@@ -152,9 +152,11 @@ private:
 
 // Declares the registered type name of a component class.
 #define PAW_COMPONENT(Name)                                                                        \
-public:                                                                                            \
+  public:                                                                                          \
     static constexpr const char* kTypeName = #Name;                                                \
-    const char* typeName() const override { return kTypeName; }                                    \
+    const char* typeName() const override {                                                        \
+        return kTypeName;                                                                          \
+    }                                                                                              \
     static void reflect(Reflector<Name>& r);
 
 template <class T, class... A> T& SceneObject::add(A&&... args) {

@@ -72,7 +72,9 @@ Hull Collider2D::worldHull() const {
 
 namespace {
 
-float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+float cross(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 float pointSegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
     Vec2 ab = b - a;
@@ -145,7 +147,8 @@ void Collider2D::onStateChanged() {}
 // ---- World ------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
-    for (auto& row : matrix_) row.set();
+    for (auto& row : matrix_)
+        row.set();
 }
 
 void PhysicsWorld::setLayersInteract(int a, int b, bool on) {
@@ -192,9 +195,15 @@ void PhysicsWorld::tell(Collider2D& self, Collider2D& other, ContactEvent e) {
         Behaviour* b = comps[i]->asBehaviour();
         if (!b || !b->receivesCalls()) continue;
         switch (e) {
-        case ContactEvent::Begin: b->onTriggerEnter(other); break;
-        case ContactEvent::Stay: b->onTriggerStay(other); break;
-        case ContactEvent::End: b->onTriggerExit(other); break;
+        case ContactEvent::Begin:
+            b->onTriggerEnter(other);
+            break;
+        case ContactEvent::Stay:
+            b->onTriggerStay(other);
+            break;
+        case ContactEvent::End:
+            b->onTriggerExit(other);
+            break;
         }
     }
 }
@@ -208,7 +217,9 @@ void PhysicsWorld::step(float dt) {
     // Integrate: gravity on dynamic bodies, velocity on dynamic and kinematic ones.
     for (Rigidbody2D* b : bodies_) {
         SceneObject& o = b->object();
-        if (!b->simulated || !o.activeInHierarchy() || o.destroyed() || b->bodyType == BodyType::Static) continue;
+        if (!b->simulated || !o.activeInHierarchy() || o.destroyed() ||
+            b->bodyType == BodyType::Static)
+            continue;
         if (b->bodyType == BodyType::Dynamic) b->velocity.y += gravity * b->gravityScale * dt;
         if (b->velocity.x != 0 || b->velocity.y != 0) {
             Vec3 pos = o.position();
@@ -221,11 +232,18 @@ void PhysicsWorld::step(float dt) {
     for (Collider2D* c : colliders_) {
         SceneObject& o = c->object();
         Rigidbody2D* body = nullptr;
-        if (!c->enabled() || !o.activeInHierarchy() || o.destroyed() || ((body = c->attachedBody()) && !body->simulated)) {
+        if (!c->enabled() || !o.activeInHierarchy() || o.destroyed() ||
+            ((body = c->attachedBody()) && !body->simulated)) {
             idle_.push_back(c);
             continue;
         }
-        Proxy p{c, c->worldHull(), {}, body, !body || body->bodyType == BodyType::Static, c->isTrigger, o.layer()};
+        Proxy p{c,
+                c->worldHull(),
+                {},
+                body,
+                !body || body->bodyType == BodyType::Static,
+                c->isTrigger,
+                o.layer()};
         p.box = p.hull.bounds();
         proxies_.push_back(p);
     }
@@ -237,7 +255,8 @@ void PhysicsWorld::step(float dt) {
     for (size_t i = 1; i < proxies_.size() && moves <= budget; ++i) {
         Proxy p = proxies_[i];
         size_t j = i;
-        for (; j > 0 && proxies_[j - 1].box.min.x > p.box.min.x; --j) proxies_[j] = proxies_[j - 1];
+        for (; j > 0 && proxies_[j - 1].box.min.x > p.box.min.x; --j)
+            proxies_[j] = proxies_[j - 1];
         proxies_[j] = p;
         moves += i - j;
     }
@@ -245,8 +264,10 @@ void PhysicsWorld::step(float dt) {
         std::sort(proxies_.begin(), proxies_.end(),
                   [](const Proxy& a, const Proxy& b) { return a.box.min.x < b.box.min.x; });
     size_t k = 0;
-    for (const Proxy& p : proxies_) colliders_[k++] = p.collider;
-    for (Collider2D* c : idle_) colliders_[k++] = c;
+    for (const Proxy& p : proxies_)
+        colliders_[k++] = p.collider;
+    for (Collider2D* c : idle_)
+        colliders_[k++] = c;
 
     scratch_.clear();
     for (size_t i = 0; i < proxies_.size(); ++i) {
@@ -259,9 +280,11 @@ void PhysicsWorld::step(float dt) {
             if (!layersInteract(a.layer, b.layer)) continue;
             if (!a.box.overlaps(b.box) || hullDistance(a.hull, b.hull) > 0) continue;
             if (a.collider->serial_ < b.collider->serial_)
-                scratch_.push_back({a.collider->serial_, b.collider->serial_, a.collider, b.collider});
+                scratch_.push_back(
+                    {a.collider->serial_, b.collider->serial_, a.collider, b.collider});
             else
-                scratch_.push_back({b.collider->serial_, a.collider->serial_, b.collider, a.collider});
+                scratch_.push_back(
+                    {b.collider->serial_, a.collider->serial_, b.collider, a.collider});
         }
     }
     std::sort(scratch_.begin(), scratch_.end());
@@ -272,27 +295,32 @@ void PhysicsWorld::step(float dt) {
     stays_.clear();
     size_t i = 0, j = 0;
     while (i < contacts_.size() || j < scratch_.size()) {
-        if (j == scratch_.size() || (i < contacts_.size() && contacts_[i] < scratch_[j])) ends_.push_back(contacts_[i++]);
+        if (j == scratch_.size() || (i < contacts_.size() && contacts_[i] < scratch_[j]))
+            ends_.push_back(contacts_[i++]);
         else if (i == contacts_.size() || scratch_[j] < contacts_[i]) {
             begins_.push_back(scratch_[j]);
-            stays_.push_back(scratch_[j++]); // a contact stays every step it overlaps, its first included
-        }
-        else {
+            stays_.push_back(
+                scratch_[j++]); // a contact stays every step it overlaps, its first included
+        } else {
             stays_.push_back(scratch_[j]);
             ++i;
             ++j;
         }
     }
     contacts_.swap(scratch_);
-    for (const Pair& p : ends_) report(p, ContactEvent::End);
-    for (const Pair& p : begins_) report(p, ContactEvent::Begin);
-    for (const Pair& p : stays_) report(p, ContactEvent::Stay);
+    for (const Pair& p : ends_)
+        report(p, ContactEvent::End);
+    for (const Pair& p : begins_)
+        report(p, ContactEvent::Begin);
+    for (const Pair& p : stays_)
+        report(p, ContactEvent::Stay);
 }
 
 void PhysicsWorld::overlapPoint(Vec2 point, std::vector<Collider2D*>& out) const {
     for (Collider2D* c : colliders_) {
         SceneObject& o = c->object();
-        if (!c->enabled() || !o.activeInHierarchy() || o.destroyed() || !c->overlapPoint(point)) continue;
+        if (!c->enabled() || !o.activeInHierarchy() || o.destroyed() || !c->overlapPoint(point))
+            continue;
         Rigidbody2D* body = c->attachedBody();
         if (body && !body->simulated) continue;
         out.push_back(c);
@@ -310,7 +338,8 @@ std::vector<Collider2D*> PhysicsWorld::pick(Vec2 point) const {
     };
     std::vector<std::pair<Collider2D*, SortKey>> keyed;
     keyed.reserve(hits.size());
-    for (Collider2D* c : hits) keyed.emplace_back(c, sortKeyOf(c->object()));
+    for (Collider2D* c : hits)
+        keyed.emplace_back(c, sortKeyOf(c->object()));
     std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
         int ga = group(a.first), gb = group(b.first);
         if (ga != gb) return ga < gb;
@@ -318,7 +347,8 @@ std::vector<Collider2D*> PhysicsWorld::pick(Vec2 point) const {
         if (SortKey::inFront(b.second, a.second)) return false;
         return a.first->serial() < b.first->serial();
     });
-    for (size_t k = 0; k < keyed.size(); ++k) hits[k] = keyed[k].first;
+    for (size_t k = 0; k < keyed.size(); ++k)
+        hits[k] = keyed[k].first;
     return hits;
 }
 

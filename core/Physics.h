@@ -19,9 +19,9 @@
 #include "Object.h"
 
 #include <array>
-#include <span>
 #include <bitset>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace paw {
@@ -31,7 +31,7 @@ std::span<const char* const> enumNames(BodyType*);
 
 class Rigidbody2D : public Component {
     PAW_COMPONENT(Rigidbody2D)
-public:
+  public:
     Rigidbody2D* asRigidbody() override { return this; }
     BodyType bodyType = BodyType::Dynamic;
     bool simulated = true;
@@ -48,7 +48,9 @@ struct Aabb {
     bool overlaps(const Aabb& o) const {
         return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y;
     }
-    bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    bool contains(Vec2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
 };
 
 // A shape in world space: the convex hull of up to four points, grown by a radius.
@@ -60,7 +62,7 @@ struct Hull {
 };
 
 class Collider2D : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "Collider2D"; // any shape
     ColliderShape shape() const { return shape_; }
     bool isTrigger = false;
@@ -76,11 +78,11 @@ public:
     bool overlapPoint(Vec2 p) const;
     uint64_t serial() const { return serial_; }
 
-protected:
+  protected:
     explicit Collider2D(ColliderShape s) : shape_(s) {}
     void onStateChanged() override;
 
-private:
+  private:
     friend class PhysicsWorld;
     ColliderShape shape_;
     uint64_t serial_ = 0;
@@ -88,17 +90,17 @@ private:
 
 class BoxCollider2D : public Collider2D {
     PAW_COMPONENT(BoxCollider2D)
-public:
+  public:
     BoxCollider2D() : Collider2D(ColliderShape::Box) {}
 };
 class CircleCollider2D : public Collider2D {
     PAW_COMPONENT(CircleCollider2D)
-public:
+  public:
     CircleCollider2D() : Collider2D(ColliderShape::Circle) {}
 };
 class CapsuleCollider2D : public Collider2D {
     PAW_COMPONENT(CapsuleCollider2D)
-public:
+  public:
     CapsuleCollider2D() : Collider2D(ColliderShape::Capsule) {}
 };
 
@@ -107,11 +109,11 @@ float hullDistance(const Hull& a, const Hull& b);
 bool hullsOverlap(const Hull& a, const Hull& b);
 
 class PhysicsWorld {
-public:
+  public:
     explicit PhysicsWorld(World& world);
 
-    float gravity = -30.0f;   // world units per second squared
-    float fixedStep = 0.02f;  // seconds
+    float gravity = -30.0f;  // world units per second squared
+    float fixedStep = 0.02f; // seconds
     // Whether layers a and b interact; all pairs by default.
     bool layersInteract(int a, int b) const { return matrix_[a & 31][b & 31]; }
     void setLayersInteract(int a, int b, bool on);
@@ -137,9 +139,9 @@ public:
     size_t contactCount() const { return contacts_.size(); }
     bool touching(const Collider2D& a, const Collider2D& b) const;
 
-private:
+  private:
     struct Pair {
-        uint64_t a, b;          // serials, a < b
+        uint64_t a, b; // serials, a < b
         Collider2D *ca, *cb;
         bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
         bool operator==(const Pair& o) const { return a == o.a && b == o.b; }

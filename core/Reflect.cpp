@@ -9,12 +9,18 @@ namespace paw {
 
 const char* argKindName(ArgKind k) {
     switch (k) {
-    case ArgKind::None: return "none";
-    case ArgKind::Bool: return "bool";
-    case ArgKind::Int: return "int";
-    case ArgKind::Float: return "float";
-    case ArgKind::String: return "string";
-    case ArgKind::Object: return "object";
+    case ArgKind::None:
+        return "none";
+    case ArgKind::Bool:
+        return "bool";
+    case ArgKind::Int:
+        return "int";
+    case ArgKind::Float:
+        return "float";
+    case ArgKind::String:
+        return "string";
+    case ArgKind::Object:
+        return "object";
     }
     return "?";
 }
@@ -44,12 +50,18 @@ const TypeInfo* TypeRegistry::find(const std::string& name) const {
 namespace {
 bool argumentFits(ArgKind k, const Value& v) {
     switch (k) {
-    case ArgKind::None: return std::holds_alternative<std::monostate>(v);
-    case ArgKind::Bool: return std::holds_alternative<bool>(v);
-    case ArgKind::Int: return std::holds_alternative<int>(v);
-    case ArgKind::Float: return std::holds_alternative<float>(v) || std::holds_alternative<int>(v);
-    case ArgKind::String: return std::holds_alternative<std::string>(v);
-    case ArgKind::Object: return std::holds_alternative<Ref<SceneObject>>(v);
+    case ArgKind::None:
+        return std::holds_alternative<std::monostate>(v);
+    case ArgKind::Bool:
+        return std::holds_alternative<bool>(v);
+    case ArgKind::Int:
+        return std::holds_alternative<int>(v);
+    case ArgKind::Float:
+        return std::holds_alternative<float>(v) || std::holds_alternative<int>(v);
+    case ArgKind::String:
+        return std::holds_alternative<std::string>(v);
+    case ArgKind::Object:
+        return std::holds_alternative<Ref<SceneObject>>(v);
     }
     return false;
 }
@@ -61,7 +73,9 @@ std::string TypeRegistry::call(Component& c, const std::string& operation, const
     const OperationInfo* op = info->operation(operation);
     if (!op) return std::string(c.typeName()) + " has no operation \"" + operation + "\"";
     if (!argumentFits(op->arg, arg))
-        return operation + " takes " + (op->arg == ArgKind::None ? "no argument" : std::string("a ") + argKindName(op->arg));
+        return operation + " takes " +
+               (op->arg == ArgKind::None ? "no argument"
+                                         : std::string("a ") + argKindName(op->arg));
     Value v = arg;
     if (op->arg == ArgKind::Float)
         if (auto* i = std::get_if<int>(&arg)) v = static_cast<float>(*i);
@@ -77,9 +91,12 @@ std::string parseArgument(ArgKind kind, const std::string& text, Value& out,
         out = std::monostate{};
         return {};
     case ArgKind::Bool:
-        if (text == "true" || text == "1") out = true;
-        else if (text == "false" || text == "0") out = false;
-        else return "expected true or false, got \"" + text + "\"";
+        if (text == "true" || text == "1")
+            out = true;
+        else if (text == "false" || text == "0")
+            out = false;
+        else
+            return "expected true or false, got \"" + text + "\"";
         return {};
     case ArgKind::Int: {
         int v = 0;
@@ -92,11 +109,14 @@ std::string parseArgument(ArgKind kind, const std::string& text, Value& out,
     case ArgKind::Float: {
         char* end = nullptr;
         float v = std::strtof(text.c_str(), &end);
-        if (text.empty() || end != text.c_str() + text.size()) return "expected a number, got \"" + text + "\"";
+        if (text.empty() || end != text.c_str() + text.size())
+            return "expected a number, got \"" + text + "\"";
         out = v;
         return {};
     }
-    case ArgKind::String: out = text; return {};
+    case ArgKind::String:
+        out = text;
+        return {};
     case ArgKind::Object: {
         SceneObject* o = findObject(text);
         if (!o) return "no object at \"" + text + "\"";
@@ -110,8 +130,10 @@ std::string parseArgument(ArgKind kind, const std::string& text, Value& out,
 // ---- Codecs -----------------------------------------------------------------------------
 
 namespace {
-std::string readFloats(const Json& j, float* out, size_t minCount, size_t maxCount, const char* what) {
-    if (!j.is_array() || j.size() < minCount || j.size() > maxCount) return std::string("expected ") + what;
+std::string readFloats(const Json& j, float* out, size_t minCount, size_t maxCount,
+                       const char* what) {
+    if (!j.is_array() || j.size() < minCount || j.size() > maxCount)
+        return std::string("expected ") + what;
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) return std::string("expected ") + what;
         out[i] = j[i].get<float>();
@@ -137,17 +159,21 @@ std::string Codec<Vec3>::load(const Json& j, Vec3& v, FieldLoader&) {
 std::string Codec<Color>::load(const Json& j, Color& c, FieldLoader&) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return "expected \"#rrggbb\" or \"#rrggbbaa\"";
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+            return "expected \"#rrggbb\" or \"#rrggbbaa\"";
         unsigned v[4] = {0, 0, 0, 255};
         for (size_t i = 0; i + 1 < s.size(); i += 2) {
             auto [p, ec] = std::from_chars(s.data() + 1 + i, s.data() + 3 + i, v[i / 2], 16);
-            if (ec != std::errc() || p != s.data() + 3 + i) return "expected \"#rrggbb\" or \"#rrggbbaa\"";
+            if (ec != std::errc() || p != s.data() + 3 + i)
+                return "expected \"#rrggbb\" or \"#rrggbbaa\"";
         }
         c = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
         return {};
     }
     float f[4] = {1, 1, 1, 1};
-    if (auto e = readFloats(j, f, 3, 4, "[r, g, b] or [r, g, b, a] (0..1) or \"#rrggbb\""); !e.empty()) return e;
+    if (auto e = readFloats(j, f, 3, 4, "[r, g, b] or [r, g, b, a] (0..1) or \"#rrggbb\"");
+        !e.empty())
+        return e;
     c = {f[0], f[1], f[2], f[3]};
     return {};
 }
@@ -160,8 +186,10 @@ Json Codec<Binding>::save(const Binding& b) {
     std::visit(
         [&](const auto& v) {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, Ref<SceneObject>>) o["argument"] = v ? Json(v->path()) : Json(nullptr);
-            else if constexpr (!std::is_same_v<V, std::monostate>) o["argument"] = v;
+            if constexpr (std::is_same_v<V, Ref<SceneObject>>)
+                o["argument"] = v ? Json(v->path()) : Json(nullptr);
+            else if constexpr (!std::is_same_v<V, std::monostate>)
+                o["argument"] = v;
         },
         b.argument);
     return o;
@@ -172,11 +200,14 @@ std::string Codec<Binding>::load(const Json& j, Binding& b, FieldLoader& l) {
         b = {};
         return {};
     }
-    if (!j.is_object() || !j.contains("target") || !j.contains("behaviour") || !j.contains("operation") ||
-        !j["target"].is_string() || !j["behaviour"].is_string() || !j["operation"].is_string())
-        return "expected {\"target\": path, \"behaviour\": name, \"operation\": name, \"argument\"?: value}";
+    if (!j.is_object() || !j.contains("target") || !j.contains("behaviour") ||
+        !j.contains("operation") || !j["target"].is_string() || !j["behaviour"].is_string() ||
+        !j["operation"].is_string())
+        return "expected {\"target\": path, \"behaviour\": name, \"operation\": name, "
+               "\"argument\"?: value}";
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "target" && it.key() != "behaviour" && it.key() != "operation" && it.key() != "argument")
+        if (it.key() != "target" && it.key() != "behaviour" && it.key() != "operation" &&
+            it.key() != "argument")
             return "unknown binding key \"" + it.key() + "\"";
     b.behaviour = j["behaviour"].get<std::string>();
     b.operation = j["operation"].get<std::string>();
@@ -214,14 +245,15 @@ std::string Codec<Binding>::load(const Json& j, Binding& b, FieldLoader& l) {
         break;
     }
     std::string behaviour = b.behaviour;
-    l.deferReference(j["target"].get<std::string>(), [&b, behaviour](SceneObject& o) -> std::string {
-        for (auto& c : o.components())
-            if (behaviour == c->typeName()) {
-                b.target.reset(&o);
-                return {};
-            }
-        return "object has no " + behaviour;
-    });
+    l.deferReference(j["target"].get<std::string>(),
+                     [&b, behaviour](SceneObject& o) -> std::string {
+                         for (auto& c : o.components())
+                             if (behaviour == c->typeName()) {
+                                 b.target.reset(&o);
+                                 return {};
+                             }
+                         return "object has no " + behaviour;
+                     });
     return {};
 }
 

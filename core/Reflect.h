@@ -32,7 +32,7 @@ class SceneObject;
 
 // What a content field's reference resolution needs from the loader.
 class FieldLoader {
-public:
+  public:
     virtual ~FieldLoader() = default;
     // Queues a reference path to be resolved once every object of the load exists; assign
     // gets the object found and returns an error text, or "" when it fits.
@@ -91,7 +91,7 @@ struct TypeInfo {
 };
 
 class TypeRegistry {
-public:
+  public:
     static TypeRegistry& global();
     template <class T> void add();
     const TypeInfo* find(const std::string& name) const;
@@ -99,7 +99,7 @@ public:
     // Calls a reflected operation; returns "" or an error text.
     std::string call(Component& c, const std::string& operation, const Value& arg) const;
 
-private:
+  private:
     std::map<std::string, TypeInfo> types_;
 };
 
@@ -111,8 +111,10 @@ std::string parseArgument(ArgKind kind, const std::string& text, Value& out,
 
 std::string objectPath(const SceneObject& o); // defined in Object.cpp
 template <class T> const SceneObject* objectOfComponent(const T* c) {
-    if constexpr (std::is_same_v<T, SceneObject>) return c;
-    else return &c->object();
+    if constexpr (std::is_same_v<T, SceneObject>)
+        return c;
+    else
+        return &c->object();
 }
 
 template <> struct Codec<bool> {
@@ -168,7 +170,7 @@ template <> struct Codec<Color> {
 };
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct Codec<E> {
     static std::string kind() { return "enum"; }
     static Json save(const E& v) { return static_cast<int>(v); }
@@ -201,8 +203,10 @@ struct Codec<E> {
 
 template <class T> struct Codec<Ref<T>> {
     static std::string kind() {
-        if constexpr (std::is_same_v<T, SceneObject>) return "object";
-        else return std::string("component:") + T::kTypeName;
+        if constexpr (std::is_same_v<T, SceneObject>)
+            return "object";
+        else
+            return std::string("component:") + T::kTypeName;
     }
     static Json save(const Ref<T>& r) {
         T* p = r.get();
@@ -234,7 +238,8 @@ template <class T> struct Codec<std::vector<T>> {
     static std::string kind() { return "array:" + Codec<T>::kind(); }
     static Json save(const std::vector<T>& v) {
         Json a = Json::array();
-        for (const T& e : v) a.push_back(Codec<T>::save(e));
+        for (const T& e : v)
+            a.push_back(Codec<T>::save(e));
         return a;
     }
     static std::string load(const Json& j, std::vector<T>& v, FieldLoader& l) {
@@ -252,7 +257,8 @@ template <class T, size_t N> struct Codec<std::array<T, N>> {
     static std::string kind() { return "array:" + Codec<T>::kind(); }
     static Json save(const std::array<T, N>& v) {
         Json a = Json::array();
-        for (const T& e : v) a.push_back(Codec<T>::save(e));
+        for (const T& e : v)
+            a.push_back(Codec<T>::save(e));
         return a;
     }
     static std::string load(const Json& j, std::array<T, N>& v, FieldLoader& l) {
@@ -267,7 +273,10 @@ template <class T, size_t N> struct Codec<std::array<T, N>> {
 
 // Records: plain structs with a static reflect(Reflector<T>&).
 template <class T>
-concept ReflectedRecord = requires(Reflector<T>& r) { T::reflect(r); } && !std::is_base_of_v<Component, T>;
+concept ReflectedRecord = requires(Reflector<T>& r) {
+    T::reflect(r);
+}
+&&!std::is_base_of_v<Component, T>;
 
 template <class T> const TypeInfo& recordInfo();
 
@@ -275,7 +284,8 @@ template <ReflectedRecord T> struct Codec<T> {
     static std::string kind() { return std::string("record:") + T::kTypeName; }
     static Json save(const T& v) {
         Json o = Json::object();
-        for (const FieldInfo& f : recordInfo<T>().fields) o[f.name] = f.save(&v);
+        for (const FieldInfo& f : recordInfo<T>().fields)
+            o[f.name] = f.save(&v);
         return o;
     }
     static std::string load(const Json& j, T& v, FieldLoader& l) {
@@ -316,18 +326,21 @@ template <class A> A argumentAs(const Value& v) {
 }
 
 template <class T> class Reflector {
-public:
+  public:
     explicit Reflector(TypeInfo& info) : info_(info) {}
 
     template <class F, class C>
-        requires std::is_base_of_v<C, T>
+    requires std::is_base_of_v<C, T>
     void field(const char* name, F C::*member) {
         FieldInfo f;
         f.name = name;
         f.kind = Codec<F>::kind();
         if constexpr (NamedEnum<F>)
-            for (const char* n : enumNames(static_cast<F*>(nullptr))) f.enumValues.push_back(n);
-        f.save = [member](const void* self) { return Codec<F>::save(static_cast<const T*>(self)->*member); };
+            for (const char* n : enumNames(static_cast<F*>(nullptr)))
+                f.enumValues.push_back(n);
+        f.save = [member](const void* self) {
+            return Codec<F>::save(static_cast<const T*>(self)->*member);
+        };
         f.load = [member](void* self, const Json& j, FieldLoader& l) {
             return Codec<F>::load(j, static_cast<T*>(self)->*member, l);
         };
@@ -335,13 +348,15 @@ public:
     }
     // A field read and written through accessors (e.g. a sorting layer name).
     template <class F, class C, class S>
-        requires std::is_base_of_v<C, T> && std::is_base_of_v<S, T>
+    requires std::is_base_of_v<C, T> && std::is_base_of_v<S, T>
     void property(const char* name, F (C::*getter)() const, void (S::*setter)(F)) {
         using V = std::remove_cvref_t<F>;
         FieldInfo f;
         f.name = name;
         f.kind = Codec<V>::kind();
-        f.save = [getter](const void* self) { return Codec<V>::save((static_cast<const T*>(self)->*getter)()); };
+        f.save = [getter](const void* self) {
+            return Codec<V>::save((static_cast<const T*>(self)->*getter)());
+        };
         f.load = [setter](void* self, const Json& j, FieldLoader& l) {
             V v{};
             std::string e = Codec<V>::load(j, v, l);
@@ -351,12 +366,14 @@ public:
         info_.fields.push_back(std::move(f));
     }
     template <class C>
-        requires std::is_base_of_v<C, T>
+    requires std::is_base_of_v<C, T>
     void op(const char* name, void (C::*fn)()) {
-        info_.operations.push_back({name, ArgKind::None, [fn](void* self, const Value&) { (static_cast<T*>(self)->*fn)(); }});
+        info_.operations.push_back({name, ArgKind::None, [fn](void* self, const Value&) {
+                                        (static_cast<T*>(self)->*fn)();
+                                    }});
     }
     template <class A, class C>
-        requires std::is_base_of_v<C, T>
+    requires std::is_base_of_v<C, T>
     void op(const char* name, void (C::*fn)(A)) {
         using V = std::remove_cvref_t<A>;
         info_.operations.push_back({name, ArgOf<V>::kind, [fn](void* self, const Value& v) {
@@ -364,7 +381,7 @@ public:
                                     }});
     }
 
-private:
+  private:
     TypeInfo& info_;
 };
 
@@ -385,7 +402,7 @@ template <class T> void TypeRegistry::add() {
     info.isBehaviour = std::is_base_of_v<class Behaviour, T>;
     info.create = [](SceneObject& o) -> Component& { return o.template add<T>(); };
     info.self = [](Component& c) -> void* { return static_cast<T*>(&c); };
-    if constexpr (requires(Reflector<T>& r) { T::reflect(r); }) {
+    if constexpr (requires(Reflector<T> & r) { T::reflect(r); }) {
         Reflector<T> r(info);
         T::reflect(r);
     }

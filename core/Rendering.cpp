@@ -6,13 +6,17 @@
 
 namespace paw {
 
-SortingLayers::SortingLayers() { setLayers({"Default"}); }
+SortingLayers::SortingLayers() {
+    setLayers({"Default"});
+}
 
 void SortingLayers::setLayers(std::vector<std::string> names) {
-    if (std::find(names.begin(), names.end(), "Default") == names.end()) names.insert(names.begin(), "Default");
+    if (std::find(names.begin(), names.end(), "Default") == names.end())
+        names.insert(names.begin(), "Default");
     names_ = std::move(names);
     ranks_.clear();
-    for (size_t i = 0; i < names_.size(); ++i) ranks_[names_[i]] = static_cast<int>(i);
+    for (size_t i = 0; i < names_.size(); ++i)
+        ranks_[names_[i]] = static_cast<int>(i);
 }
 
 int SortingLayers::rankOf(const std::string& name) const {
@@ -82,14 +86,17 @@ void collect(const SceneObject& o, std::vector<DrawNode>& into) {
         n.sprite = r;
         target->push_back(std::move(n));
     }
-    for (const SceneObject* c : o.children()) collect(*c, *target);
+    for (const SceneObject* c : o.children())
+        collect(*c, *target);
 }
 
 void flatten(std::vector<DrawNode>& nodes, std::vector<DrawItem>& out) {
     std::sort(nodes.begin(), nodes.end(), drawnBefore);
     for (DrawNode& n : nodes) {
-        if (n.sprite) out.push_back({n.sprite, n.pose});
-        else flatten(n.members, out);
+        if (n.sprite)
+            out.push_back({n.sprite, n.pose});
+        else
+            flatten(n.members, out);
     }
 }
 
@@ -97,7 +104,8 @@ void flatten(std::vector<DrawNode>& nodes, std::vector<DrawItem>& out) {
 
 std::vector<DrawItem> buildDrawList(const World& world) {
     std::vector<DrawNode> top;
-    for (const SceneObject* r : world.roots()) collect(*r, top);
+    for (const SceneObject* r : world.roots())
+        collect(*r, top);
     std::vector<DrawItem> out;
     flatten(top, out);
     return out;

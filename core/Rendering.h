@@ -16,7 +16,7 @@
 namespace paw {
 
 class SortingLayers {
-public:
+  public:
     SortingLayers();
     // Replaces the layer list; "Default" is added at the front if the list lacks it.
     void setLayers(std::vector<std::string> names);
@@ -25,21 +25,21 @@ public:
     int rankOf(const std::string& name) const;
     int defaultRank() const { return rankOf("Default"); }
 
-private:
+  private:
     std::vector<std::string> names_;
     std::unordered_map<std::string, int> ranks_;
 };
 
 // Something that takes part in sorting: a sprite renderer or a sorting group.
 class Sortable : public Component {
-public:
+  public:
     const std::string& sortingLayerName() const { return layerName_; }
     // Unknown names are logged once and draw in "Default".
     void setSortingLayerName(const std::string& name);
     int sortingLayerRank() const { return layerRank_; }
     int sortingOrder = 0;
 
-private:
+  private:
     std::string layerName_ = "Default";
     int layerRank_ = 0;
 };
@@ -49,9 +49,9 @@ std::span<const char* const> enumNames(SpriteShape*);
 
 class SpriteRenderer : public Sortable {
     PAW_COMPONENT(SpriteRenderer)
-public:
-    std::string sprite;           // art asset name ("cat_head"), empty for a plain shape
-    Vec2 size{0, 0};              // world units; 0 takes the art's own size
+  public:
+    std::string sprite; // art asset name ("cat_head"), empty for a plain shape
+    Vec2 size{0, 0};    // world units; 0 takes the art's own size
     Color color;
     bool flipX = false, flipY = false;
     SpriteShape shape = SpriteShape::None; // drawn when there is no sprite
@@ -63,7 +63,7 @@ class SortingGroup : public Sortable {
 
 class Camera : public Component {
     PAW_COMPONENT(Camera)
-public:
+  public:
     float orthographicSize = 7.0f; // half the view's height in world units
     Color backgroundColor{0.7f, 0.85f, 0.95f, 1};
 };

@@ -26,13 +26,13 @@ using SequenceId = uint64_t;
 
 struct SequenceWait {
     enum class Kind { None, Seconds, Frame, Sequence } kind = Kind::None;
-    double until = 0;      // Seconds: the game time to wait for
-    uint64_t frame = 0;    // the frame the wait began in; never resumed in that frame
-    SequenceId other = 0;  // Sequence: wait until this one has ended
+    double until = 0;     // Seconds: the game time to wait for
+    uint64_t frame = 0;   // the frame the wait began in; never resumed in that frame
+    SequenceId other = 0; // Sequence: wait until this one has ended
 };
 
 class Sequence {
-public:
+  public:
     struct promise_type {
         World* world = nullptr;
         SequenceWait wait;
@@ -62,7 +62,7 @@ public:
     }
     Handle release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     Handle handle_;
 };
 
@@ -86,9 +86,13 @@ struct WaitSequenceAwaiter {
 };
 
 // n seconds of game time.
-inline WaitSecondsAwaiter waitSeconds(float s) { return {s}; }
+inline WaitSecondsAwaiter waitSeconds(float s) {
+    return {s};
+}
 // Until the next frame.
-inline WaitFrameAwaiter nextFrame() { return {}; }
+inline WaitFrameAwaiter nextFrame() {
+    return {};
+}
 // Until another sequence has ended.
 WaitSequenceAwaiter waitFor(SequenceId other);
 

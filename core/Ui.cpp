@@ -7,7 +7,8 @@ namespace paw {
 
 UiRect::Rect UiRect::screenRect(Vec2 resolution) const {
     float scale = resolution.y / kReferenceHeight;
-    Vec2 centre{anchor.x * resolution.x + offset.x * scale, anchor.y * resolution.y + offset.y * scale};
+    Vec2 centre{anchor.x * resolution.x + offset.x * scale,
+                anchor.y * resolution.y + offset.y * scale};
     Vec2 half = size * (0.5f * scale);
     return {centre - half, centre + half};
 }
@@ -20,7 +21,8 @@ UiRect* UiSystem::controlAt(Vec2 screen) const {
         auto* r = o->get<UiRect>();
         if (!r || !r->enabled() || !r->raycastTarget) continue;
         UiRect::Rect rect = r->screenRect(world_.resolution());
-        if (screen.x >= rect.min.x && screen.x <= rect.max.x && screen.y >= rect.min.y && screen.y <= rect.max.y)
+        if (screen.x >= rect.min.x && screen.x <= rect.max.x && screen.y >= rect.min.y &&
+            screen.y <= rect.max.y)
             hit = r;
     }
     return hit;
@@ -43,7 +45,8 @@ void UiSystem::processTouches(const std::vector<Touch>& touches) {
             if (!b) continue;
             b->pressed = false;
             UiRect* r = controlAt(t.position);
-            if (t.phase == TouchPhase::Ended && r && &r->object() == &b->object() && b->interactable && b->enabled())
+            if (t.phase == TouchPhase::Ended && r && &r->object() == &b->object() &&
+                b->interactable && b->enabled())
                 world_.invoke(b->onPress);
         }
     }

@@ -15,9 +15,9 @@ namespace paw {
 // screen height / referenceHeight, so a control keeps its share of the screen.
 class UiRect : public Component {
     PAW_COMPONENT(UiRect)
-public:
+  public:
     Vec2 anchor{0.5f, 0.5f};
-    Vec2 offset;       // reference pixels from the anchor to the rectangle's centre
+    Vec2 offset; // reference pixels from the anchor to the rectangle's centre
     Vec2 size{100, 100};
     bool raycastTarget = true; // counts for the over-control test
     struct Rect {
@@ -29,15 +29,15 @@ public:
 
 class Button : public Component {
     PAW_COMPONENT(Button)
-public:
+  public:
     bool interactable = true;
-    Binding onPress; // the operation the press calls
+    Binding onPress;      // the operation the press calls
     bool pressed = false; // a finger is down on it (for the pressed look)
 };
 
 class Text : public Component {
     PAW_COMPONENT(Text)
-public:
+  public:
     std::string text;
     float fontSize = 32; // reference pixels
     Color color{0.2f, 0.15f, 0.12f, 1};
@@ -48,7 +48,7 @@ std::span<const char* const> enumNames(FillMethod*);
 
 class Image : public Component {
     PAW_COMPONENT(Image)
-public:
+  public:
     std::string sprite;
     Color color;
     FillMethod fillMethod = FillMethod::None;
@@ -60,14 +60,14 @@ struct Touch;
 // Runs the controls: the over-control test and button presses (a press fires when the
 // finger that went down on a button lifts over it).
 class UiSystem {
-public:
+  public:
     explicit UiSystem(World& world) : world_(world) {}
     // The topmost control with a raycast target under a screen point, or null.
     UiRect* controlAt(Vec2 screen) const;
     bool isOverControl(Vec2 screen) const { return controlAt(screen) != nullptr; }
     void processTouches(const std::vector<Touch>& touches);
 
-private:
+  private:
     World& world_;
     Ref<Button> pressedBy_[32];
 };

@@ -10,7 +10,7 @@ namespace paw {
 
 class ViewportAnchor : public Behaviour {
     PAW_COMPONENT(ViewportAnchor)
-public:
+  public:
     Vec2 viewport{0.5f, 0.5f};
     Vec2 offset;
 

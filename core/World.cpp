@@ -24,7 +24,8 @@ bool Log::contains(const std::string& text) const {
 }
 
 Random::Random() {
-    engine_.seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    engine_.seed(
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 }
 
 int Random::range(int min, int maxExclusive) {
@@ -41,7 +42,9 @@ float Random::range(float min, float max) {
 
 // ---- Handles -----------------------------------------------------------------------------
 
-bool isObjectAlive(const World* world, ObjectId id) { return world && world->isAlive(id); }
+bool isObjectAlive(const World* world, ObjectId id) {
+    return world && world->isAlive(id);
+}
 
 bool World::isAlive(ObjectId id) const {
     return id.slot < slots_.size() && slots_[id.slot].object &&
@@ -55,8 +58,10 @@ World::World() : physics_(*this), ui_(*this), types_(&TypeRegistry::global()) {}
 World::~World() {
     // Tear down like the end of a run: disable and destroy everything so that static
     // events and singletons let go of this world's behaviours.
-    for (SceneObject* o : roots()) destroy(*o);
-    for (auto& r : sequences_) r.cancelled = true;
+    for (SceneObject* o : roots())
+        destroy(*o);
+    for (auto& r : sequences_)
+        r.cancelled = true;
     endOfFrame();
     for (auto& r : sequences_)
         if (r.handle) r.handle.destroy();
@@ -92,13 +97,15 @@ SceneObject& World::createObject(std::string name, SceneObject* parent) {
 
 void World::collectSubtree(SceneObject& o, std::vector<SceneObject*>& out) {
     out.push_back(&o);
-    for (SceneObject* c : o.children_) collectSubtree(*c, out);
+    for (SceneObject* c : o.children_)
+        collectSubtree(*c, out);
 }
 
 void World::activate(SceneObject& root) {
     std::vector<SceneObject*> tree;
     collectSubtree(root, tree);
-    for (SceneObject* o : tree) o->lifecycleStarted_ = true;
+    for (SceneObject* o : tree)
+        o->lifecycleStarted_ = true;
     root.updateActiveInHierarchy(root.parent_ ? root.parent_->activeInHierarchy_ : true);
     for (SceneObject* o : tree) {
         if (!o->activeInHierarchy_ || o->destroyPending_) continue;
@@ -221,7 +228,8 @@ void World::destroy(SceneObject& object) {
 void World::discard(SceneObject& root) {
     removeObject(root, true);
     order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr),
+                      behaviours_.end());
 }
 
 void World::keepAlive(SceneObject& object) {
@@ -258,7 +266,8 @@ SceneObject* World::find(std::string_view path) const {
 void World::removeObject(SceneObject& root, bool sceneUnload) {
     std::vector<SceneObject*> tree;
     collectSubtree(root, tree);
-    for (SceneObject* t : tree) t->destroyPending_ = true;
+    for (SceneObject* t : tree)
+        t->destroyPending_ = true;
     for (SceneObject* t : tree) {
         stopSequencesOf(*t, false);
         for (size_t i = 0; i < t->components_.size(); ++i) {
@@ -274,9 +283,12 @@ void World::removeObject(SceneObject& root, bool sceneUnload) {
     }
     for (SceneObject* t : tree) {
         for (auto& c : t->components_) {
-            if (auto* col = dynamic_cast<Collider2D*>(c.get())) physics_.removeCollider(*col, sceneUnload);
-            else if (auto* body = dynamic_cast<Rigidbody2D*>(c.get())) physics_.removeBody(*body);
-            else if (dynamic_cast<Camera*>(c.get())) cameraCache_ = nullptr;
+            if (auto* col = dynamic_cast<Collider2D*>(c.get()))
+                physics_.removeCollider(*col, sceneUnload);
+            else if (auto* body = dynamic_cast<Rigidbody2D*>(c.get()))
+                physics_.removeBody(*body);
+            else if (dynamic_cast<Camera*>(c.get()))
+                cameraCache_ = nullptr;
         }
     }
     if (root.parent_) {
@@ -289,13 +301,15 @@ void World::removeObject(SceneObject& root, bool sceneUnload) {
     for (size_t i = 0; i < sequences_.size(); ++i) {
         RunningSequence& r = sequences_[i];
         if (!r.cancelled || !r.handle || r.running) continue;
-        if (std::any_of(tree.begin(), tree.end(), [&](SceneObject* t) { return t->id_ == r.ownerObject; }))
+        if (std::any_of(tree.begin(), tree.end(),
+                        [&](SceneObject* t) { return t->id_ == r.ownerObject; }))
             std::exchange(r.handle, {}).destroy();
     }
     for (SceneObject* t : tree) {
         for (auto& c : t->components_)
             if (auto* b = dynamic_cast<Behaviour*>(c.get()))
-                behaviours_[std::find(behaviours_.begin(), behaviours_.end(), b) - behaviours_.begin()] = nullptr;
+                behaviours_[std::find(behaviours_.begin(), behaviours_.end(), b) -
+                            behaviours_.begin()] = nullptr;
         t->components_.clear();
     }
     for (SceneObject* t : tree) {
@@ -328,7 +342,8 @@ void World::flushDestroyed() {
     }
     if (removed) {
         order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
-        behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+        behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr),
+                          behaviours_.end());
     }
 }
 
@@ -377,7 +392,8 @@ void World::step(float dt) {
         inPhysicsStep_ = true;
         for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
             Behaviour* b = behaviours_[i];
-            if (b && b->started_ && !b->noMoreCalls_ && b->isActiveAndEnabled() && !b->object().destroyPending_)
+            if (b && b->started_ && !b->noMoreCalls_ && b->isActiveAndEnabled() &&
+                !b->object().destroyPending_)
                 b->fixedUpdate();
         }
         physics_.step(physics_.fixedStep);
@@ -387,7 +403,8 @@ void World::step(float dt) {
     runPendingStarts();
     for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
         Behaviour* b = behaviours_[i];
-        if (b && b->started_ && !b->noMoreCalls_ && b->isActiveAndEnabled() && !b->object().destroyPending_)
+        if (b && b->started_ && !b->noMoreCalls_ && b->isActiveAndEnabled() &&
+            !b->object().destroyPending_)
             b->update();
     }
     resumeSequences();
@@ -398,8 +415,10 @@ void World::step(float dt) {
 // ---- Scenes -----------------------------------------------------------------------------
 
 void World::loadScene(int index) {
-    if (inFrame_) pendingLoad_ = index;
-    else doLoad(index);
+    if (inFrame_)
+        pendingLoad_ = index;
+    else
+        doLoad(index);
 }
 
 void World::loadScene(const std::string& name) {
@@ -427,14 +446,17 @@ std::optional<std::string> World::loadSceneNow(int index) {
     for (size_t i = firstNew; i < order_.size(); ++i)
         if (order_[i] && !order_[i]->parent_) newRoots.push_back(order_[i]);
     // Unload: objects of the old scene leave silently (their contacts are dropped).
-    for (SceneObject* o : oldRoots) removeObject(*o, true);
+    for (SceneObject* o : oldRoots)
+        removeObject(*o, true);
     order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr),
+                      behaviours_.end());
     activeScene_ = index;
     for (SceneObject* r : newRoots)
         if (!r->destroyPending_) activate(*r);
     auto listeners = sceneLoaded_;
-    for (auto& [key, fn] : listeners) fn(index);
+    for (auto& [key, fn] : listeners)
+        fn(index);
     flushDestroyed(); // duplicates of kept-alive singletons go before the first frame
     return std::nullopt;
 }
@@ -456,11 +478,13 @@ void World::offSceneLoaded(const void* key) {
 // ---- Camera and screen ----------------------------------------------------------------------
 
 Camera* World::mainCamera() const {
-    if (cameraCache_ && cameraCache_->isActiveAndEnabled() && cameraCache_->object().tag() == "MainCamera")
+    if (cameraCache_ && cameraCache_->isActiveAndEnabled() &&
+        cameraCache_->object().tag() == "MainCamera")
         return cameraCache_;
     cameraCache_ = nullptr;
     for (SceneObject* o : order_) {
-        if (!o || o->destroyPending_ || !o->activeInHierarchy_ || o->tag() != "MainCamera") continue;
+        if (!o || o->destroyPending_ || !o->activeInHierarchy_ || o->tag() != "MainCamera")
+            continue;
         if (Camera* c = o->get<Camera>(); c && c->enabled()) {
             cameraCache_ = c;
             break;
@@ -495,7 +519,8 @@ SequenceId World::startSequence(Behaviour& owner, Sequence s) {
     if (!h) return 0;
     if (!owner.object().activeInHierarchy() || owner.object().destroyPending_) {
         log_.writeOnce("inactive-sequence:" + owner.object().path(),
-                       "A timed sequence cannot start on the inactive object \"" + owner.object().path() + "\"");
+                       "A timed sequence cannot start on the inactive object \"" +
+                           owner.object().path() + "\"");
         h.destroy();
         return 0;
     }
@@ -519,8 +544,9 @@ bool World::isSequenceRunning(SequenceId id) const {
 }
 
 size_t World::runningSequenceCount() const {
-    return static_cast<size_t>(std::count_if(sequences_.begin(), sequences_.end(),
-                                             [](const RunningSequence& r) { return !r.cancelled; }));
+    return static_cast<size_t>(
+        std::count_if(sequences_.begin(), sequences_.end(),
+                      [](const RunningSequence& r) { return !r.cancelled; }));
 }
 
 void World::stopSequencesOf(const SceneObject& object, bool subtree) {
@@ -544,17 +570,26 @@ void World::resumeSequences() {
     for (size_t i = 0, n = sequences_.size(); i < n; ++i) {
         RunningSequence& r = sequences_[i];
         if (r.cancelled) continue;
-        if (!isAlive(r.ownerObject) || !r.owner->object().activeInHierarchy() || r.owner->object().destroyPending_) {
+        if (!isAlive(r.ownerObject) || !r.owner->object().activeInHierarchy() ||
+            r.owner->object().destroyPending_) {
             r.cancelled = true;
             continue;
         }
         const SequenceWait& w = r.handle.promise().wait;
         bool ready = false;
         switch (w.kind) {
-        case SequenceWait::Kind::None: ready = true; break;
-        case SequenceWait::Kind::Frame: ready = frame_ > w.frame; break;
-        case SequenceWait::Kind::Seconds: ready = frame_ > w.frame && time_ + 1e-7 >= w.until; break;
-        case SequenceWait::Kind::Sequence: ready = !isSequenceRunning(w.other); break;
+        case SequenceWait::Kind::None:
+            ready = true;
+            break;
+        case SequenceWait::Kind::Frame:
+            ready = frame_ > w.frame;
+            break;
+        case SequenceWait::Kind::Seconds:
+            ready = frame_ > w.frame && time_ + 1e-7 >= w.until;
+            break;
+        case SequenceWait::Kind::Sequence:
+            ready = !isSequenceRunning(w.other);
+            break;
         }
         if (!ready) continue;
         Sequence::Handle h = r.handle;
@@ -573,27 +608,38 @@ void World::resumeSequences() {
 
 void WaitSecondsAwaiter::await_suspend(Sequence::Handle h) const {
     auto& p = h.promise();
-    p.wait = {SequenceWait::Kind::Seconds, static_cast<double>(p.world->now()) + seconds, p.world->frameCount(), 0};
+    p.wait = {SequenceWait::Kind::Seconds, static_cast<double>(p.world->now()) + seconds,
+              p.world->frameCount(), 0};
 }
 void WaitFrameAwaiter::await_suspend(Sequence::Handle h) const {
     auto& p = h.promise();
     p.wait = {SequenceWait::Kind::Frame, 0, p.world->frameCount(), 0};
 }
-bool WaitSequenceAwaiter::await_ready() const noexcept { return false; }
+bool WaitSequenceAwaiter::await_ready() const noexcept {
+    return false;
+}
 void WaitSequenceAwaiter::await_suspend(Sequence::Handle h) const {
     auto& p = h.promise();
     p.wait = {SequenceWait::Kind::Sequence, 0, p.world->frameCount(), other};
 }
-WaitSequenceAwaiter waitFor(SequenceId other) { return {other}; }
+WaitSequenceAwaiter waitFor(SequenceId other) {
+    return {other};
+}
 
-SequenceId Behaviour::startSequence(Sequence s) { return world().startSequence(*this, std::move(s)); }
-bool Behaviour::isSequenceRunning(SequenceId id) const { return world().isSequenceRunning(id); }
-void Behaviour::stopAllSequences() { world().stopSequencesOf(*this); }
+SequenceId Behaviour::startSequence(Sequence s) {
+    return world().startSequence(*this, std::move(s));
+}
+bool Behaviour::isSequenceRunning(SequenceId id) const {
+    return world().isSequenceRunning(id);
+}
+void Behaviour::stopAllSequences() {
+    world().stopSequencesOf(*this);
+}
 
 // ---- Calls ------------------------------------------------------------------------------
 
-std::string World::call(SceneObject& target, const std::string& behaviour, const std::string& operation,
-                        const Value& arg) {
+std::string World::call(SceneObject& target, const std::string& behaviour,
+                        const std::string& operation, const Value& arg) {
     const TypeInfo* info = types_->find(behaviour);
     if (!info) return "unknown behaviour \"" + behaviour + "\"";
     for (auto& c : target.components_)
@@ -610,7 +656,8 @@ void World::invoke(const Binding& b) {
         return;
     }
     if (std::string e = call(*t, b.behaviour, b.operation, b.argument); !e.empty())
-        log_.writeOnce("binding-error:" + t->path() + b.operation, "Binding " + b.operation + ": " + e);
+        log_.writeOnce("binding-error:" + t->path() + b.operation,
+                       "Binding " + b.operation + ": " + e);
 }
 
 } // namespace paw

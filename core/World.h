@@ -29,7 +29,7 @@ namespace paw {
 
 // Captured log: every line the game writes, kept for the state dump and tests.
 class Log {
-public:
+  public:
     void write(std::string line);
     // Writes a line only the first time this key is seen (unknown sorting layers...).
     void writeOnce(const std::string& key, std::string line);
@@ -38,7 +38,7 @@ public:
     bool echo = false; // also print to stderr
     void clear() { lines_.clear(); }
 
-private:
+  private:
     std::vector<std::string> lines_;
     std::set<std::string> once_;
 };
@@ -46,7 +46,7 @@ private:
 // Random numbers with the integer range's exclusive upper bound. Seeded from the clock in
 // play and from --seed in tests, so scripted runs repeat.
 class Random {
-public:
+  public:
     Random();
     void seed(uint64_t s) { engine_.seed(s); }
     // An integer in [min, maxExclusive); min when the range is empty.
@@ -54,16 +54,16 @@ public:
     // A float in [min, max).
     float range(float min, float max);
 
-private:
+  private:
     std::mt19937_64 engine_;
 };
 
 // What a world loads scenes from: a house's build list (index and name).
 class SceneSource {
-public:
+  public:
     virtual ~SceneSource() = default;
     virtual int sceneCount() const = 0;
-    virtual std::string sceneName(int index) const = 0; // "" if there is none
+    virtual std::string sceneName(int index) const = 0;        // "" if there is none
     virtual int sceneIndex(const std::string& name) const = 0; // -1 if there is none
     // Creates the scene's objects in the world, without running their lifecycle. On error
     // nothing is left behind and the message names the file, the object and the field.
@@ -74,7 +74,7 @@ public:
 };
 
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -125,8 +125,12 @@ public:
     int activeSceneIndex() const { return activeScene_; }
     std::string activeSceneName() const;
     // The scene-loaded notification: listeners get the new scene's build index.
-    std::vector<std::pair<const void*, std::function<void(int)>>>& sceneLoadedListeners() { return sceneLoaded_; }
-    void onSceneLoaded(const void* key, std::function<void(int)> fn) { sceneLoaded_.emplace_back(key, std::move(fn)); }
+    std::vector<std::pair<const void*, std::function<void(int)>>>& sceneLoadedListeners() {
+        return sceneLoaded_;
+    }
+    void onSceneLoaded(const void* key, std::function<void(int)> fn) {
+        sceneLoaded_.emplace_back(key, std::move(fn));
+    }
     void offSceneLoaded(const void* key);
 
     // ---- Subsystems
@@ -165,8 +169,8 @@ public:
     size_t runningSequenceCount() const;
 
     // Calls an operation by name on the named behaviour of an object (bindings, scripts).
-    std::string call(SceneObject& target, const std::string& behaviour, const std::string& operation,
-                     const Value& arg);
+    std::string call(SceneObject& target, const std::string& behaviour,
+                     const std::string& operation, const Value& arg);
     void invoke(const Binding& b);
 
     // Registers components with the subsystems (called by SceneObject::addComponent).
@@ -176,7 +180,7 @@ public:
     void subtreeDeactivated(SceneObject& o);
     void behaviourEnabledChanged(Behaviour& b);
 
-private:
+  private:
     struct Slot {
         std::unique_ptr<SceneObject> object;
         uint32_t generation = 0;

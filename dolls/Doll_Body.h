@@ -12,14 +12,14 @@ class SpriteRenderer;
 
 class Doll_Body : public Behaviour {
     PAW_COMPONENT(Doll_Body)
-public:
+  public:
     int currentOutfitIndex = 0;
     bool isStandingOnFloor = false;
     float floorYposition = 0;
     bool isSeated = false;
     Ref<SpriteRenderer> myBodySpriteRenderer;
     std::string standingSprite, sittingSprite; // art of the two poses
-    Ref<SceneObject> myFeetSprite;             // hidden while seated: the sitting art has its own soles
+    Ref<SceneObject> myFeetSprite; // hidden while seated: the sitting art has its own soles
 
     // Switches between the sitting and the standing pose.
     void DollHasBeenSeated(bool hasBeenSeated);

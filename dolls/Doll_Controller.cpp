@@ -108,8 +108,10 @@ std::string Doll_Controller::sortingLayerForLevel(int level) {
 
 void Doll_Controller::awake() {
     if (!isShopDoll) {
-        if (SceneObject* slot = myCharacterDrawerSlot.get()) myCDSlot_Component.reset(slot->get<UI_CharacterDrawer_Slot>());
-        if (SceneObject* tab = myCharacterDrawerTab.get()) myCDTab_Component.reset(tab->get<UI_CharacterDrawer_Tab>());
+        if (SceneObject* slot = myCharacterDrawerSlot.get())
+            myCDSlot_Component.reset(slot->get<UI_CharacterDrawer_Slot>());
+        if (SceneObject* tab = myCharacterDrawerTab.get())
+            myCDTab_Component.reset(tab->get<UI_CharacterDrawer_Tab>());
     }
     myBody.reset(object().getInChildren<Doll_Body>());
     mySortingGroup.reset(object().getInChildren<SortingGroup>());
@@ -190,7 +192,8 @@ void Doll_Controller::OnTouchEnded() {
     CheckIfDollIsSeated(OnChair, ChairTransform.get());
     CheckIfDollIsSleeping(OnBed, BedTransform.get());
     if (overCharacterDrawer) {
-        if (isPushingTrolley || unpurchasedPropInLeftPaw || unpurchasedPropInRightPaw || isShopDoll) {
+        if (isPushingTrolley || unpurchasedPropInLeftPaw || unpurchasedPropInRightPaw ||
+            isShopDoll) {
             startSequence(PushDollOutOfCD());
             if (unpurchasedPropInLeftPaw)
                 if (ParticleSystem* p = leftHandUnpurchased.get()) p->Play();
@@ -219,11 +222,15 @@ void Doll_Controller::SetFloorLayer(FloorCollidesWith CollisionMask) {
     const float lift = isPushingTrolley ? 2.6f : 0.9f;
     const int level = FloorLayer;
     if (level >= 1 && level <= 7) {
-        if (!isPushingTrolley) settle(sortingLayerForLevel(level), static_cast<float>(-level - 10), lift);
-        else makeDynamic();
+        if (!isPushingTrolley)
+            settle(sortingLayerForLevel(level), static_cast<float>(-level - 10), lift);
+        else
+            makeDynamic();
     } else if (level >= 8 && level <= 36) {
-        if (!(isOverFloorMask && isPushingTrolley)) settle(sortingLayerForLevel(level), static_cast<float>(-level - 10), lift);
-        else makeDynamic();
+        if (!(isOverFloorMask && isPushingTrolley))
+            settle(sortingLayerForLevel(level), static_cast<float>(-level - 10), lift);
+        else
+            makeDynamic();
     } else if (level >= 51 && level <= 56) {
         if (!isOverFloorMask) {
             const float staircaseBase[] = {-8, -9, -10};
@@ -288,13 +295,16 @@ void Doll_Controller::ReducePositionInOrderInLayer() {
     if (p.z < static_cast<float>(-10 - FloorLayer)) object().setPosition({p.x, p.y, p.z + 0.01f});
 }
 
-// ---- Trigger contacts ------------------------------------------------------------------------------
+// ---- Trigger contacts
+// ------------------------------------------------------------------------------
 
 void Doll_Controller::onTriggerStay(Collider2D& other) {
     if (sortingLayer() != "Selected") return;
     const std::string& tag = other.object().tag();
-    if (tag == "RightEdge") MoveCameraRight.raise();
-    else if (tag == "LeftEdge") MoveCameraLeft.raise();
+    if (tag == "RightEdge")
+        MoveCameraRight.raise();
+    else if (tag == "LeftEdge")
+        MoveCameraLeft.raise();
 }
 
 void Doll_Controller::onTriggerEnter(Collider2D& other) {
@@ -315,9 +325,12 @@ void Doll_Controller::onTriggerEnter(Collider2D& other) {
 
 void Doll_Controller::onTriggerExit(Collider2D& other) {
     const std::string& tag = other.object().tag();
-    if (tag == "Chair") OnChair = false;
-    else if (tag == "Bed") OnBed = false;
-    else if (tag == "DollMask") overMask = false;
+    if (tag == "Chair")
+        OnChair = false;
+    else if (tag == "Bed")
+        OnBed = false;
+    else if (tag == "DollMask")
+        overMask = false;
     if (tag != "Bed" && tag == "CharacterDrawer" && object().activeInHierarchy()) {
         overCharacterDrawer = false;
         object().setParent(nullptr);
@@ -331,7 +344,8 @@ void Doll_Controller::ChangeFurColour(Color newColour) {
         if (auto* r = head->object().get<SpriteRenderer>()) r->color = newColour;
     for (const Ref<SceneObject>& arm : {myLeftArm, myRightArm})
         if (SceneObject* a = arm.get())
-            for (SpriteRenderer* r : a->getAll<SpriteRenderer>()) r->color = newColour;
+            for (SpriteRenderer* r : a->getAll<SpriteRenderer>())
+                r->color = newColour;
     if (Doll_Body* body = myBody.get())
         if (SpriteRenderer* r = body->myBodySpriteRenderer.get()) r->color = newColour;
     if (ParticleSystem* p = Sparkles.get()) p->Play(true);
@@ -339,7 +353,8 @@ void Doll_Controller::ChangeFurColour(Color newColour) {
 
 void Doll_Controller::PushTrolley(bool trolleyBeingPushed) {
     isPushingTrolley = trolleyBeingPushed;
-    if (SceneObject* feet = myFeet.get()) feet->setLocalPosition({0, isPushingTrolley ? -2.6f : -0.9f, 0});
+    if (SceneObject* feet = myFeet.get())
+        feet->setLocalPosition({0, isPushingTrolley ? -2.6f : -0.9f, 0});
     if (CapsuleCollider2D* mask = myPropMask.get()) {
         mask->offset = {mask->offset.x, isPushingTrolley ? 0.0f : 0.9f};
         mask->size = {mask->size.x, isPushingTrolley ? 5.5f : 3.8f};
@@ -347,19 +362,25 @@ void Doll_Controller::PushTrolley(bool trolleyBeingPushed) {
     if (BoxCollider2D* mask = myDollMask.get()) mask->setEnabled(isPushingTrolley);
     for (const Ref<SceneObject>& arm : {myLeftArm, myRightArm})
         if (SceneObject* a = arm.get())
-            for (Collider2D* c : a->getAll<Collider2D>()) c->setEnabled(!isPushingTrolley);
+            for (Collider2D* c : a->getAll<Collider2D>())
+                c->setEnabled(!isPushingTrolley);
     // Floor bands move seven levels up while pushing, and back down after.
     std::string layer = sortingLayer();
     int n = 0;
-    if (layer.size() == 7 && layer.rfind("Floor", 0) == 0 && std::sscanf(layer.c_str() + 5, "%d", &n) == 1) {
-        if (isPushingTrolley && n >= 1 && n <= 13) setSortingLayer(sortingLayerForLevel(n + 7));
-        else if (!isPushingTrolley && n >= 8 && n <= 20) setSortingLayer(sortingLayerForLevel(n - 7));
+    if (layer.size() == 7 && layer.rfind("Floor", 0) == 0 &&
+        std::sscanf(layer.c_str() + 5, "%d", &n) == 1) {
+        if (isPushingTrolley && n >= 1 && n <= 13)
+            setSortingLayer(sortingLayerForLevel(n + 7));
+        else if (!isPushingTrolley && n >= 8 && n <= 20)
+            setSortingLayer(sortingLayerForLevel(n - 7));
     }
 }
 
-// ---- Drawer ----------------------------------------------------------------------------------------
+// ---- Drawer
+// ----------------------------------------------------------------------------------------
 
-Sequence Doll_Controller::MoveDoll(Vec3 source, Vec3 target, float overTime, bool scaleDoll, float targetScale) {
+Sequence Doll_Controller::MoveDoll(Vec3 source, Vec3 target, float overTime, bool scaleDoll,
+                                   float targetScale) {
     const float startTime = world().now();
     const Vec3 endScale{targetScale, targetScale, 0};
     for (;;) {
@@ -409,7 +430,8 @@ Sequence Doll_Controller::ReturnDollToCD() {
     }
     object().setLocalScale({0.8f, 0.8f, 0});
     if (UI_CharacterDrawer_Slot* sc = myCDSlot_Component.get())
-        if (UI_CharacterDrawer_Tab* tc = myCDTab_Component.get()) sc->UpdateDollOccupancy(true, tc->tabNumber);
+        if (UI_CharacterDrawer_Tab* tc = myCDTab_Component.get())
+            sc->UpdateDollOccupancy(true, tc->tabNumber);
 }
 
 Sequence Doll_Controller::PushDollOutOfCD() {
@@ -435,7 +457,8 @@ void Doll_Controller::DollInCDOnSceneChange() {
     if (SceneObject* slot = myCharacterDrawerSlot.get()) object().setParent(slot);
     object().setLocalScale({0.8f, 0.8f, 0});
     if (UI_CharacterDrawer_Slot* sc = myCDSlot_Component.get())
-        if (UI_CharacterDrawer_Tab* tc = myCDTab_Component.get()) sc->UpdateDollOccupancy(true, tc->tabNumber);
+        if (UI_CharacterDrawer_Tab* tc = myCDTab_Component.get())
+            sc->UpdateDollOccupancy(true, tc->tabNumber);
     if (Doll_Body* body = myBody.get()) body->DollHasBeenSeated(false);
 }
 
@@ -445,9 +468,10 @@ void Doll_Controller::UpdateDollOccupancyCD() {
     if (sc && tc) sc->UpdateDollOccupancy(false, tc->tabNumber);
 }
 
-// ---- Chairs and beds --------------------------------------------------------------------------------
-// Seats and beds are furniture behaviours of their own; until a house has them, no chair
-// or bed transform is ever live and these checks end at their first step.
+// ---- Chairs and beds
+// -------------------------------------------------------------------------------- Seats and beds
+// are furniture behaviours of their own; until a house has them, no chair or bed transform is ever
+// live and these checks end at their first step.
 
 void Doll_Controller::CheckIfDollIsSeated(bool /*onChair*/, SceneObject* chairTransform) {
     if (!chairTransform) return;

@@ -36,7 +36,7 @@ class UI_CharacterDrawer_Tab;
 
 class Doll_Controller : public Behaviour {
     PAW_COMPONENT(Doll_Controller)
-public:
+  public:
     enum class species { cat = 0, kitten = 1, BunnyAdult = 2, BunnyChild = 3 };
     using FloorCollidesWith = ENV_FloorCollider::FloorCollidesWith;
 
@@ -146,7 +146,7 @@ public:
     // "HiddenDoll"; "" for a level dolls do not settle on.
     static std::string sortingLayerForLevel(int level);
 
-private:
+  private:
     void makeKinematic();
     void makeDynamic();
     void setSortingLayer(const std::string& name);

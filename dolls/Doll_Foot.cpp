@@ -12,7 +12,9 @@ void Doll_Foot::reflect(Reflector<Doll_Foot>& r) {
     r.field("x", &Doll_Foot::x);
 }
 
-void Doll_Foot::awake() { dollParent.reset(object().getInParent<Doll_Controller>()); }
+void Doll_Foot::awake() {
+    dollParent.reset(object().getInParent<Doll_Controller>());
+}
 
 // A floor without an ENV_FloorCollider still counts: the feet keep the level and kind
 // they already hold.

@@ -11,7 +11,7 @@ class Doll_Controller;
 
 class Doll_Foot : public Behaviour {
     PAW_COMPONENT(Doll_Foot)
-public:
+  public:
     Vec3 floorColliderVector;
     Ref<Doll_Controller> dollParent;
     int level = 0;

@@ -75,7 +75,9 @@ void Camera_Controller::onDisable() {
     world().offSceneLoaded(this);
 }
 
-void Camera_Controller::onDestroy() { releaseKeepAliveInstance(instance, *this); }
+void Camera_Controller::onDestroy() {
+    releaseKeepAliveInstance(instance, *this);
+}
 
 void Camera_Controller::OnLevelFinishedLoading(int buildIndex) {
     struct Place {
@@ -84,11 +86,20 @@ void Camera_Controller::OnLevelFinishedLoading(int buildIndex) {
     };
     std::optional<Place> place;
     switch (buildIndex) {
-    case 1: place = Place{LeftEdgeBoundaryScene1, RightEdgeBoundaryScene1, SchoolDownstairsPosition}; break;
-    case 2: place = Place{LeftEdgeBoundaryScene2, RightEdgeBoundaryScene2, SchoolUpstairsPosition}; break;
-    case 3: place = Place{LeftEdgeBoundaryScene3, RightEdgeBoundaryScene3, HousePosition}; break;
-    case 4: place = Place{LeftEdgeBoundaryScene4, RightEdgeBoundaryScene4, GraduationCameraPosition}; break;
-    default: break;
+    case 1:
+        place = Place{LeftEdgeBoundaryScene1, RightEdgeBoundaryScene1, SchoolDownstairsPosition};
+        break;
+    case 2:
+        place = Place{LeftEdgeBoundaryScene2, RightEdgeBoundaryScene2, SchoolUpstairsPosition};
+        break;
+    case 3:
+        place = Place{LeftEdgeBoundaryScene3, RightEdgeBoundaryScene3, HousePosition};
+        break;
+    case 4:
+        place = Place{LeftEdgeBoundaryScene4, RightEdgeBoundaryScene4, GraduationCameraPosition};
+        break;
+    default:
+        break;
     }
     if (place) {
         LeftEdgeBoundary4x3 = place->left;
@@ -131,7 +142,9 @@ void Camera_Controller::MoveScreenCollidersUp(bool moveUp) {
     if (BoxCollider2D* c = rightScreenCollider.get()) c->offset = offset;
 }
 
-void Camera_Controller::ResetCameraPosition() { object().setPosition({0, 0, -100}); }
+void Camera_Controller::ResetCameraPosition() {
+    object().setPosition({0, 0, -100});
+}
 
 } // namespace paw
 
@@ -165,7 +178,8 @@ void Camera_Controller::fixedUpdate() {
     float t = (world().now() - _timeStartedLerping) / timeTakenDuringLerp;
     object().setPosition(lerp(_startPosition, _endPosition, t));
     characterDrawerEND = {_startPosition.x, 0, 0};
-    if (SceneObject* drawer = CharacterDrawer.get()) drawer->setPosition(lerp(CD_startPosition, characterDrawerEND, t));
+    if (SceneObject* drawer = CharacterDrawer.get())
+        drawer->setPosition(lerp(CD_startPosition, characterDrawerEND, t));
     if (t >= 1) _isLerping = false;
 }
 

@@ -16,9 +16,9 @@ class AudioSource;
 
 class Camera_Controller : public Behaviour {
     PAW_COMPONENT(Camera_Controller)
-public:
-    Vec3 SchoolUpstairsPosition{0, 0, -100}, SchoolDownstairsPosition{0, 0, -100}, HousePosition{0, 0, -100},
-        GraduationCameraPosition{0, 0, -100};
+  public:
+    Vec3 SchoolUpstairsPosition{0, 0, -100}, SchoolDownstairsPosition{0, 0, -100},
+        HousePosition{0, 0, -100}, GraduationCameraPosition{0, 0, -100};
     static inline Camera_Controller* instance = nullptr;
     Ref<BoxCollider2D> leftScreenCollider, rightScreenCollider;
     Ref<Input_Controller> UIManager;

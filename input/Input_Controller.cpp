@@ -38,7 +38,8 @@ void Input_Controller::reflect(Reflector<Input_Controller>& r) {
 void Input_Controller::awake() {
     if (Camera_Controller* cam = Camera_Controller::instance) cam->UIManager.reset(this);
     TouchOffset.fill({});
-    for (auto& slot : touchedObjects) slot.reset();
+    for (auto& slot : touchedObjects)
+        slot.reset();
     CalculateEdgeBoundaries();
 }
 
@@ -66,8 +67,10 @@ void Input_Controller::update() {
         case TouchPhase::Moved:
         case TouchPhase::Stationary:
             // A resting finger re-applies its drag or pan every frame.
-            if (held && (held->layer() == kPropLayer || held->layer() == kDollLayer)) drag(*held, f, t);
-            else if (held && held->layer() == kPanLayer) pan(t);
+            if (held && (held->layer() == kPropLayer || held->layer() == kDollLayer))
+                drag(*held, f, t);
+            else if (held && held->layer() == kPanLayer)
+                pan(t);
             break;
         case TouchPhase::Ended:
             if (held) release(*held, true);
@@ -113,7 +116,8 @@ void Input_Controller::pan(const Touch& t) {
     Vec3 w = TouchPos(t);
     Vec3 camPos = cam->object().position();
     Diference = {w.x - camPos.x, 0, w.z - camPos.z};
-    float x = std::clamp(Origin.x - Diference.x, LeftEdgeBoundary, std::max(LeftEdgeBoundary, RightEdgeBoundary));
+    float x = std::clamp(Origin.x - Diference.x, LeftEdgeBoundary,
+                         std::max(LeftEdgeBoundary, RightEdgeBoundary));
     newPositionalVector = {x, drawerOpen ? -5.2f : 0.0f, -100};
     cam->object().setPosition(newPositionalVector);
 }
@@ -134,7 +138,8 @@ void Input_Controller::release(SceneObject& held, bool tap) {
         if (tap)
             if (auto* fixture = held.get<Tap_Controller>()) fixture->OnTap();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -167,8 +172,11 @@ void Input_Controller::begin(int finger, const Touch& t) {
         Origin = TouchPos(t);
         Origin.y = 0;
         break;
-    case kFixtureLayer: touchedObjects[finger].reset(&hit); break;
-    default: break; // an unrouted layer leaves the slot as it was
+    case kFixtureLayer:
+        touchedObjects[finger].reset(&hit);
+        break;
+    default:
+        break; // an unrouted layer leaves the slot as it was
     }
 }
 

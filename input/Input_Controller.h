@@ -21,7 +21,7 @@ struct Touch;
 
 class Input_Controller : public Behaviour {
     PAW_COMPONENT(Input_Controller)
-public:
+  public:
     static constexpr int kFingers = 10;
     static constexpr int kFixtureLayer = 8, kDollLayer = 12, kPropLayer = 17, kPanLayer = 21;
 
@@ -46,7 +46,7 @@ public:
     // World point (main camera) of a touch's screen position, screen z 0.
     Vec3 TouchPos(const Touch& t) const;
 
-private:
+  private:
     void drag(SceneObject& held, int finger, const Touch& t);
     void pan(const Touch& t);
     void release(SceneObject& held, bool tap);

@@ -21,8 +21,12 @@ void Tap_Controller::awake() {
 void Tap_Controller::OnTap() {
     ++tapCount;
     if (triggerLamp) {
-        if (ENV_Lamp* lamp = myLamp.get()) lamp->FlipLampState();
-        else world().log().writeOnce("tap-lamp:" + object().path(), "Tap_Controller on \"" + object().path() + "\" has no ENV_Lamp");
+        if (ENV_Lamp* lamp = myLamp.get())
+            lamp->FlipLampState();
+        else
+            world().log().writeOnce("tap-lamp:" + object().path(), "Tap_Controller on \"" +
+                                                                       object().path() +
+                                                                       "\" has no ENV_Lamp");
     }
 }
 

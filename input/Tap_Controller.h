@@ -12,7 +12,7 @@ class ENV_Lamp;
 
 class Tap_Controller : public Behaviour {
     PAW_COMPONENT(Tap_Controller)
-public:
+  public:
     bool triggerLamp = false;
     Ref<ENV_Lamp> myLamp;
     int tapCount = 0; // taps received, for the state dump and tests

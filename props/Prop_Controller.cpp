@@ -10,10 +10,16 @@ void Prop_Controller::reflect(Reflector<Prop_Controller>& r) {
     r.op("OnTouchEnded", &Prop_Controller::OnTouchEnded);
 }
 
-void Prop_Controller::awake() { moveUpByVector = {0, moveUpBy, object().position().z}; }
+void Prop_Controller::awake() {
+    moveUpByVector = {0, moveUpBy, object().position().z};
+}
 
-void Prop_Controller::OnTouchBegan() { isSelected = true; }
+void Prop_Controller::OnTouchBegan() {
+    isSelected = true;
+}
 
-void Prop_Controller::OnTouchEnded() { isSelected = false; }
+void Prop_Controller::OnTouchEnded() {
+    isSelected = false;
+}
 
 } // namespace paw

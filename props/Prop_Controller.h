@@ -10,7 +10,7 @@ namespace paw {
 
 class Prop_Controller : public Behaviour {
     PAW_COMPONENT(Prop_Controller)
-public:
+  public:
     using myDelegate01 = Event;
     using myDelegate02 = Event;
     using SortingGroupAdjustment = Event;

@@ -8,7 +8,11 @@ void Prop_Costume::reflect(Reflector<Prop_Costume>& r) {
     r.op("OnTouchEnded", &Prop_Costume::OnTouchEnded);
 }
 
-void Prop_Costume::OnTouchBegan() { isHeld = true; }
-void Prop_Costume::OnTouchEnded() { isHeld = false; }
+void Prop_Costume::OnTouchBegan() {
+    isHeld = true;
+}
+void Prop_Costume::OnTouchEnded() {
+    isHeld = false;
+}
 
 } // namespace paw

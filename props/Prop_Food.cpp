@@ -8,7 +8,11 @@ void Prop_Food::reflect(Reflector<Prop_Food>& r) {
     r.op("OnTouchEnded", &Prop_Food::OnTouchEnded);
 }
 
-void Prop_Food::OnTouchBegan() { isHeld = true; }
-void Prop_Food::OnTouchEnded() { isHeld = false; }
+void Prop_Food::OnTouchBegan() {
+    isHeld = true;
+}
+void Prop_Food::OnTouchEnded() {
+    isHeld = false;
+}
 
 } // namespace paw

@@ -9,7 +9,7 @@ namespace paw {
 
 class Prop_Food : public Behaviour {
     PAW_COMPONENT(Prop_Food)
-public:
+  public:
     bool isHeld = false; // between the lift and the release of its prop
     void OnTouchBegan();
     void OnTouchEnded();

@@ -30,7 +30,9 @@ std::string checkSprite(const std::string& name) {
     auto art = SvgArt::load(kContent + "/art/" + name + ".svg", error);
     if (!art) return error;
     Pixels px;
-    if (std::string e = art->rasterise(int(std::ceil(art->width())), int(std::ceil(art->height())), px); !e.empty())
+    if (std::string e =
+            art->rasterise(int(std::ceil(art->width())), int(std::ceil(art->height())), px);
+        !e.empty())
         return e;
     if (!hasInk(px)) return name + " rasterises to nothing";
     return "";
@@ -56,7 +58,8 @@ TEST(ShippedArt, EverySpriteTheContentNamesRasterises) {
             ADD_FAILURE() << e->text();
             continue;
         }
-        for (const std::string& sprite : pack.spriteNames(error)) EXPECT_EQ(checkSprite(sprite), "") << house;
+        for (const std::string& sprite : pack.spriteNames(error))
+            EXPECT_EQ(checkSprite(sprite), "") << house;
         EXPECT_FALSE(error) << error->text();
     }
 }
@@ -83,18 +86,21 @@ TEST_P(BrokenArt, ErrorNamesTheFile) {
     EXPECT_NE(message.find(file.string()), std::string::npos) << "got: \"" << message << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BrokenArt,
-                         ::testing::Values(std::pair{"missing", nullptr}, std::pair{"not_xml", "this is not an svg"},
-                                           std::pair{"cut_short", "<svg xmlns='http://www.w3.org/2000/svg' width='10' "},
-                                           std::pair{"no_size", "<svg xmlns='http://www.w3.org/2000/svg'></svg>"}));
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenArt,
+    ::testing::Values(std::pair{"missing", nullptr}, std::pair{"not_xml", "this is not an svg"},
+                      std::pair{"cut_short", "<svg xmlns='http://www.w3.org/2000/svg' width='10' "},
+                      std::pair{"no_size", "<svg xmlns='http://www.w3.org/2000/svg'></svg>"}));
 
 // ---- Rasterisation --------------------------------------------------------------
 
 TEST(SvgArt, StretchesToTheAskedSizeWithStraightAlphaAndBledEdges) {
-    fs::path file = fs::temp_directory_path() / ("pawhouse_app_dot_" + std::to_string(getpid()) + ".svg");
+    fs::path file =
+        fs::temp_directory_path() / ("pawhouse_app_dot_" + std::to_string(getpid()) + ".svg");
     // A half-transparent red square in the middle of a transparent field.
-    std::ofstream(file) << "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
-                           "<rect x='10' y='5' width='20' height='10' fill='#ff0000' fill-opacity='0.5'/></svg>";
+    std::ofstream(file)
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+           "<rect x='10' y='5' width='20' height='10' fill='#ff0000' fill-opacity='0.5'/></svg>";
     std::string error;
     auto art = SvgArt::load(file.string(), error);
     fs::remove(file);
@@ -122,7 +128,8 @@ TEST(ArtCache, BucketCoversTheLengthWithLittleToSpare) {
         EXPECT_GE(side, len) << len;
         EXPECT_LE(side, std::max(1.0f, std::ceil(len * 1.095f))) << len;
     }
-    for (float len = 1; len < 3000; len *= 1.01f) EXPECT_LE(ArtCache::bucket(len), ArtCache::bucket(len * 1.01f)) << len;
+    for (float len = 1; len < 3000; len *= 1.01f)
+        EXPECT_LE(ArtCache::bucket(len), ArtCache::bucket(len * 1.01f)) << len;
 }
 
 struct CacheStage {
@@ -150,14 +157,17 @@ TEST(ArtCache, SteadyFramesNeverRasteriseAndZoomingDoes) {
     s.canvas.draw(s.world);
     uint64_t first = s.rasterisations();
     EXPECT_EQ(first, 1u) << "twenty cats of one size share one texture";
-    for (int i = 0; i < 5; ++i) s.canvas.draw(s.world);
+    for (int i = 0; i < 5; ++i)
+        s.canvas.draw(s.world);
     EXPECT_EQ(s.rasterisations(), first);
 
     s.world.mainCamera()->orthographicSize = 2.5f; // twice as close
     s.canvas.draw(s.world);
     EXPECT_EQ(s.rasterisations(), first + 1) << "the new size is rasterised at once";
-    for (int i = 0; i < 10; ++i) s.canvas.draw(s.world);
-    EXPECT_EQ(s.rasterisations(), first + 2) << "and once more at its exact size when it held still";
+    for (int i = 0; i < 10; ++i)
+        s.canvas.draw(s.world);
+    EXPECT_EQ(s.rasterisations(), first + 2)
+        << "and once more at its exact size when it held still";
 }
 
 TEST(ArtCache, AZoomRasterisesInBucketsNotEveryFrame) {
@@ -166,7 +176,8 @@ TEST(ArtCache, AZoomRasterisesInBucketsNotEveryFrame) {
     uint64_t before = s.rasterisations();
     const int frames = 60;
     for (int i = 1; i <= frames; ++i) {
-        s.world.mainCamera()->orthographicSize = 5.0f / (1 + i / float(frames)); // a smooth zoom to 2x
+        s.world.mainCamera()->orthographicSize =
+            5.0f / (1 + i / float(frames)); // a smooth zoom to 2x
         s.canvas.draw(s.world);
     }
     EXPECT_LE(s.rasterisations() - before, 10u) << "2x in steps of about 9% is 8 buckets";
@@ -174,7 +185,8 @@ TEST(ArtCache, AZoomRasterisesInBucketsNotEveryFrame) {
 
 TEST(ArtCache, TurnedSpriteRasterisesOnlyOnceItsTurnHolds) {
     CacheStage s;
-    if (!s.canvas.renderer().art().prefersTurnedArt()) GTEST_SKIP() << "turned pictures are a software-renderer thing";
+    if (!s.canvas.renderer().art().prefersTurnedArt())
+        GTEST_SKIP() << "turned pictures are a software-renderer thing";
     s.canvas.draw(s.world);
     uint64_t before = s.rasterisations();
     SceneObject* cat = s.world.objects().back();
@@ -183,7 +195,8 @@ TEST(ArtCache, TurnedSpriteRasterisesOnlyOnceItsTurnHolds) {
         s.canvas.draw(s.world);
     }
     EXPECT_EQ(s.rasterisations(), before) << "a turn on the move is drawn from the upright texture";
-    for (uint64_t i = 0; i <= ArtCache::kSettleFrames + 5; ++i) s.canvas.draw(s.world);
+    for (uint64_t i = 0; i <= ArtCache::kSettleFrames + 5; ++i)
+        s.canvas.draw(s.world);
     EXPECT_EQ(s.rasterisations(), before + 1) << "a turn that holds gets its own picture, once";
 }
 
@@ -198,8 +211,10 @@ TEST(ArtCache, SizesNotDrawnForAWhileAreReleased) {
     CacheStage s;
     s.canvas.draw(s.world);
     s.world.mainCamera()->orthographicSize = 2.5f;
-    for (int i = 0; i <= ArtCache::kKeepFrames + 30; ++i) s.canvas.draw(s.world);
-    EXPECT_EQ(s.canvas.renderer().art().stats().textures, 1u) << "only the size still in use is kept";
+    for (int i = 0; i <= ArtCache::kKeepFrames + 30; ++i)
+        s.canvas.draw(s.world);
+    EXPECT_EQ(s.canvas.renderer().art().stats().textures, 1u)
+        << "only the size still in use is kept";
 }
 
 } // namespace

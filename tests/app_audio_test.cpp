@@ -31,9 +31,13 @@ TEST(Synth, EveryRecipeIsAShortSoftSoundThatEndsQuietly) {
 }
 
 TEST(Synth, ClipNamesPickARecipe) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"chime", "chime"}, {"drawer_whoosh", "whoosh"}, {"doll_squeak_2", "squeak"}, {"", "pop"}, {"mystery", "pop"}};
-    for (auto [clip, recipe] : cases) EXPECT_EQ(Synth::recipeFor(clip), recipe) << clip;
+    const std::pair<const char*, const char*> cases[] = {{"chime", "chime"},
+                                                         {"drawer_whoosh", "whoosh"},
+                                                         {"doll_squeak_2", "squeak"},
+                                                         {"", "pop"},
+                                                         {"mystery", "pop"}};
+    for (auto [clip, recipe] : cases)
+        EXPECT_EQ(Synth::recipeFor(clip), recipe) << clip;
 }
 
 TEST(Synth, RecipesSoundDifferent) {
@@ -90,7 +94,7 @@ TEST(Audio, LoopStopsWithItsSourceOrItsObject) {
         room.source->loop = true;
         room.source->Play();
         room.frame();
-        const uint64_t key = room.key(); // the object may be gone below
+        const uint64_t key = room.key();  // the object may be gone below
         std::vector<float> buffer(48000); // a whole second: a loop outlasts its clip
         room.audio.mixer().mix(buffer.data(), int(buffer.size()));
         ASSERT_TRUE(room.audio.mixer().isPlaying(key)) << c.name;

@@ -28,13 +28,14 @@ TEST(CommandLine, Modes) {
 }
 
 TEST(CommandLine, HeadlessHandsOnEverythingAfterTheFlag) {
-    CommandLine::Parsed p = CommandLine::parse({"--headless", "--screenshot", "/tmp/a.png", "--whatever"});
+    CommandLine::Parsed p =
+        CommandLine::parse({"--headless", "--screenshot", "/tmp/a.png", "--whatever"});
     EXPECT_EQ(p.rest, (Args{"--screenshot", "/tmp/a.png", "--whatever"}));
 }
 
 TEST(CommandLine, WindowOptions) {
-    CommandLine::Parsed p = CommandLine::parse(
-        {"--content", "/c", "--house", "blue", "--scene", "2", "--seed", "42", "--resolution", "800x600"});
+    CommandLine::Parsed p = CommandLine::parse({"--content", "/c", "--house", "blue", "--scene",
+                                                "2", "--seed", "42", "--resolution", "800x600"});
     ASSERT_EQ(p.error, "");
     EXPECT_EQ(p.window.session.contentDir, "/c");
     EXPECT_EQ(p.window.session.house, "blue");
@@ -64,7 +65,8 @@ TEST(CommandLine, BadArgumentsAreNamedInTheError) {
     };
     for (const auto& [args, named] : cases) {
         CommandLine::Parsed p = CommandLine::parse(args);
-        EXPECT_NE(p.error.find(named), std::string::npos) << ::testing::PrintToString(args) << " -> " << p.error;
+        EXPECT_NE(p.error.find(named), std::string::npos)
+            << ::testing::PrintToString(args) << " -> " << p.error;
     }
 }
 

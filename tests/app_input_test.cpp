@@ -42,7 +42,8 @@ struct Pad {
     TouchInput input{tracker};
     Pad() { input.setSizes({640, 360}, {1280, 720}); }
     std::vector<Touch> frame(std::initializer_list<SDL_Event> events) {
-        for (const SDL_Event& e : events) input.handle(e);
+        for (const SDL_Event& e : events)
+            input.handle(e);
         std::vector<Touch> t = tracker.nextFrame();
         input.endFrame();
         return t;
@@ -65,7 +66,8 @@ TEST(TouchInput, MouseIsAFingerInDrawablePixelsFromTheBottomLeft) {
     auto up = pad.frame({mouseButton(SDL_MOUSEBUTTONUP, 300, 200)});
     ASSERT_EQ(up.size(), 1u);
     EXPECT_EQ(up[0].phase, TouchPhase::Ended);
-    EXPECT_TRUE(pad.frame({mouseMotion(10, 10)}).empty()) << "moving without the button is not a touch";
+    EXPECT_TRUE(pad.frame({mouseMotion(10, 10)}).empty())
+        << "moving without the button is not a touch";
 }
 
 TEST(TouchInput, IgnoredMouseEvents) {
@@ -73,7 +75,8 @@ TEST(TouchInput, IgnoredMouseEvents) {
         const char* name;
         SDL_Event event;
     } cases[] = {
-        {"made up from a touch", mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)},
+        {"made up from a touch",
+         mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)},
         {"right button", mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT)},
         {"middle button", mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_MIDDLE)},
     };
@@ -85,8 +88,9 @@ TEST(TouchInput, IgnoredMouseEvents) {
 
 TEST(TouchInput, TouchIsNotDoubledByTheMouseEventsSdlMakesFromIt) {
     Pad pad;
-    auto t = pad.frame({finger(SDL_FINGERDOWN, 77, 0.25f, 0.75f),
-                        mouseButton(SDL_MOUSEBUTTONDOWN, 160, 270, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)});
+    auto t =
+        pad.frame({finger(SDL_FINGERDOWN, 77, 0.25f, 0.75f),
+                   mouseButton(SDL_MOUSEBUTTONDOWN, 160, 270, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)});
     ASSERT_EQ(t.size(), 1u);
     EXPECT_EQ(t[0].fingerId, 0);
     EXPECT_EQ(t[0].position, (Vec2{320, 180}));
@@ -94,7 +98,8 @@ TEST(TouchInput, TouchIsNotDoubledByTheMouseEventsSdlMakesFromIt) {
 
 TEST(TouchInput, FingersTakeTheLowestFreeIdAndKeepIt) {
     Pad pad;
-    auto two = pad.frame({finger(SDL_FINGERDOWN, 500, 0.1f, 0.1f), finger(SDL_FINGERDOWN, 501, 0.75f, 0.75f)});
+    auto two = pad.frame(
+        {finger(SDL_FINGERDOWN, 500, 0.1f, 0.1f), finger(SDL_FINGERDOWN, 501, 0.75f, 0.75f)});
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ(two[0].fingerId, 0);
     EXPECT_EQ(two[1].fingerId, 1);
@@ -103,9 +108,11 @@ TEST(TouchInput, FingersTakeTheLowestFreeIdAndKeepIt) {
     ASSERT_EQ(lifted.size(), 2u);
 
     // The first id is free again; the held finger keeps id 1; the mouse fits in between.
-    auto again = pad.frame({finger(SDL_FINGERDOWN, 502, 0.5f, 0.5f), mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1)});
+    auto again = pad.frame(
+        {finger(SDL_FINGERDOWN, 502, 0.5f, 0.5f), mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1)});
     std::map<int, Vec2> byId;
-    for (const Touch& t : again) byId[t.fingerId] = t.position;
+    for (const Touch& t : again)
+        byId[t.fingerId] = t.position;
     EXPECT_EQ(byId.size(), 3u);
     EXPECT_EQ(byId[0], (Vec2{640, 360}));
     EXPECT_EQ(byId[1], (Vec2{960, 180}));
@@ -115,7 +122,8 @@ TEST(TouchInput, FingersTakeTheLowestFreeIdAndKeepIt) {
 TEST(TouchInput, IdOfAFingerThatLiftedIsNotReusedWithinTheSameFrame) {
     Pad pad;
     pad.frame({finger(SDL_FINGERDOWN, 1, 0.1f, 0.1f)});
-    auto t = pad.frame({finger(SDL_FINGERUP, 1, 0.1f, 0.1f), finger(SDL_FINGERDOWN, 2, 0.6f, 0.6f)});
+    auto t =
+        pad.frame({finger(SDL_FINGERUP, 1, 0.1f, 0.1f), finger(SDL_FINGERDOWN, 2, 0.6f, 0.6f)});
     ASSERT_EQ(t.size(), 2u);
     EXPECT_EQ(t[0].fingerId, 0);
     EXPECT_EQ(t[0].phase, TouchPhase::Ended);
@@ -129,7 +137,8 @@ TEST(TouchInput, CancelAllEndsEveryFingerAsCanceled) {
     pad.input.cancelAll();
     auto t = pad.frame({});
     ASSERT_EQ(t.size(), 2u);
-    for (const Touch& touch : t) EXPECT_EQ(touch.phase, TouchPhase::Canceled);
+    for (const Touch& touch : t)
+        EXPECT_EQ(touch.phase, TouchPhase::Canceled);
     EXPECT_EQ(pad.input.fingersDown(), 0);
 }
 

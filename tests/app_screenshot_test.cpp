@@ -22,19 +22,26 @@ namespace fs = std::filesystem;
 struct Rgb {
     int r, g, b;
 };
-Rgb rgbOf(uint32_t px) { return {int(px >> 16 & 255), int(px >> 8 & 255), int(px & 255)}; }
-bool within(Rgb a, Rgb b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+Rgb rgbOf(uint32_t px) {
+    return {int(px >> 16 & 255), int(px >> 8 & 255), int(px & 255)};
 }
-bool near(Rgb a, Rgb b) { return within(a, b, 12); }
-std::ostream& operator<<(std::ostream& o, Rgb c) { return o << "rgb(" << c.r << "," << c.g << "," << c.b << ")"; }
+bool within(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+bool near(Rgb a, Rgb b) {
+    return within(a, b, 12);
+}
+std::ostream& operator<<(std::ostream& o, Rgb c) {
+    return o << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
+}
 
 constexpr Rgb kRed{230, 30, 30}, kBlue{30, 30, 230}, kGreen{30, 200, 30}, kYellow{240, 220, 20};
 
 // Art written for the tests: a square of four coloured quarters (tells every flip and
 // turn apart) and a plain doll-coloured block.
 class ArtDir {
-public:
+  public:
     ArtDir() : dir_(fs::temp_directory_path() / ("pawhouse_app_shot_" + std::to_string(getpid()))) {
         fs::create_directories(dir_);
         write("quarters", "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'>"
@@ -48,8 +55,10 @@ public:
     ~ArtDir() { fs::remove_all(dir_); }
     std::string path() const { return dir_.string(); }
 
-private:
-    void write(const std::string& name, const std::string& svg) { std::ofstream(dir_ / (name + ".svg")) << svg; }
+  private:
+    void write(const std::string& name, const std::string& svg) {
+        std::ofstream(dir_ / (name + ".svg")) << svg;
+    }
     fs::path dir_;
 };
 
@@ -91,7 +100,7 @@ struct Stage {
 };
 
 class ScreenshotTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { art_ = new ArtDir; }
     static void TearDownTestSuite() { delete art_; }
     static ArtDir* art_;
@@ -118,11 +127,13 @@ TEST_P(ScreenshotSize, PngHasTheWorldsSizeAndShowsTheDollWhereItIs) {
     EXPECT_EQ(w, int(res.x));
     EXPECT_EQ(h, int(res.y));
     auto pixel = [&](int x, int y) {
-        const unsigned char* row = cairo_image_surface_get_data(png) + size_t(y) * cairo_image_surface_get_stride(png);
+        const unsigned char* row =
+            cairo_image_surface_get_data(png) + size_t(y) * cairo_image_surface_get_stride(png);
         return rgbOf(*reinterpret_cast<const uint32_t*>(row + size_t(x) * 4));
     };
     Vec3 s = stage.world.worldToScreen(dollAt);
-    EXPECT_PRED2(near, pixel(int(s.x), h - 1 - int(s.y)), (Rgb{242, 140, 166})) << pixel(int(s.x), h - 1 - int(s.y));
+    EXPECT_PRED2(near, pixel(int(s.x), h - 1 - int(s.y)), (Rgb{242, 140, 166}))
+        << pixel(int(s.x), h - 1 - int(s.y));
     EXPECT_PRED2(near, pixel(2, 2), (Rgb{51, 51, 51})) << "background away from the doll";
     // Not a flat fill: the doll and the background both show.
     std::set<uint32_t> colours;
@@ -135,7 +146,8 @@ TEST_P(ScreenshotSize, PngHasTheWorldsSizeAndShowsTheDollWhereItIs) {
     cairo_surface_destroy(png);
 }
 
-INSTANTIATE_TEST_SUITE_P(Resolutions, ScreenshotSize, ::testing::Values(Vec2{1280, 720}, Vec2{1024, 768}));
+INSTANTIATE_TEST_SUITE_P(Resolutions, ScreenshotSize,
+                         ::testing::Values(Vec2{1280, 720}, Vec2{1024, 768}));
 
 TEST_F(ScreenshotTest, UnwritablePathIsAnErrorNamingIt) {
     Stage stage({64, 64});
@@ -153,9 +165,12 @@ struct Orientation {
     Rgb topRight; // what shows at the sprite's upper right quarter on screen
 };
 
-void PrintTo(const Orientation& o, std::ostream* os) { *os << o.name; }
+void PrintTo(const Orientation& o, std::ostream* os) {
+    *os << o.name;
+}
 
-class SpriteOrientation : public ScreenshotTest, public ::testing::WithParamInterface<Orientation> {};
+class SpriteOrientation : public ScreenshotTest,
+                          public ::testing::WithParamInterface<Orientation> {};
 
 TEST_P(SpriteOrientation, QuarterShowsWhereTheTransformPutsIt) {
     const Orientation& c = GetParam();
@@ -173,7 +188,8 @@ TEST_P(SpriteOrientation, QuarterShowsWhereTheTransformPutsIt) {
     // The first frame draws the upright texture turned; once the turn has held, the
     // cache may hand over a picture rasterised turned. Both must agree.
     for (const char* when : {"just turned", "held still"}) {
-        for (uint64_t i = 0; i <= (std::string(when) == "held still" ? app::ArtCache::kSettleFrames : 0); ++i)
+        for (uint64_t i = 0;
+             i <= (std::string(when) == "held still" ? app::ArtCache::kSettleFrames : 0); ++i)
             canvas.draw(stage.world);
         Rgb got = Stage::at(canvas, stage.world, {at.x + 0.5f, at.y + 0.5f});
         EXPECT_PRED2(near, got, c.topRight) << when << ": " << got;
@@ -202,10 +218,13 @@ TEST_F(ScreenshotTest, SizeAndTintAndCameraPlaceTheSprite) {
     r.color = {0.2f, 0.4f, 0.9f, 1};
     Offscreen canvas(1280, 720, art_->path());
     canvas.draw(stage.world);
-    EXPECT_PRED2(near, rgbOf(canvas.pixel(640, 360)), (Rgb{51, 102, 230})) << "the camera centres on the sprite";
-    EXPECT_PRED2(near, Stage::at(canvas, stage.world, {4.8f, 0}), (Rgb{51, 102, 230})) << "inside the 4 units width";
+    EXPECT_PRED2(near, rgbOf(canvas.pixel(640, 360)), (Rgb{51, 102, 230}))
+        << "the camera centres on the sprite";
+    EXPECT_PRED2(near, Stage::at(canvas, stage.world, {4.8f, 0}), (Rgb{51, 102, 230}))
+        << "inside the 4 units width";
     EXPECT_PRED2(near, Stage::at(canvas, stage.world, {5.2f, 0}), (Rgb{51, 51, 51})) << "beyond it";
-    EXPECT_PRED2(near, Stage::at(canvas, stage.world, {3, 0.6f}), (Rgb{51, 51, 51})) << "above the 1 unit height";
+    EXPECT_PRED2(near, Stage::at(canvas, stage.world, {3, 0.6f}), (Rgb{51, 51, 51}))
+        << "above the 1 unit height";
 }
 
 TEST_F(ScreenshotTest, SpriteWithoutArtDrawsItsShapeInItsTint) {
@@ -244,7 +263,9 @@ struct Fill {
     std::vector<std::pair<Vec2, bool>> points;
 };
 
-void PrintTo(const Fill& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const Fill& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class ImageFill : public ScreenshotTest, public ::testing::WithParamInterface<Fill> {};
 
@@ -267,14 +288,21 @@ TEST_P(ImageFill, PaintsOnlyTheFilledPart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Methods, ImageFill,
-    ::testing::Values(Fill{"Whole", FillMethod::None, 0.3f, {{{-0.9f, 0.9f}, true}, {{0.9f, -0.9f}, true}}},
-                      Fill{"HorizontalFromTheLeft", FillMethod::Horizontal, 0.5f,
-                           {{{-0.5f, 0}, true}, {{0.5f, 0}, false}}},
-                      Fill{"RadialQuarterIsUpperRight", FillMethod::Radial, 0.25f,
-                           {{{0.5f, 0.5f}, true}, {{0.5f, -0.5f}, false}, {{-0.5f, 0.5f}, false}}},
-                      Fill{"RadialThreeQuartersLeavesUpperLeft", FillMethod::Radial, 0.75f,
-                           {{{0.5f, -0.5f}, true}, {{-0.5f, -0.5f}, true}, {{-0.5f, 0.5f}, false}}},
-                      Fill{"Empty", FillMethod::Radial, 0, {{{0.5f, 0.5f}, false}}}),
+    ::testing::Values(
+        Fill{"Whole", FillMethod::None, 0.3f, {{{-0.9f, 0.9f}, true}, {{0.9f, -0.9f}, true}}},
+        Fill{"HorizontalFromTheLeft",
+             FillMethod::Horizontal,
+             0.5f,
+             {{{-0.5f, 0}, true}, {{0.5f, 0}, false}}},
+        Fill{"RadialQuarterIsUpperRight",
+             FillMethod::Radial,
+             0.25f,
+             {{{0.5f, 0.5f}, true}, {{0.5f, -0.5f}, false}, {{-0.5f, 0.5f}, false}}},
+        Fill{"RadialThreeQuartersLeavesUpperLeft",
+             FillMethod::Radial,
+             0.75f,
+             {{{0.5f, -0.5f}, true}, {{-0.5f, -0.5f}, true}, {{-0.5f, 0.5f}, false}}},
+        Fill{"Empty", FillMethod::Radial, 0, {{{0.5f, 0.5f}, false}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScreenshotTest, ButtonPressedIsDarkerAndNotInteractableIsGrey) {
@@ -325,16 +353,20 @@ TEST_F(ScreenshotTest, PlayingEffectShowsAndTheSameFrameLooksTheSame) {
         ps.effect = "burst";
         stage.world.activate(o);
         ps.Play();
-        for (float t = 0; t < seconds; t += 0.05f) stage.world.step(0.05f);
+        for (float t = 0; t < seconds; t += 0.05f)
+            stage.world.step(0.05f);
         auto canvas = std::make_unique<Offscreen>(640, 360, art_->path());
         canvas->draw(stage.world);
         std::vector<uint32_t> px;
         for (int y = 0; y < 360; ++y)
-            for (int x = 0; x < 640; ++x) px.push_back(canvas->pixel(x, y));
+            for (int x = 0; x < 640; ++x)
+                px.push_back(canvas->pixel(x, y));
         return px;
     };
     auto countLit = [](const std::vector<uint32_t>& px) {
-        return std::count_if(px.begin(), px.end(), [](uint32_t p) { return !within(rgbOf(p), {51, 51, 51}, 3); });
+        return std::count_if(px.begin(), px.end(), [](uint32_t p) {
+            return !within(rgbOf(p), {51, 51, 51}, 3);
+        });
     };
     std::vector<uint32_t> a = shot(0.3f), b = shot(0.3f);
     EXPECT_GT(countLit(a), 0);

@@ -20,10 +20,17 @@ struct Listener {
     void onRaise() {
         calls->push_back(name);
         switch (action) {
-        case Action::None: break;
-        case Action::RemoveSelf: event->remove<&Listener::onRaise>(this); break;
-        case Action::RemoveOther: event->remove<&Listener::onRaise>(other); break;
-        case Action::AddOther: event->add<&Listener::onRaise>(other); break;
+        case Action::None:
+            break;
+        case Action::RemoveSelf:
+            event->remove<&Listener::onRaise>(this);
+            break;
+        case Action::RemoveOther:
+            event->remove<&Listener::onRaise>(other);
+            break;
+        case Action::AddOther:
+            event->add<&Listener::onRaise>(other);
+            break;
         }
     }
 };
@@ -59,7 +66,8 @@ TEST(StaticEvent, ListenersChangedDuringARaiseApplyFromTheNextRaise) {
         e.raise();
         EXPECT_EQ(calls, c.firstRaise);
         calls.clear();
-        if (c.action == Listener::Action::AddOther) a.action = Listener::Action::None, e.add<&Listener::onRaise>(&cl);
+        if (c.action == Listener::Action::AddOther)
+            a.action = Listener::Action::None, e.add<&Listener::onRaise>(&cl);
         e.raise();
         EXPECT_EQ(calls, c.secondRaise);
     }

@@ -32,7 +32,8 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 std::vector<std::string> sortingLayerNames() {
-    std::vector<std::string> names{"Default", "HiddenDoll", "Staircase01", "Staircase02", "Staircase03"};
+    std::vector<std::string> names{"Default", "HiddenDoll", "Staircase01", "Staircase02",
+                                   "Staircase03"};
     for (int i = 1; i <= 36; ++i) {
         char buf[8];
         std::snprintf(buf, sizeof buf, "Floor%02d", i);
@@ -72,7 +73,8 @@ struct DollHouse {
         world.sortingLayers().setLayers(sortingLayerNames());
     }
 
-    SceneObject& box(std::string name, Vec2 at, Vec2 size, int layer = 0, std::string tag = "Untagged") {
+    SceneObject& box(std::string name, Vec2 at, Vec2 size, int layer = 0,
+                     std::string tag = "Untagged") {
         SceneObject& o = world.createObject(std::move(name));
         o.setLayer(layer);
         o.setTag(std::move(tag));
@@ -84,7 +86,8 @@ struct DollHouse {
     }
 
     // A floor trigger: its object's y is the floor's height; the box reaches 0.1 above it.
-    SceneObject& floor(int level, Vec2 at, Kind kind = Kind::Both, int layer = 10, float width = 6) {
+    SceneObject& floor(int level, Vec2 at, Kind kind = Kind::Both, int layer = 10,
+                       float width = 6) {
         SceneObject& o = box("Floor " + std::to_string(level), at, {width, 0.6f}, layer);
         o.get<BoxCollider2D>()->offset = {0, -0.2f};
         auto& f = o.add<ENV_FloorCollider>();
@@ -143,7 +146,8 @@ struct DollHouse {
             paws[side]->isTrigger = true;
             paws[side]->radius = 0.2f;
             auto& unpurchased = world.createObject("Unpurchased", &arm).add<ParticleSystem>();
-            (side ? d.controller->rightHandUnpurchased : d.controller->leftHandUnpurchased).reset(&unpurchased);
+            (side ? d.controller->rightHandUnpurchased : d.controller->leftHandUnpurchased)
+                .reset(&unpurchased);
             (side ? d.controller->myRightArm : d.controller->myLeftArm).reset(&arm);
         }
         d.leftPaw = paws[0];
@@ -169,7 +173,8 @@ struct DollHouse {
     }
 
     void frames(int n, float dt = kFrame) {
-        for (int i = 0; i < n; ++i) world.step(dt);
+        for (int i = 0; i < n; ++i)
+            world.step(dt);
     }
 
     // Picks the doll up and holds it at a point, as the touch controller would, and lets one
@@ -182,7 +187,9 @@ struct DollHouse {
 };
 
 // The depth a doll settled with order `order` in the band starting at `base` takes.
-float bandDepth(float base, int order) { return base - static_cast<float>(order % 100) / 100.0f; }
+float bandDepth(float base, int order) {
+    return base - static_cast<float>(order % 100) / 100.0f;
+}
 
 } // namespace
 
@@ -196,36 +203,52 @@ TEST(DollLanding, ReleasedOnAFloorSettlesIntoItsLevelsBand) {
         bool trolley, inFloorMask, inDollMask;
         const char* layer; // the band it settles into; null when it does not settle
         float depthBase;
-        bool falls;        // the body turns dynamic
-        bool recorded;     // the rest place is written to the doll's records
+        bool falls;    // the body turns dynamic
+        bool recorded; // the rest place is written to the doll's records
         bool onStaircase;
         bool switchError;
     };
     const Case cases[] = {
         {"level 1", 1, Kind::Both, false, false, false, "Floor01", -11, false, true, false, false},
         {"level 7", 7, Kind::Both, false, false, false, "Floor07", -17, false, true, false, false},
-        {"trolley on levels 1..7 falls", 3, Kind::Both, true, false, false, nullptr, 0, true, true, false, false},
+        {"trolley on levels 1..7 falls", 3, Kind::Both, true, false, false, nullptr, 0, true, true,
+         false, false},
         {"level 8", 8, Kind::Both, false, false, false, "Floor08", -18, false, true, false, false},
-        {"level 9 with a trolley", 9, Kind::Both, true, false, false, "Floor09", -19, false, true, false, false},
-        {"level 9 in a floor mask", 9, Kind::Both, false, true, false, "Floor09", -19, false, true, false, false},
-        {"trolley in a floor mask falls", 9, Kind::Both, true, true, false, nullptr, 0, true, true, false, false},
-        {"level 36", 36, Kind::Both, false, false, false, "Floor36", -46, false, true, false, false},
-        {"floor for dolls only", 12, Kind::Doll, false, false, false, "Floor12", -22, false, true, false, false},
-        {"staircase 51", 51, Kind::Both, false, false, false, "Staircase01", -8, false, true, false, false},
-        {"staircase 52", 52, Kind::Both, false, false, false, "Staircase02", -9, false, true, false, false},
-        {"staircase 53", 53, Kind::Both, false, false, false, "Staircase03", -10, false, true, false, false},
-        {"staircase step 54", 54, Kind::Both, false, false, false, "Staircase01", -8, false, true, true, false},
-        {"staircase step 55", 55, Kind::Both, false, false, false, "Staircase02", -9, false, true, true, false},
-        {"staircase step 56", 56, Kind::Both, false, false, false, "Staircase03", -10, false, true, true, false},
-        {"staircase in a floor mask holds nothing", 55, Kind::Both, false, true, false, nullptr, 0, false, true, false, false},
-        {"hidden doll", -2, Kind::Both, false, false, false, "HiddenDoll", -8, false, true, false, false},
+        {"level 9 with a trolley", 9, Kind::Both, true, false, false, "Floor09", -19, false, true,
+         false, false},
+        {"level 9 in a floor mask", 9, Kind::Both, false, true, false, "Floor09", -19, false, true,
+         false, false},
+        {"trolley in a floor mask falls", 9, Kind::Both, true, true, false, nullptr, 0, true, true,
+         false, false},
+        {"level 36", 36, Kind::Both, false, false, false, "Floor36", -46, false, true, false,
+         false},
+        {"floor for dolls only", 12, Kind::Doll, false, false, false, "Floor12", -22, false, true,
+         false, false},
+        {"staircase 51", 51, Kind::Both, false, false, false, "Staircase01", -8, false, true, false,
+         false},
+        {"staircase 52", 52, Kind::Both, false, false, false, "Staircase02", -9, false, true, false,
+         false},
+        {"staircase 53", 53, Kind::Both, false, false, false, "Staircase03", -10, false, true,
+         false, false},
+        {"staircase step 54", 54, Kind::Both, false, false, false, "Staircase01", -8, false, true,
+         true, false},
+        {"staircase step 55", 55, Kind::Both, false, false, false, "Staircase02", -9, false, true,
+         true, false},
+        {"staircase step 56", 56, Kind::Both, false, false, false, "Staircase03", -10, false, true,
+         true, false},
+        {"staircase in a floor mask holds nothing", 55, Kind::Both, false, true, false, nullptr, 0,
+         false, true, false, false},
+        {"hidden doll", -2, Kind::Both, false, false, false, "HiddenDoll", -8, false, true, false,
+         false},
         {"level 0", 0, Kind::Both, false, false, false, nullptr, 0, false, true, false, true},
         {"level -1", -1, Kind::Both, false, false, false, nullptr, 0, false, true, false, true},
         {"level 37", 37, Kind::Both, false, false, false, nullptr, 0, false, true, false, true},
         {"level 50", 50, Kind::Both, false, false, false, nullptr, 0, false, true, false, true},
         {"level 57", 57, Kind::Both, false, false, false, nullptr, 0, false, true, false, true},
-        {"floor for props only", 2, Kind::Prop, false, false, false, nullptr, 0, true, false, false, false},
-        {"inside a doll mask", 2, Kind::Both, false, false, true, nullptr, 0, true, false, false, false},
+        {"floor for props only", 2, Kind::Prop, false, false, false, nullptr, 0, true, false, false,
+         false},
+        {"inside a doll mask", 2, Kind::Both, false, false, true, nullptr, 0, true, false, false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,7 +341,8 @@ TEST(DollLanding, LastSettledDollIsDrawnInFrontOfAllOthers) {
     Doll neverSettled = house.doll({-8, 20}, resting);
     // An order of a whole hundred puts a doll exactly on its band's edge, where it has no
     // step back to take; keep clear of it so the step shows.
-    while (FSM::dollCount % 100 == 0 || (FSM::dollCount - 1) % 100 == 0) house.doll({50, 50}, resting);
+    while (FSM::dollCount % 100 == 0 || (FSM::dollCount - 1) % 100 == 0)
+        house.doll({50, 50}, resting);
     auto settle = [&](const Doll& d, Vec2 floor) {
         house.holdAt(d, {floor.x, floor.y + 1.0f});
         d->OnTouchEnded();
@@ -396,7 +420,8 @@ TEST(DollTrolley, PoseMovesTheFeetAndSwapsMasksAndPaws) {
     }
 }
 
-// ---- Character drawer -----------------------------------------------------------------------------
+// ---- Character drawer
+// -----------------------------------------------------------------------------
 
 namespace {
 
@@ -443,7 +468,9 @@ struct Drawer {
             if (more) more(d);
         };
     }
-    bool wiggled(SceneObject* tab) const { return tab->getInChildren<ParticleSystem>()->isPlaying(); }
+    bool wiggled(SceneObject* tab) const {
+        return tab->getInChildren<ParticleSystem>()->isPlaying();
+    }
 };
 
 } // namespace
@@ -498,7 +525,8 @@ TEST(DollDrawer, DollWhoseSlotIsShownFliesIntoIt) {
 
     house.frames(15); // 0.25 s: half way
     EXPECT_NEAR(d.position().x, -2, 0.4);
-    EXPECT_FALSE(drawer.cameraCollider->enabled()) << "the camera collider is off during the flight";
+    EXPECT_FALSE(drawer.cameraCollider->enabled())
+        << "the camera collider is off during the flight";
     EXPECT_LT(d.root->localScale().x, 1.0f);
     EXPECT_GT(d.root->localScale().x, 0.8f);
     house.frames(12); // 0.45 s: not there yet
@@ -559,7 +587,8 @@ TEST(DollDrawer, SlotOccupancyIsKeptPerTab) {
         Drawer drawer(house);
         drawer.slotFlags->isOccupiedOnTab03 = true;
         drawer.slotFlags->UpdateDollOccupancy(c.occupied, c.tab);
-        for (int tab = 1; tab <= 7; ++tab) EXPECT_EQ(drawer.slotFlags->isOccupiedOnTab(tab), c.flags[tab - 1]) << tab;
+        for (int tab = 1; tab <= 7; ++tab)
+            EXPECT_EQ(drawer.slotFlags->isOccupiedOnTab(tab), c.flags[tab - 1]) << tab;
         EXPECT_EQ(house.world.log().contains("UpdateDollOccupancy"), c.error);
     }
 }
@@ -578,7 +607,8 @@ TEST(DollDrawer, ReleaseOutsideTheDrawerEmptiesTheDollsSlot) {
     EXPECT_EQ(d->currentLevel, house.world.activeSceneIndex());
 }
 
-// ---- Edge scrolling --------------------------------------------------------------------------------
+// ---- Edge scrolling
+// --------------------------------------------------------------------------------
 
 TEST(DollEdgeScroll, HeldDollAtAScreenEdgeScrollsOneStepPerPhysicsStep) {
     struct Case {
@@ -620,7 +650,8 @@ TEST(DollEdgeScroll, HeldDollAtAScreenEdgeScrollsOneStepPerPhysicsStep) {
     }
 }
 
-// ---- Floor triggers and masks ----------------------------------------------------------------------
+// ---- Floor triggers and masks
+// ----------------------------------------------------------------------
 
 TEST(FloorTrigger, FeetRememberTheLastFloorTheyEntered) {
     DollHouse house;

@@ -24,8 +24,9 @@ using namespace paw;
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr TouchPhase Began = TouchPhase::Began, Moved = TouchPhase::Moved, Stationary = TouchPhase::Stationary,
-                     Ended = TouchPhase::Ended, Canceled = TouchPhase::Canceled;
+constexpr TouchPhase Began = TouchPhase::Began, Moved = TouchPhase::Moved,
+                     Stationary = TouchPhase::Stationary, Ended = TouchPhase::Ended,
+                     Canceled = TouchPhase::Canceled;
 
 // A house with a main camera (orthographic size 7) and the touch controller, in which each
 // case puts the few things its fingers touch. Scene 1's limits: x -20..20 for held things,
@@ -106,7 +107,9 @@ struct TouchHouse {
         return tap;
     }
 
-    SceneObject& addPanBackground() { return addBox("Pan Background", Input_Controller::kPanLayer, {0, 0}, {400, 100}); }
+    SceneObject& addPanBackground() {
+        return addBox("Pan Background", Input_Controller::kPanLayer, {0, 0}, {400, 100});
+    }
 
     SceneObject& addBox(std::string name, int layer, Vec2 at, Vec2 size, bool trigger = false) {
         SceneObject& o = world.createObject(std::move(name));
@@ -144,7 +147,9 @@ struct TouchHouse {
     SceneObject* held(int finger) const { return input->touchedObjects[finger].get(); }
 };
 
-uint64_t plays(const Doll_Controller& d) { return d.object().get<AudioSource>()->playCount(); }
+uint64_t plays(const Doll_Controller& d) {
+    return d.object().get<AudioSource>()->playCount();
+}
 
 } // namespace
 
@@ -184,7 +189,17 @@ TEST(TouchController, EdgeLimitsNarrowWithTheScreenShape) {
 // ---- Picking ----------------------------------------------------------------------------------
 
 TEST(TouchController, BeginningTouchPicksByPhysicsLayer) {
-    enum class Under { Doll, Prop, Fixture, Pan, DollOnPan, DollInFloor, FloorOnly, ArmOnly, Nothing };
+    enum class Under {
+        Doll,
+        Prop,
+        Fixture,
+        Pan,
+        DollOnPan,
+        DollInFloor,
+        FloorOnly,
+        ArmOnly,
+        Nothing
+    };
     struct Case {
         const char* name;
         Under under;
@@ -206,10 +221,18 @@ TEST(TouchController, BeginningTouchPicksByPhysicsLayer) {
         TouchHouse house;
         SceneObject* expected = nullptr;
         switch (c.under) {
-        case Under::Doll: expected = &house.addDoll({0, 0}).object(); break;
-        case Under::Prop: expected = &house.addProp({0, 0}).object(); break;
-        case Under::Fixture: expected = &house.addFixture({0, 0}).object(); break;
-        case Under::Pan: expected = &house.addPanBackground(); break;
+        case Under::Doll:
+            expected = &house.addDoll({0, 0}).object();
+            break;
+        case Under::Prop:
+            expected = &house.addProp({0, 0}).object();
+            break;
+        case Under::Fixture:
+            expected = &house.addFixture({0, 0}).object();
+            break;
+        case Under::Pan:
+            expected = &house.addPanBackground();
+            break;
         case Under::DollOnPan:
             house.addPanBackground();
             expected = &house.addDoll({0, 0}).object();
@@ -218,9 +241,15 @@ TEST(TouchController, BeginningTouchPicksByPhysicsLayer) {
             expected = &house.addDoll({0, 0}).object();
             house.addFloor(2, {0, 0.3f});
             break;
-        case Under::FloorOnly: house.addFloor(2, {0, 0.3f}); break;
-        case Under::ArmOnly: house.addBox("Arm", 15, {0, 0}, {0.4f, 0.4f}, true); break;
-        case Under::Nothing: house.addDoll({8, 0}); break;
+        case Under::FloorOnly:
+            house.addFloor(2, {0, 0.3f});
+            break;
+        case Under::ArmOnly:
+            house.addBox("Arm", 15, {0, 0}, {0.4f, 0.4f}, true);
+            break;
+        case Under::Nothing:
+            house.addDoll({8, 0});
+            break;
         }
         house.frame({house.touch(0, Began, {0, 0})});
         EXPECT_EQ(house.held(0), c.picked ? expected : nullptr);
@@ -254,8 +283,8 @@ TEST(TouchController, HeldThingsStayInsideTheScreenLimits) {
         const char* name;
         Held held;
         bool drawerOpen;
-        Vec2 camera;  // where the camera stands while the finger drags
-        Vec2 finger;  // world point the finger moves to
+        Vec2 camera; // where the camera stands while the finger drags
+        Vec2 finger; // world point the finger moves to
         Vec2 expected;
     };
     const Case cases[] = {
@@ -264,8 +293,18 @@ TEST(TouchController, HeldThingsStayInsideTheScreenLimits) {
         {"trolley doll stops at -4.5", Held::TrolleyDoll, false, {0, 0}, {3, -20}, {3, -4.5f}},
         {"prop stops at -6.5", Held::Prop, false, {0, 0}, {3, -20}, {3, -6.5f}},
         {"prop rides one unit above the finger", Held::Prop, false, {0, 0}, {2, 1}, {2, 2}},
-        {"drawer open: doll goes down to -11.7", Held::Doll, true, {0, -5.2f}, {3, -20}, {3, -11.7f}},
-        {"drawer open: trolley doll to -9.7", Held::TrolleyDoll, true, {0, -5.2f}, {3, -20}, {3, -9.7f}},
+        {"drawer open: doll goes down to -11.7",
+         Held::Doll,
+         true,
+         {0, -5.2f},
+         {3, -20},
+         {3, -11.7f}},
+        {"drawer open: trolley doll to -9.7",
+         Held::TrolleyDoll,
+         true,
+         {0, -5.2f},
+         {3, -20},
+         {3, -9.7f}},
         {"drawer open: prop to -11.7", Held::Prop, true, {0, -5.2f}, {3, -20}, {3, -11.7f}},
         {"drawer open: inside the lowered band", Held::Doll, true, {0, -5.2f}, {1, -10}, {1, -10}},
         {"limits do not follow the camera", Held::Doll, false, {15, 0}, {30, 10}, {20, 6.5f}},
@@ -336,11 +375,13 @@ TEST(TouchController, TwoFingersCarryTwoDollsWhileAThirdPans) {
     house.addPanBackground();
     Doll_Controller& a = house.addDoll({-5, 0});
     Doll_Controller& b = house.addDoll({5, 0});
-    house.frame({house.touch(0, Began, {-5, 0}), house.touch(1, Began, {5, 0}), house.touch(2, Began, {0, 4})});
+    house.frame({house.touch(0, Began, {-5, 0}), house.touch(1, Began, {5, 0}),
+                 house.touch(2, Began, {0, 4})});
     ASSERT_TRUE(a.isSelected && b.isSelected);
 
     // The pan comes last in the list, so both drags still map through the unmoved camera.
-    const Touch moves[] = {house.touch(0, Moved, {-8, 2}), house.touch(1, Moved, {8, -2}), house.touch(2, Moved, {-2, 4})};
+    const Touch moves[] = {house.touch(0, Moved, {-8, 2}), house.touch(1, Moved, {8, -2}),
+                           house.touch(2, Moved, {-2, 4})};
     house.frame({moves[0], moves[1], moves[2]});
     EXPECT_NEAR(a.object().position().x, -8, 1e-3);
     EXPECT_NEAR(a.object().position().y, 2, 1e-3);
@@ -348,7 +389,9 @@ TEST(TouchController, TwoFingersCarryTwoDollsWhileAThirdPans) {
     EXPECT_NEAR(b.object().position().y, -2, 1e-3);
     EXPECT_NEAR(house.camera->position().x, 2, 1e-3);
 
-    house.frame({{0, Ended, moves[0].position}, {1, Ended, moves[1].position}, {2, Ended, moves[2].position}});
+    house.frame({{0, Ended, moves[0].position},
+                 {1, Ended, moves[1].position},
+                 {2, Ended, moves[2].position}});
     EXPECT_FALSE(a.isSelected);
     EXPECT_FALSE(b.isSelected);
 }
@@ -359,9 +402,9 @@ TEST(TouchController, PanKeepsTheGrabbedPointUnderTheFinger) {
     struct Case {
         const char* name;
         bool drawerOpen;
-        float cameraX;              // where the camera starts
-        float fromPixel, toPixel;   // finger's screen x, moved there over three frames
-        float expectedX;            // the camera's x at the end
+        float cameraX;            // where the camera starts
+        float fromPixel, toPixel; // finger's screen x, moved there over three frames
+        float expectedX;          // the camera's x at the end
     };
     const float unit = 14.0f / 720.0f; // world units per pixel at 1280x720, orthographic size 7
     const Case cases[] = {
@@ -375,7 +418,8 @@ TEST(TouchController, PanKeepsTheGrabbedPointUnderTheFinger) {
         TouchHouse house;
         house.addPanBackground();
         house.input->drawerOpen = c.drawerOpen;
-        house.camera->setPosition({c.cameraX, 1.5f, -90}); // off its rails: the pan puts y and z back
+        house.camera->setPosition(
+            {c.cameraX, 1.5f, -90}); // off its rails: the pan puts y and z back
         const Vec2 start{c.fromPixel, 400};
         const float grabbedX = house.underFinger({0, Began, start}).x;
         house.frame({{0, Began, start}});
@@ -428,7 +472,8 @@ TEST(TouchController, FixtureGetsItsTapWhenTheFingerLifts) {
     }
 }
 
-// ---- What stops a touch ---------------------------------------------------------------------------
+// ---- What stops a touch
+// ---------------------------------------------------------------------------
 
 TEST(TouchController, BeginningTouchOverAControlEndsTheFrame) {
     // Touches of one frame: finger 3 over the on-screen control, finger 1 beginning on doll a,
@@ -441,9 +486,18 @@ TEST(TouchController, BeginningTouchOverAControlEndsTheFrame) {
     };
     const Case cases[] = {
         {"no control", {T::PickA, T::DragB}, true, true},
-        {"control first stops the whole frame", {T::ControlBegins, T::PickA, T::DragB}, false, false},
-        {"control in the middle stops what follows", {T::PickA, T::ControlBegins, T::DragB}, true, false},
-        {"control last stops nothing before it", {T::PickA, T::DragB, T::ControlBegins}, true, true},
+        {"control first stops the whole frame",
+         {T::ControlBegins, T::PickA, T::DragB},
+         false,
+         false},
+        {"control in the middle stops what follows",
+         {T::PickA, T::ControlBegins, T::DragB},
+         true,
+         false},
+        {"control last stops nothing before it",
+         {T::PickA, T::DragB, T::ControlBegins},
+         true,
+         true},
         {"only a beginning touch is tested", {T::ControlMoves, T::PickA, T::DragB}, true, true},
     };
     for (const Case& c : cases) {
@@ -461,11 +515,20 @@ TEST(TouchController, BeginningTouchOverAControlEndsTheFrame) {
         ASSERT_TRUE(b.isSelected);
 
         std::vector<Touch> list;
-        for (T t : c.list) switch (t) {
-            case T::ControlBegins: list.push_back({3, Began, {50, 50}}); break;
-            case T::ControlMoves: list.push_back({3, Moved, {50, 50}}); break;
-            case T::PickA: list.push_back(house.touch(1, Began, {-3, 0})); break;
-            case T::DragB: list.push_back(house.touch(2, Moved, {4, 1})); break;
+        for (T t : c.list)
+            switch (t) {
+            case T::ControlBegins:
+                list.push_back({3, Began, {50, 50}});
+                break;
+            case T::ControlMoves:
+                list.push_back({3, Moved, {50, 50}});
+                break;
+            case T::PickA:
+                list.push_back(house.touch(1, Began, {-3, 0}));
+                break;
+            case T::DragB:
+                list.push_back(house.touch(2, Moved, {4, 1}));
+                break;
             }
         house.frame(list);
         EXPECT_EQ(a.isSelected, c.aPicked);
@@ -486,7 +549,8 @@ TEST(TouchController, CancelledTouchDropsTheDoll) {
     EXPECT_FALSE(doll.isSelected);
     EXPECT_EQ(house.held(0), nullptr);
     EXPECT_EQ(doll.myRigidbody2D->bodyType, BodyType::Dynamic) << "let go in the air, it falls";
-    for (int i = 0; i < 60; ++i) house.frame();
+    for (int i = 0; i < 60; ++i)
+        house.frame();
     EXPECT_NEAR(doll.object().position().y, -3 + 0.9f, 1e-3);
     EXPECT_EQ(doll.mySortingGroup->sortingLayerName(), "Floor02");
     // The finger no longer holds it.

@@ -14,7 +14,7 @@ namespace {
 // Counts the calls an animation event makes.
 class EventCounter : public Behaviour {
     PAW_COMPONENT(EventCounter)
-public:
+  public:
     int calls = 0;
     int lastArgument = -1;
     void Hit() { ++calls; }
@@ -28,7 +28,9 @@ void EventCounter::reflect(Reflector<EventCounter>& r) {
     r.op("HitWith", &EventCounter::HitWith);
 }
 
-AnimationKey key(float t, std::vector<float> v, std::string sprite = "") { return {t, std::move(v), std::move(sprite)}; }
+AnimationKey key(float t, std::vector<float> v, std::string sprite = "") {
+    return {t, std::move(v), std::move(sprite)};
+}
 
 struct Rig {
     World world;
@@ -44,7 +46,8 @@ struct Rig {
         animator = &root->add<Animator>();
     }
     void run(int frames) {
-        for (int i = 0; i < frames; ++i) world.step(0.1f);
+        for (int i = 0; i < frames; ++i)
+            world.step(0.1f);
     }
 };
 
@@ -68,7 +71,10 @@ TEST(Animation, KeysInterpolateNumbersAndStepSpritesAndActive) {
         const char* sprite;
     };
     // Frames of 0.1 s; the first update samples at 0.1 s.
-    const Case cases[] = {{2, 0.4f, 0.8f, 18, "a"}, {3, 1.0f, 2.0f, 45, "b"}, {5, 2.0f, 4.0f, 90, "b"}, {5, 2.0f, 4.0f, 90, "b"}};
+    const Case cases[] = {{2, 0.4f, 0.8f, 18, "a"},
+                          {3, 1.0f, 2.0f, 45, "b"},
+                          {5, 2.0f, 4.0f, 90, "b"},
+                          {5, 2.0f, 4.0f, 90, "b"}};
     for (const Case& c : cases) {
         rig.run(c.frames);
         EXPECT_NEAR(rig.child->localPosition().x, c.x, 1e-4);
@@ -99,7 +105,8 @@ TEST(Animation, TransitionsFollowTriggersBooleansAndClipEnds) {
     rig.run(1);
     EXPECT_EQ(rig.animator->currentState, "On");
     EXPECT_TRUE(rig.child->activeSelf());
-    EXPECT_TRUE(rig.animator->triggers.empty()) << "a trigger is consumed by the transition it fires";
+    EXPECT_TRUE(rig.animator->triggers.empty())
+        << "a trigger is consumed by the transition it fires";
 
     rig.run(4); // the clip ends: "atEnd" moves on
     EXPECT_EQ(rig.animator->currentState, "Done");
@@ -143,6 +150,7 @@ TEST(Animation, ACurveNamingAMissingObjectIsLoggedOnceAndPlayGoesOn) {
     rig.world.activate(*rig.root);
     rig.run(3);
     int lines = 0;
-    for (const std::string& l : rig.world.log().lines()) lines += l.find("Nobody") != std::string::npos;
+    for (const std::string& l : rig.world.log().lines())
+        lines += l.find("Nobody") != std::string::npos;
     EXPECT_EQ(lines, 1);
 }

@@ -21,7 +21,7 @@ namespace {
 
 class RtContentProbe : public Behaviour {
     PAW_COMPONENT(RtContentProbe)
-public:
+  public:
     static inline int awakes = 0;
     int count = 0;
     std::string label;
@@ -77,7 +77,7 @@ RtContentProbe& probeOf(World& w, const char* path) {
 
 // A content folder written for one test, removed afterwards.
 class TempContent {
-public:
+  public:
     TempContent() {
         std::string pattern = (fs::temp_directory_path() / "pawhouse-content-XXXXXX").string();
         dir_ = mkdtemp(pattern.data());
@@ -96,10 +96,12 @@ public:
     }
     void house(const std::string& text) { write("houses/h/house.json", text); }
     void scene(const std::string& text) { write("houses/h/scenes/main.json", text); }
-    void templ(const std::string& name, const std::string& text) { write("houses/h/templates/" + name + ".json", text); }
+    void templ(const std::string& name, const std::string& text) {
+        write("houses/h/templates/" + name + ".json", text);
+    }
     const std::string& dir() const { return dir_; }
 
-private:
+  private:
     std::string dir_;
 };
 
@@ -115,20 +117,24 @@ TEST(ContentTemplates, InstanceSettingsMergeIntoTheTemplate) {
     EXPECT_EQ(mimi->localPosition(), (Vec3{1, 2, 0})) << "plain settings replace";
     EXPECT_EQ(mimi->layer(), 12) << "what the instance leaves alone comes from the template";
     EXPECT_EQ(mimi->tag(), "Doll");
-    EXPECT_EQ(mimi->getAll<RtContentProbe>().size(), 1u) << "a component of a listed type merges, field by field";
+    EXPECT_EQ(mimi->getAll<RtContentProbe>().size(), 1u)
+        << "a component of a listed type merges, field by field";
     RtContentProbe& probe = probeOf(w, "Mimi");
     EXPECT_EQ(probe.label, "Mimi");
     EXPECT_EQ(probe.count, 1);
-    EXPECT_EQ(probe.target.get(), w.find("Mimi/Tail")) << "a template's reference points into its copy";
+    EXPECT_EQ(probe.target.get(), w.find("Mimi/Tail"))
+        << "a template's reference points into its copy";
     EXPECT_EQ(mimi->get<SpriteRenderer>()->sprite, "cat");
 
     // Children merge by name; new names are added.
     std::vector<std::string> children;
-    for (SceneObject* c : mimi->children()) children.push_back(c->name());
+    for (SceneObject* c : mimi->children())
+        children.push_back(c->name());
     EXPECT_EQ(children, (std::vector<std::string>{"Head", "Tail", "Bow"}));
     SceneObject* head = w.find("Mimi/Head");
     EXPECT_EQ(head->layer(), 15);
-    EXPECT_EQ(head->get<SpriteRenderer>()->sprite, "cat_head") << "the merged child keeps its template components";
+    EXPECT_EQ(head->get<SpriteRenderer>()->sprite, "cat_head")
+        << "the merged child keeps its template components";
     EXPECT_EQ(head->localPosition(), (Vec3{0, 1, 0}));
     EXPECT_EQ(probeOf(w, "Mimi/Bow").label, "bow");
 }
@@ -220,27 +226,35 @@ struct ErrorCase {
 TEST(ContentErrors, StopTheLoadNamingFileObjectAndFieldAndLeaveNothing) {
     const std::string scene = "houses/h/scenes/main.json";
     const ErrorCase cases[] = {
-        {"bad JSON, with its line", "{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}", "", "", "line 3", true},
-        {"an unknown behaviour", R"({"name": "A", "children": [{"name": "B", "components": [{"type": "NoSuchThing"}]}]})",
+        {"bad JSON, with its line", "{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}", "", "",
+         "line 3", true},
+        {"an unknown behaviour",
+         R"({"name": "A", "children": [{"name": "B", "components": [{"type": "NoSuchThing"}]}]})",
          "A/B", "NoSuchThing", "unknown behaviour or component \"NoSuchThing\""},
-        {"an unknown field", R"({"name": "A", "components": [{"type": "RtContentProbe", "nope": 1}]})", "A",
+        {"an unknown field",
+         R"({"name": "A", "components": [{"type": "RtContentProbe", "nope": 1}]})", "A",
          "RtContentProbe.nope", "unknown field"},
-        {"a string for a whole number", R"({"name": "A", "components": [{"type": "RtContentProbe", "count": "three"}]})",
-         "A", "RtContentProbe.count", "expected a whole number"},
-        {"a fraction for a whole number", R"({"name": "A", "components": [{"type": "RtContentProbe", "count": 1.5}]})",
-         "A", "RtContentProbe.count", "expected a whole number"},
-        {"a number for a flag", R"({"name": "A", "components": [{"type": "RtContentProbe", "on": 1}]})", "A",
+        {"a string for a whole number",
+         R"({"name": "A", "components": [{"type": "RtContentProbe", "count": "three"}]})", "A",
+         "RtContentProbe.count", "expected a whole number"},
+        {"a fraction for a whole number",
+         R"({"name": "A", "components": [{"type": "RtContentProbe", "count": 1.5}]})", "A",
+         "RtContentProbe.count", "expected a whole number"},
+        {"a number for a flag",
+         R"({"name": "A", "components": [{"type": "RtContentProbe", "on": 1}]})", "A",
          "RtContentProbe.on", "expected true or false"},
         {"a short vector", R"({"name": "A", "position": [1]})", "A", "position", "expected [x, y]"},
-        {"an unknown value name", R"({"name": "A", "components": [{"type": "Rigidbody2D", "bodyType": "floppy"}]})",
-         "A", "Rigidbody2D.bodyType", "unknown value \"floppy\""},
+        {"an unknown value name",
+         R"({"name": "A", "components": [{"type": "Rigidbody2D", "bodyType": "floppy"}]})", "A",
+         "Rigidbody2D.bodyType", "unknown value \"floppy\""},
         {"a reference that does not resolve",
          R"({"name": "A", "components": [{"type": "RtContentProbe", "target": "Nobody"}]})", "A",
          "RtContentProbe.target", "no object at \"Nobody\""},
         {"an absolute reference that does not resolve",
-         R"({"name": "A", "components": [{"type": "RtContentProbe", "target": "/Good/Nobody"}]})", "A",
-         "RtContentProbe.target", "no object at \"/Good/Nobody\""},
-        {"a reference in a list", R"({"name": "A", "components": [{"type": "RtContentProbe", "friends": [".", "Gone"]}]})",
+         R"({"name": "A", "components": [{"type": "RtContentProbe", "target": "/Good/Nobody"}]})",
+         "A", "RtContentProbe.target", "no object at \"/Good/Nobody\""},
+        {"a reference in a list",
+         R"({"name": "A", "components": [{"type": "RtContentProbe", "friends": [".", "Gone"]}]})",
          "A", "RtContentProbe.friends", "no object at \"Gone\""},
         {"a component reference to an object without it",
          R"({"name": "A", "components": [{"type": "RtContentProbe", "collider": "."}]})", "A",
@@ -249,28 +263,43 @@ TEST(ContentErrors, StopTheLoadNamingFileObjectAndFieldAndLeaveNothing) {
          R"({"name": "A", "components": [{"type": "RtContentProbe",
              "onPoke": {"target": ".", "behaviour": "RtContentProbe", "operation": "Prod"}}]})",
          "A", "RtContentProbe.onPoke", "no operation \"Prod\""},
-        {"a template that does not exist", R"({"name": "A", "template": "ghost"})", "A", "template", "no template \"ghost\""},
+        {"a template that does not exist", R"({"name": "A", "template": "ghost"})", "A", "template",
+         "no template \"ghost\""},
         {"an unknown sorting layer",
-         R"({"name": "A", "components": [{"type": "SpriteRenderer", "sortingLayerName": "Ceiling"}]})", "A",
-         "SpriteRenderer.sortingLayerName", "unknown sorting layer \"Ceiling\""},
+         R"({"name": "A", "components": [{"type": "SpriteRenderer", "sortingLayerName": "Ceiling"}]})",
+         "A", "SpriteRenderer.sortingLayerName", "unknown sorting layer \"Ceiling\""},
         {"a layer above 31", R"({"name": "A", "layer": 32})", "A", "layer", "0..31"},
         {"a negative layer", R"({"name": "A", "layer": -1})", "A", "layer", "0..31"},
         {"a layer by name", R"({"name": "A", "layer": "dolls"})", "A", "layer", "0..31"},
-        {"an unknown object setting", R"({"name": "A", "colour": "red"})", "A", "colour", "unknown object setting"},
+        {"an unknown object setting", R"({"name": "A", "colour": "red"})", "A", "colour",
+         "unknown object setting"},
         {"an object without a name", R"({"components": []})", "?", "name", "needs a name"},
         {"a bad field inside a template's child",
-         R"({"name": "A", "template": "broken"})", "A/Part", "RtContentProbe.count", "expected a whole number", false,
+         R"({"name": "A", "template": "broken"})",
+         "A/Part",
+         "RtContentProbe.count",
+         "expected a whole number",
+         false,
          {{"broken", R"({"name": "broken", "children": [{"name": "Part",
                         "components": [{"type": "RtContentProbe", "count": true}]}]})"}}},
-        {"a template that uses itself", R"({"name": "A", "template": "loop"})", "loop", "template", "too deep", false,
-         {{"loop", R"({"name": "loop", "template": "loop"})"}}, "houses/h/templates/loop.json"},
+        {"a template that uses itself",
+         R"({"name": "A", "template": "loop"})",
+         "loop",
+         "template",
+         "too deep",
+         false,
+         {{"loop", R"({"name": "loop", "template": "loop"})"}},
+         "houses/h/templates/loop.json"},
     };
     registerTypes();
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempContent content;
-        content.scene(c.raw ? c.object : std::string(R"({"objects": [)") + kGoodObject + ", " + c.object + "]}");
-        for (const auto& [name, text] : c.templates) content.templ(name, text);
+        content.scene(c.raw
+                          ? c.object
+                          : std::string(R"({"objects": [)") + kGoodObject + ", " + c.object + "]}");
+        for (const auto& [name, text] : c.templates)
+            content.templ(name, text);
         ContentPack pack;
         ASSERT_EQ(ContentPack::open(content.dir(), "", pack), std::nullopt);
         World w;
@@ -308,17 +337,18 @@ TEST(ContentErrors, HouseSettingsAreCheckedWhenTheHouseOpens) {
         {"a scene index listed twice",
          R"({"scenes": [{"index": 1, "name": "A", "file": "a.json"}, {"index": 1, "name": "B", "file": "b.json"}]})",
          "scenes[1].index", "listed twice"},
-        {"a start scene outside the build list", R"({"startScene": "Nowhere", "scenes": []})", "startScene",
-         "not in the build list"},
+        {"a start scene outside the build list", R"({"startScene": "Nowhere", "scenes": []})",
+         "startScene", "not in the build list"},
         {"a layer pair outside 0..31", R"({"scenes": [], "layerMatrix": {"ignore": [[10, 40]]}})",
          "layerMatrix.ignore[0]", "0..31"},
-        {"a sorting layer listed twice", R"({"scenes": [], "sortingLayers": ["Dolls", "Dolls"]})", "sortingLayers[1]",
-         "listed twice"},
-        {"a fixed step of zero", R"({"scenes": [], "physics": {"fixedStep": 0}})", "physics.fixedStep", "between"},
+        {"a sorting layer listed twice", R"({"scenes": [], "sortingLayers": ["Dolls", "Dolls"]})",
+         "sortingLayers[1]", "listed twice"},
+        {"a fixed step of zero", R"({"scenes": [], "physics": {"fixedStep": 0}})",
+         "physics.fixedStep", "between"},
         {"an unknown setting", R"({"scenes": [], "colour": "blue"})", "colour", "unknown setting"},
         {"a scene file outside the house",
-         R"({"scenes": [{"index": 1, "name": "A", "file": "../../elsewhere.json"}]})", "scenes[0].file",
-         "inside the house folder"},
+         R"({"scenes": [{"index": 1, "name": "A", "file": "../../elsewhere.json"}]})",
+         "scenes[0].file", "inside the house folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

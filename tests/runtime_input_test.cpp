@@ -19,7 +19,8 @@ std::string describe(const std::vector<Touch>& list) {
     for (const Touch& t : list) {
         if (!out.empty()) out += "; ";
         out += std::to_string(t.fingerId) + " " + phases[static_cast<int>(t.phase)] + " " +
-               std::to_string(static_cast<int>(t.position.x)) + "," + std::to_string(static_cast<int>(t.position.y));
+               std::to_string(static_cast<int>(t.position.x)) + "," +
+               std::to_string(static_cast<int>(t.position.y));
     }
     return out;
 }
@@ -56,7 +57,10 @@ TEST(TouchList, PhasesFollowTheFingersInArrivalOrder) {
         {"several moves in a frame give the last place",
          {{{{Ev::Down, 0, {1, 1}}}, "0 Began 1,1"},
           {{{Ev::Move, 0, {2, 2}}, {Ev::Move, 0, {3, 3}}}, "0 Moved 3,3"}}},
-        {"a canceled finger", {{{{Ev::Down, 2, {1, 1}}}, "2 Began 1,1"}, {{{Ev::Cancel, 2}}, "2 Canceled 1,1"}, {{}, ""}}},
+        {"a canceled finger",
+         {{{{Ev::Down, 2, {1, 1}}}, "2 Began 1,1"},
+          {{{Ev::Cancel, 2}}, "2 Canceled 1,1"},
+          {{}, ""}}},
         {"moves after lifting are ignored",
          {{{{Ev::Down, 0, {1, 1}}}, "0 Began 1,1"},
           {{{Ev::Move, 0, {5, 5}}, {Ev::Up, 0}, {Ev::Move, 0, {9, 9}}}, "0 Ended 5,5"}}},
@@ -65,7 +69,11 @@ TEST(TouchList, PhasesFollowTheFingersInArrivalOrder) {
           {{{Ev::Up, 3}, {Ev::Down, 0, {3, 3}}}, "3 Ended 1,1; 1 Stationary 2,2; 0 Began 3,3"},
           {{{Ev::Down, 3, {4, 4}}}, "1 Stationary 2,2; 0 Stationary 3,3; 3 Began 4,4"}}},
         {"unknown fingers, repeated downs and stray ups are ignored",
-         {{{{Ev::Down, -1, {9, 9}}, {Ev::Down, 32, {9, 9}}, {Ev::Down, 0, {1, 1}}, {Ev::Down, 0, {7, 7}}, {Ev::Up, 5}},
+         {{{{Ev::Down, -1, {9, 9}},
+            {Ev::Down, 32, {9, 9}},
+            {Ev::Down, 0, {1, 1}},
+            {Ev::Down, 0, {7, 7}},
+            {Ev::Up, 5}},
            "0 Began 1,1"},
           {{}, "0 Stationary 1,1"}}},
     };
@@ -75,10 +83,18 @@ TEST(TouchList, PhasesFollowTheFingersInArrivalOrder) {
         for (size_t f = 0; f < c.frames.size(); ++f) {
             for (const Ev& e : c.frames[f].events) {
                 switch (e.op) {
-                case Ev::Down: tracker.down(e.finger, e.at); break;
-                case Ev::Move: tracker.move(e.finger, e.at); break;
-                case Ev::Up: tracker.up(e.finger); break;
-                case Ev::Cancel: tracker.cancel(e.finger); break;
+                case Ev::Down:
+                    tracker.down(e.finger, e.at);
+                    break;
+                case Ev::Move:
+                    tracker.move(e.finger, e.at);
+                    break;
+                case Ev::Up:
+                    tracker.up(e.finger);
+                    break;
+                case Ev::Cancel:
+                    tracker.cancel(e.finger);
+                    break;
                 }
             }
             EXPECT_EQ(describe(tracker.nextFrame()), c.frames[f].list) << "frame " << f + 1;
@@ -95,14 +111,56 @@ TEST(OnScreenControls, OverControlFollowsAnchorsAtEveryResolution) {
     };
     const Case cases[] = {
         // Reference pixels scale with the screen height (720 is one to one).
-        {"top right corner, inside", {1280, 720}, {1, 1}, {-60, -60}, {100, 100}, {1171, 611}, true},
-        {"top right corner, just left of it", {1280, 720}, {1, 1}, {-60, -60}, {100, 100}, {1169, 660}, false},
-        {"twice the height: twice the size", {2560, 1440}, {1, 1}, {-60, -60}, {100, 100}, {2341, 1221}, true},
-        {"twice the height, left of it", {2560, 1440}, {1, 1}, {-60, -60}, {100, 100}, {2339, 1320}, false},
-        {"bottom left on a 1080p screen", {1920, 1080}, {0, 0}, {60, 60}, {100, 100}, {16, 16}, true},
+        {"top right corner, inside",
+         {1280, 720},
+         {1, 1},
+         {-60, -60},
+         {100, 100},
+         {1171, 611},
+         true},
+        {"top right corner, just left of it",
+         {1280, 720},
+         {1, 1},
+         {-60, -60},
+         {100, 100},
+         {1169, 660},
+         false},
+        {"twice the height: twice the size",
+         {2560, 1440},
+         {1, 1},
+         {-60, -60},
+         {100, 100},
+         {2341, 1221},
+         true},
+        {"twice the height, left of it",
+         {2560, 1440},
+         {1, 1},
+         {-60, -60},
+         {100, 100},
+         {2339, 1320},
+         false},
+        {"bottom left on a 1080p screen",
+         {1920, 1080},
+         {0, 0},
+         {60, 60},
+         {100, 100},
+         {16, 16},
+         true},
         {"bottom left, outside", {1920, 1080}, {0, 0}, {60, 60}, {100, 100}, {14, 90}, false},
-        {"bottom centre on a portrait screen", {720, 1280}, {0.5f, 0}, {0, 100}, {200, 80}, {360, 110}, true},
-        {"bottom centre on a portrait screen, below", {720, 1280}, {0.5f, 0}, {0, 100}, {200, 80}, {360, 100}, false},
+        {"bottom centre on a portrait screen",
+         {720, 1280},
+         {0.5f, 0},
+         {0, 100},
+         {200, 80},
+         {360, 110},
+         true},
+        {"bottom centre on a portrait screen, below",
+         {720, 1280},
+         {0.5f, 0},
+         {0, 100},
+         {200, 80},
+         {360, 100},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,11 +218,13 @@ namespace {
 
 class RtPressCounter : public Behaviour {
     PAW_COMPONENT(RtPressCounter)
-public:
+  public:
     int presses = 0;
     void Press() { ++presses; }
 };
-void RtPressCounter::reflect(Reflector<RtPressCounter>& r) { r.op("Press", &RtPressCounter::Press); }
+void RtPressCounter::reflect(Reflector<RtPressCounter>& r) {
+    r.op("Press", &RtPressCounter::Press);
+}
 
 } // namespace
 
@@ -183,21 +243,60 @@ TEST(OnScreenControls, AButtonFiresOnReleaseOverTheButtonItWentDownOn) {
     auto disable = [](SceneObject& a) { a.get<Button>()->setEnabled(false); };
     const Case cases[] = {
         {"down and up over it", {{{0, P::Began, overA}}, {{0, P::Ended, overA}}}, true, 1, 0},
-        {"down on one, up over the other", {{{0, P::Began, overA}}, {{0, P::Moved, overB}}, {{0, P::Ended, overB}}},
-         true, 0, 0},
-        {"down outside, up over it", {{{0, P::Began, outside}}, {{0, P::Ended, overA}}}, false, 0, 0},
+        {"down on one, up over the other",
+         {{{0, P::Began, overA}}, {{0, P::Moved, overB}}, {{0, P::Ended, overB}}},
+         true,
+         0,
+         0},
+        {"down outside, up over it",
+         {{{0, P::Began, outside}}, {{0, P::Ended, overA}}},
+         false,
+         0,
+         0},
         {"slid off and back before the release",
-         {{{0, P::Began, overA}}, {{0, P::Moved, outside}}, {{0, P::Moved, overA}}, {{0, P::Ended, overA}}}, true, 1, 0},
+         {{{0, P::Began, overA}},
+          {{0, P::Moved, outside}},
+          {{0, P::Moved, overA}},
+          {{0, P::Ended, overA}}},
+         true,
+         1,
+         0},
         {"canceled over it", {{{0, P::Began, overA}}, {{0, P::Canceled, overA}}}, true, 0, 0},
         {"each finger's release counts",
-         {{{0, P::Began, overA}, {1, P::Began, overA}}, {{0, P::Ended, overA}, {1, P::Stationary, overA}}, {{1, P::Ended, overA}}},
-         true, 2, 0},
-        {"not interactable", {{{0, P::Began, overA}}, {{0, P::Ended, overA}}}, false, 0, 0, 0, notInteractable},
-        {"disabled", {{{0, P::Began, overA}}, {{0, P::Ended, overA}}}, false, 0, 0, 0, disable},
-        {"made not interactable while held", {{{0, P::Began, overA}}, {{0, P::Ended, overA}}}, true, 0, 0, 1,
+         {{{0, P::Began, overA}, {1, P::Began, overA}},
+          {{0, P::Ended, overA}, {1, P::Stationary, overA}},
+          {{1, P::Ended, overA}}},
+         true,
+         2,
+         0},
+        {"not interactable",
+         {{{0, P::Began, overA}}, {{0, P::Ended, overA}}},
+         false,
+         0,
+         0,
+         0,
          notInteractable},
-        {"disabled while held", {{{0, P::Began, overA}}, {{0, P::Ended, overA}}}, true, 0, 0, 1, disable},
-        {"deactivated while held", {{{0, P::Began, overA}}, {{0, P::Ended, overA}}}, true, 0, 0, 1,
+        {"disabled", {{{0, P::Began, overA}}, {{0, P::Ended, overA}}}, false, 0, 0, 0, disable},
+        {"made not interactable while held",
+         {{{0, P::Began, overA}}, {{0, P::Ended, overA}}},
+         true,
+         0,
+         0,
+         1,
+         notInteractable},
+        {"disabled while held",
+         {{{0, P::Began, overA}}, {{0, P::Ended, overA}}},
+         true,
+         0,
+         0,
+         1,
+         disable},
+        {"deactivated while held",
+         {{{0, P::Began, overA}}, {{0, P::Ended, overA}}},
+         true,
+         0,
+         0,
+         1,
          [](SceneObject& a) { a.setActive(false); }},
     };
     registerCoreTypes();
@@ -249,6 +348,7 @@ TEST(OnScreenControls, APressWhoseTargetIsGoneIsLoggedOnceAndIgnored) {
         w.step(1 / 60.f);
     }
     int lines = 0;
-    for (const std::string& l : w.log().lines()) lines += l.find("RtPressCounter.Press has no live target") != std::string::npos;
+    for (const std::string& l : w.log().lines())
+        lines += l.find("RtPressCounter.Press has no live target") != std::string::npos;
     EXPECT_EQ(lines, 1);
 }

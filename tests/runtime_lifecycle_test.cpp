@@ -17,7 +17,7 @@ using Journal = std::vector<std::string>;
 // Writes every lifecycle call it gets to a journal as "<label>.<call>".
 class RtLifeProbe : public Behaviour {
     PAW_COMPONENT(RtLifeProbe)
-public:
+  public:
     RtLifeProbe(Journal& j, std::string l) : journal(&j), label(std::move(l)) {}
     Journal* journal;
     std::string label; // the object's name when empty
@@ -100,21 +100,21 @@ TEST(Lifecycle, PhysicsStepsFollowGameTimeOnTheFixedStep) {
     const Case cases[] = {
         {60, 1 / 60.f, 0.02f, 50}, // a second of play at 60 frames per second
         {1, 1 / 60.f, 0.02f, 0},   // the first frame is shorter than one step
-        {2, 1 / 60.f, 0.02f, 1},
-        {10, 0.02f, 0.02f, 10},    // frames exactly one step long
-        {1, 0.1f, 0.02f, 5},       // a long frame catches up with several steps
+        {2, 1 / 60.f, 0.02f, 1},    {10, 0.02f, 0.02f, 10}, // frames exactly one step long
+        {1, 0.1f, 0.02f, 5},        // a long frame catches up with several steps
         {60, 1 / 60.f, 0.01f, 100}, // the step is a setting
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("frames " + std::to_string(c.frames) + " of " + std::to_string(c.dt) + " s, step " +
-                     std::to_string(c.fixedStep));
+        SCOPED_TRACE("frames " + std::to_string(c.frames) + " of " + std::to_string(c.dt) +
+                     " s, step " + std::to_string(c.fixedStep));
         Journal j; // outlives the world, whose end still calls the probes
         World w;
         w.physics().fixedStep = c.fixedStep;
         SceneObject& o = w.createObject("A");
         RtLifeProbe& p = probe(o, j);
         w.activate(o);
-        for (int i = 0; i < c.frames; ++i) w.step(c.dt);
+        for (int i = 0; i < c.frames; ++i)
+            w.step(c.dt);
         EXPECT_EQ(p.steps, c.steps);
         EXPECT_EQ(p.frames, c.frames);
         EXPECT_EQ(p.starts, 1);
@@ -133,8 +133,8 @@ TEST(Lifecycle, BehavioursAreCreatedAndEnabledInTurnThroughTheTree) {
     probe(child, j);
 
     w.activate(root);
-    EXPECT_EQ(j, (Journal{"Root.first.awake", "Root.first.onEnable", "Root.second.awake", "Root.second.onEnable",
-                          "Child.awake", "Child.onEnable"}));
+    EXPECT_EQ(j, (Journal{"Root.first.awake", "Root.first.onEnable", "Root.second.awake",
+                          "Root.second.onEnable", "Child.awake", "Child.onEnable"}));
 }
 
 TEST(Lifecycle, NothingRunsUntilTheObjectIsActiveInTheHierarchy) {
@@ -142,7 +142,8 @@ TEST(Lifecycle, NothingRunsUntilTheObjectIsActiveInTheHierarchy) {
         const char* name;
         bool parentActive, selfActive;
     };
-    const Case cases[] = {{"inactive itself", true, false}, {"under an inactive parent", false, true}};
+    const Case cases[] = {{"inactive itself", true, false},
+                          {"under an inactive parent", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Journal j;
@@ -211,10 +212,12 @@ TEST(Lifecycle, ReactivationEnablesAgainWithoutNewCreationOrStart) {
     EXPECT_TRUE(j.empty()) << "inactive objects get no per-step or per-frame calls";
 
     parent.setActive(true);
-    EXPECT_EQ(j, (Journal{"Parent.onEnable", "Child.onEnable"})) << "an object inactive itself stays off";
+    EXPECT_EQ(j, (Journal{"Parent.onEnable", "Child.onEnable"}))
+        << "an object inactive itself stays off";
     j.clear();
     w.step(0.02f);
-    EXPECT_EQ(j, (Journal{"Parent.fixedUpdate", "Child.fixedUpdate", "Parent.update", "Child.update"}));
+    EXPECT_EQ(
+        j, (Journal{"Parent.fixedUpdate", "Child.fixedUpdate", "Parent.update", "Child.update"}));
 }
 
 namespace {
@@ -222,7 +225,7 @@ namespace {
 // Destroys its target during its update, and looks at the handle right after.
 class RtDestroyer : public Behaviour {
     PAW_COMPONENT(RtDestroyer)
-public:
+  public:
     Ref<SceneObject> target;
     bool handleLiveAfterDestroy = false;
     void update() override {
@@ -235,7 +238,7 @@ public:
 // Looks at a handle during its own update, later in the frame than the destroyer.
 class RtWatcher : public Behaviour {
     PAW_COMPONENT(RtWatcher)
-public:
+  public:
     Ref<SceneObject> watched;
     bool sawLive = false;
     void update() override { sawLive = static_cast<bool>(watched); }
@@ -268,8 +271,10 @@ TEST(Lifecycle, DestructionTakesEffectAtTheEndOfTheFrame) {
 
     EXPECT_TRUE(d.handleLiveAfterDestroy);
     EXPECT_TRUE(wt.sawLive) << "the handle reads empty only after the frame";
-    EXPECT_EQ(j, (Journal{"Victim.fixedUpdate", "Leaf.fixedUpdate", // the steps come before the frame calls
-                          "Victim.onDisable", "Victim.onDestroy", "Leaf.onDisable", "Leaf.onDestroy"}))
+    EXPECT_EQ(
+        j,
+        (Journal{"Victim.fixedUpdate", "Leaf.fixedUpdate", // the steps come before the frame calls
+                 "Victim.onDisable", "Victim.onDestroy", "Leaf.onDisable", "Leaf.onDestroy"}))
         << "once destruction is asked for, no more per-frame calls";
     EXPECT_FALSE(victimRef);
     EXPECT_FALSE(leafRef);
@@ -293,7 +298,8 @@ TEST(Lifecycle, DestroyingBetweenFramesTakesEffectAtTheEndOfTheNextFrame) {
     EXPECT_TRUE(ref);
     w.step(0.02f);
     EXPECT_FALSE(ref);
-    EXPECT_EQ(j, (Journal{"A.onDisable", "A.onDestroy"})) << "no per-frame calls once destruction is asked for";
+    EXPECT_EQ(j, (Journal{"A.onDisable", "A.onDestroy"}))
+        << "no per-frame calls once destruction is asked for";
 }
 
 namespace {
@@ -301,7 +307,7 @@ namespace {
 // A keep-alive singleton: a second copy destroys its own object during creation.
 class RtSingleton : public Behaviour {
     PAW_COMPONENT(RtSingleton)
-public:
+  public:
     static inline RtSingleton* instance = nullptr;
     Journal* journal = nullptr;
     void awake() override {
@@ -342,12 +348,14 @@ TEST(Lifecycle, AnObjectDestroyedDuringItsOwnCreationGetsNoFurtherCall) {
 
         w.step(0.02f);
         w.step(0.02f);
-        EXPECT_EQ(j, (Journal{"Dup.RtSingleton.awake"})) << "no enable, start, update, disable or destroy call";
+        EXPECT_EQ(j, (Journal{"Dup.RtSingleton.awake"}))
+            << "no enable, start, update, disable or destroy call";
         EXPECT_FALSE(dupRef);
         EXPECT_EQ(RtSingleton::instance, first.get<RtSingleton>());
         j.clear();
     }
-    EXPECT_EQ(j, (Journal{"First.RtSingleton.onDestroy"})) << "the world's end destroys what is left";
+    EXPECT_EQ(j, (Journal{"First.RtSingleton.onDestroy"}))
+        << "the world's end destroys what is left";
     EXPECT_EQ(RtSingleton::instance, nullptr);
 }
 
@@ -356,7 +364,7 @@ namespace {
 // Creates an object with a probe during its update, once.
 class RtSpawner : public Behaviour {
     PAW_COMPONENT(RtSpawner)
-public:
+  public:
     Journal* journal = nullptr;
     bool done = false;
     void update() override {
@@ -403,7 +411,7 @@ namespace {
 // Records where each kind of call falls in one frame.
 class RtFrameOrder : public Behaviour {
     PAW_COMPONENT(RtFrameOrder)
-public:
+  public:
     Journal* journal = nullptr;
     Ref<SceneObject> victim;
     bool recording = false;
@@ -425,7 +433,9 @@ public:
         if (recording) journal->push_back(what);
     }
 };
-void RtFrameOrder::reflect(Reflector<RtFrameOrder>& r) { r.op("Press", &RtFrameOrder::Press); }
+void RtFrameOrder::reflect(Reflector<RtFrameOrder>& r) {
+    r.op("Press", &RtFrameOrder::Press);
+}
 
 } // namespace
 
@@ -466,6 +476,6 @@ TEST(FrameOrder, InputThenPhysicsThenFrameCallsThenSequencesThenDestruction) {
     wallCollider.setEnabled(true);
     w.setTouches({{0, TouchPhase::Ended, centre}});
     w.step(0.02f);
-    EXPECT_EQ(j, (Journal{"press", "fixedUpdate", "Victim.fixedUpdate", "triggerEnter", "update", "sequence",
-                          "Victim.onDisable", "Victim.onDestroy"}));
+    EXPECT_EQ(j, (Journal{"press", "fixedUpdate", "Victim.fixedUpdate", "triggerEnter", "update",
+                          "sequence", "Victim.onDisable", "Victim.onDestroy"}));
 }

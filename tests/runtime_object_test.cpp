@@ -14,7 +14,7 @@ namespace {
 
 class RtMarker : public Behaviour {
     PAW_COMPONENT(RtMarker)
-public:
+  public:
     explicit RtMarker(int v = 0) : value(v) {}
     int value;
 };
@@ -94,7 +94,12 @@ TEST(Transform, ReparentingKeepsTheWorldPoseUnlessToldNotTo) {
         {"detach keeps where it is", false, true, {2, 5, 0}, 90, {2, 2, 1}},
         {"detach keeps where it is even when asked not to", false, false, {2, 5, 0}, 90, {2, 2, 1}},
         {"moved to a new parent, kept in place", true, true, {2, 5, 0}, 90, {2, 2, 1}},
-        {"moved to a new parent, local pose kept", true, false, {-10.5f, 1, 0}, 180, {0.5f, 0.5f, 1}},
+        {"moved to a new parent, local pose kept",
+         true,
+         false,
+         {-10.5f, 1, 0},
+         180,
+         {0.5f, 0.5f, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,7 +175,8 @@ TEST(Finding, ObjectsByPathAndBehavioursDownAndUpTheTree) {
     SceneObject& room = w.createObject("Room", &floor);
     SceneObject& shelf = w.createObject("Shelf", &floor);
     SceneObject& leaf = w.createObject("Leaf", &room);
-    SceneObject& lamp = w.createObject("Lamp", &house); // nearer the top, but after Floor 1's subtree
+    SceneObject& lamp =
+        w.createObject("Lamp", &house); // nearer the top, but after Floor 1's subtree
     SceneObject& hidden = w.createObject("Hidden", &house);
     lamp.add<RtMarker>(4);
     room.add<RtMarker>(1);

@@ -18,7 +18,7 @@ using Journal = std::vector<std::string>;
 // Writes the contacts its object's colliders report, as "<object>.<event>:<other object>".
 class RtContactProbe : public Behaviour {
     PAW_COMPONENT(RtContactProbe)
-public:
+  public:
     explicit RtContactProbe(Journal& j) : journal(&j) {}
     Journal* journal;
     bool destroyInNextUpdate = false;
@@ -33,15 +33,21 @@ public:
     }
 };
 
-int count(const Journal& j, const std::string& entry) { return static_cast<int>(std::count(j.begin(), j.end(), entry)); }
+int count(const Journal& j, const std::string& entry) {
+    return static_cast<int>(std::count(j.begin(), j.end(), entry));
+}
 
 enum class Body { Dynamic, Kinematic, Static, None };
 const char* bodyName(Body b) {
     switch (b) {
-    case Body::Dynamic: return "dynamic";
-    case Body::Kinematic: return "kinematic";
-    case Body::Static: return "static";
-    case Body::None: return "no body";
+    case Body::Dynamic:
+        return "dynamic";
+    case Body::Kinematic:
+        return "kinematic";
+    case Body::Static:
+        return "static";
+    case Body::None:
+        return "no body";
     }
     return "?";
 }
@@ -54,7 +60,8 @@ struct Rig {
         world.physics().gravity = 0;
     }
     // An object with a 1 x 1 box, the given body and a contact probe.
-    SceneObject& make(const char* name, Body body, bool trigger, Vec3 at = {}, SceneObject* parent = nullptr) {
+    SceneObject& make(const char* name, Body body, bool trigger, Vec3 at = {},
+                      SceneObject* parent = nullptr) {
         SceneObject& o = world.createObject(name, parent);
         o.setLocalPosition(at);
         if (body != Body::None)
@@ -83,7 +90,8 @@ TEST(TriggerContacts, BeginStayAndEndForEveryPairWithATriggerAndABody) {
     struct Triggers {
         bool a, b, reports;
     };
-    const Triggers triggers[] = {{true, false, true}, {false, true, true}, {true, true, true}, {false, false, false}};
+    const Triggers triggers[] = {
+        {true, false, true}, {false, true, true}, {true, true, true}, {false, false, false}};
     const Body bodies[] = {Body::Dynamic, Body::Kinematic, Body::Static, Body::None};
 
     for (int ia = 0; ia < 4; ++ia)
@@ -101,7 +109,8 @@ TEST(TriggerContacts, BeginStayAndEndForEveryPairWithATriggerAndABody) {
                 rig.stepOnce();
                 EXPECT_EQ(count(rig.journal, "A.enter:B"), expected);
                 EXPECT_EQ(count(rig.journal, "B.enter:A"), expected);
-                EXPECT_EQ(count(rig.journal, "A.stay:B"), expected) << "a contact stays from its first step";
+                EXPECT_EQ(count(rig.journal, "A.stay:B"), expected)
+                    << "a contact stays from its first step";
                 rig.stepOnce();
                 rig.stepOnce();
                 EXPECT_EQ(count(rig.journal, "A.stay:B"), 3 * expected);
@@ -132,11 +141,13 @@ TEST(TriggerContacts, CollidersOfTheSameBodyNeverContact) {
         Rig rig;
         SceneObject& root = rig.make("Root", Body::Kinematic, true);
         root.add<CircleCollider2D>().isTrigger = true; // a second collider on the same object
-        SceneObject& child = rig.make("Child", c.childHasOwnBody ? Body::Kinematic : Body::None, true, {}, &root);
+        SceneObject& child =
+            rig.make("Child", c.childHasOwnBody ? Body::Kinematic : Body::None, true, {}, &root);
         rig.make("Other", Body::None, true, {}, &child); // under the child, no body of its own
         rig.world.activate(root);
         rig.stepOnce();
-        EXPECT_EQ(count(rig.journal, "Root.enter:Child"), c.reports ? 2 : 0) << "both root colliders";
+        EXPECT_EQ(count(rig.journal, "Root.enter:Child"), c.reports ? 2 : 0)
+            << "both root colliders";
         EXPECT_EQ(count(rig.journal, "Root.enter:Root"), 0);
         EXPECT_EQ(count(rig.journal, "Child.enter:Other"), 0);
         EXPECT_EQ(count(rig.journal, "Root.enter:Other"), c.reports ? 2 : 0);
@@ -152,7 +163,8 @@ TEST(TriggerContacts, AreReportedToTheBehavioursOnEachCollidersOwnObject) {
     rig.world.activate(floor);
 
     rig.stepOnce();
-    EXPECT_EQ(rig.journal, (Journal{"Foot.enter:Floor", "Floor.enter:Foot", "Foot.stay:Floor", "Floor.stay:Foot"}))
+    EXPECT_EQ(rig.journal, (Journal{"Foot.enter:Floor", "Floor.enter:Foot", "Foot.stay:Floor",
+                                    "Floor.stay:Foot"}))
         << "the doll's root hears nothing";
 
     rig.journal.clear();
@@ -174,16 +186,19 @@ TEST(TriggerContacts, EndWhenASideLeavesPlayAndBeginAgainWhenItComesBack) {
     const Case cases[] = {
         {"collider disabled", [](SceneObject& o) { o.get<BoxCollider2D>()->setEnabled(false); },
          [](SceneObject& o) { o.get<BoxCollider2D>()->setEnabled(true); }, true},
-        {"object deactivated", [](SceneObject& o) { o.setActive(false); }, [](SceneObject& o) { o.setActive(true); },
-         false},
+        {"object deactivated", [](SceneObject& o) { o.setActive(false); },
+         [](SceneObject& o) { o.setActive(true); }, false},
         {"parent deactivated", [](SceneObject& o) { o.parent()->setActive(false); },
          [](SceneObject& o) { o.parent()->setActive(true); }, false},
-        {"body no longer simulated", [](SceneObject& o) { o.get<Rigidbody2D>()->simulated = false; },
+        {"body no longer simulated",
+         [](SceneObject& o) { o.get<Rigidbody2D>()->simulated = false; },
          [](SceneObject& o) { o.get<Rigidbody2D>()->simulated = true; }, true},
         {"destroyed between frames", [](SceneObject& o) { o.world().destroy(o); }, nullptr, false},
-        {"destroyed during a frame", [](SceneObject& o) { o.get<RtContactProbe>()->destroyInNextUpdate = true; },
-         nullptr, false},
-        {"parent destroyed", [](SceneObject& o) { o.world().destroy(*o.parent()); }, nullptr, false},
+        {"destroyed during a frame",
+         [](SceneObject& o) { o.get<RtContactProbe>()->destroyInNextUpdate = true; }, nullptr,
+         false},
+        {"parent destroyed", [](SceneObject& o) { o.world().destroy(*o.parent()); }, nullptr,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,7 +236,8 @@ TEST(TriggerContacts, TheLayerMatrixDecidesWhichLayersInteract) {
         int a, b;
         bool reports;
     };
-    const Case cases[] = {{10, 12, false}, {12, 10, false}, {10, 10, true}, {12, 17, true}, {0, 31, true}};
+    const Case cases[] = {
+        {10, 12, false}, {12, 10, false}, {10, 10, true}, {12, 17, true}, {0, 31, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE("layers " + std::to_string(c.a) + " and " + std::to_string(c.b));
         Rig rig;
@@ -279,25 +295,67 @@ TEST(TriggerShapes, OverlapFollowsShapeSizeOffsetAndTheWorldPose) {
         bool overlap;
     };
     const Case cases[] = {
-        {"boxes sharing a sliver", box({1, 1}), with(box({1, 1}), [](Shape& s) { s.position = {0.99f, 0}; }), true},
-        {"boxes just apart", box({1, 1}), with(box({1, 1}), [](Shape& s) { s.position = {1.01f, 0}; }), false},
+        {"boxes sharing a sliver", box({1, 1}),
+         with(box({1, 1}),
+              [](Shape& s) {
+                  s.position = {0.99f, 0};
+              }),
+         true},
+        {"boxes just apart", box({1, 1}),
+         with(box({1, 1}),
+              [](Shape& s) {
+                  s.position = {1.01f, 0};
+              }),
+         false},
         {"crossing bars, no corner inside the other", box({4, 0.2f}), box({0.2f, 4}), true},
-        {"a box wholly inside another", box({4, 4}), with(box({0.2f, 0.2f}), [](Shape& s) { s.position = {1, 1}; }),
+        {"a box wholly inside another", box({4, 4}),
+         with(box({0.2f, 0.2f}),
+              [](Shape& s) {
+                  s.position = {1, 1};
+              }),
          true},
         {"a box wholly inside a circle", circle(5, {1, 0}), box({0.2f, 0.2f}), true},
-        {"a box's corner reaches out when rotated", with(box({1, 1}), [](Shape& s) { s.rotation = 45; }),
-         dot({0.75f, 0}), true},
+        {"a box's corner reaches out when rotated",
+         with(box({1, 1}), [](Shape& s) { s.rotation = 45; }), dot({0.75f, 0}), true},
         {"the same box unrotated", box({1, 1}), dot({0.75f, 0}), false},
         {"circles touching", circle(0.5f, {}), circle(0.5f, {0.99f, 0}), true},
         {"circles apart", circle(0.5f, {}), circle(0.5f, {1.01f, 0}), false},
-        {"a scaled circle grows", with(circle(0.5f, {}), [](Shape& s) { s.scale = {2, 2, 1}; }),
+        {"a scaled circle grows",
+         with(circle(0.5f, {}),
+              [](Shape& s) {
+                  s.scale = {2, 2, 1};
+              }),
          circle(0.5f, {1.4f, 0}), true},
-        {"a box scaled wide", with(box({1, 1}), [](Shape& s) { s.scale = {2, 1, 1}; }), dot({1.05f, 0}), true},
-        {"a box scaled wide stays low", with(box({1, 1}), [](Shape& s) { s.scale = {2, 1, 1}; }), dot({0, 0.65f}),
-         false},
-        {"a box's offset moves it", with(box({1, 1}), [](Shape& s) { s.offset = {2, 0}; }), dot({2, 0}), true},
-        {"nothing left at the old place", with(box({1, 1}), [](Shape& s) { s.offset = {2, 0}; }), dot({0, 0}), false},
-        {"a flipped scale mirrors the offset", with(box({1, 1}), [](Shape& s) { s.offset = {1, 0}; s.scale = {-1, 1, 1}; }),
+        {"a box scaled wide",
+         with(box({1, 1}),
+              [](Shape& s) {
+                  s.scale = {2, 1, 1};
+              }),
+         dot({1.05f, 0}), true},
+        {"a box scaled wide stays low",
+         with(box({1, 1}),
+              [](Shape& s) {
+                  s.scale = {2, 1, 1};
+              }),
+         dot({0, 0.65f}), false},
+        {"a box's offset moves it",
+         with(box({1, 1}),
+              [](Shape& s) {
+                  s.offset = {2, 0};
+              }),
+         dot({2, 0}), true},
+        {"nothing left at the old place",
+         with(box({1, 1}),
+              [](Shape& s) {
+                  s.offset = {2, 0};
+              }),
+         dot({0, 0}), false},
+        {"a flipped scale mirrors the offset",
+         with(box({1, 1}),
+              [](Shape& s) {
+                  s.offset = {1, 0};
+                  s.scale = {-1, 1, 1};
+              }),
          dot({-1, 0}), true},
         {"a tall capsule's cap", capsule({1, 3}), dot({0, 1.55f}), true},
         {"a tall capsule's rounded corner", capsule({1, 3}), dot({0.55f, 1.4f}), false},
@@ -308,10 +366,20 @@ TEST(TriggerShapes, OverlapFollowsShapeSizeOffsetAndTheWorldPose) {
         {"and no longer tall", capsule({1, 3}, 90), dot({0, 1.55f}), false},
         {"crossed capsules", capsule({0.2f, 4}, 45), capsule({0.2f, 4}, -45), true},
         {"a parent's rotation and scale carry the collider",
-         with(box({1, 1}), [](Shape& s) { s.position = {1, 0}; s.parentRotation = 90; s.parentScale = {2, 2, 1}; }),
+         with(box({1, 1}),
+              [](Shape& s) {
+                  s.position = {1, 0};
+                  s.parentRotation = 90;
+                  s.parentScale = {2, 2, 1};
+              }),
          dot({0, 2.9f}), true},
         {"and leave its old place",
-         with(box({1, 1}), [](Shape& s) { s.position = {1, 0}; s.parentRotation = 90; s.parentScale = {2, 2, 1}; }),
+         with(box({1, 1}),
+              [](Shape& s) {
+                  s.position = {1, 0};
+                  s.parentRotation = 90;
+                  s.parentScale = {2, 2, 1};
+              }),
          dot({1.2f, 2}), false},
     };
     for (const Case& c : cases) {
@@ -328,9 +396,15 @@ TEST(TriggerShapes, OverlapFollowsShapeSizeOffsetAndTheWorldPose) {
             if (withBody) o.add<Rigidbody2D>().bodyType = BodyType::Kinematic;
             Collider2D* col = nullptr;
             switch (s.shape) {
-            case ColliderShape::Box: col = &o.add<BoxCollider2D>(); break;
-            case ColliderShape::Circle: col = &o.add<CircleCollider2D>(); break;
-            case ColliderShape::Capsule: col = &o.add<CapsuleCollider2D>(); break;
+            case ColliderShape::Box:
+                col = &o.add<BoxCollider2D>();
+                break;
+            case ColliderShape::Circle:
+                col = &o.add<CircleCollider2D>();
+                break;
+            case ColliderShape::Capsule:
+                col = &o.add<CapsuleCollider2D>();
+                break;
             }
             col->size = s.size;
             col->radius = s.radius;
@@ -371,10 +445,31 @@ TEST(Bodies, GravityMovesDynamicBodiesOnlyAndVelocityMovesTheRest) {
     const Case cases[] = {
         // Each step adds gravity to the velocity, then moves by the new velocity.
         {"dynamic falls", BodyType::Dynamic, 1, {0, 0}, true, true, {0, -0.66f}, {0, -6}},
-        {"gravity scale halves the fall", BodyType::Dynamic, 0.5f, {0, 0}, true, true, {0, -0.33f}, {0, -3}},
-        {"no gravity keeps its velocity", BodyType::Dynamic, 0, {1, 0}, true, true, {0.2f, 0}, {1, 0}},
+        {"gravity scale halves the fall",
+         BodyType::Dynamic,
+         0.5f,
+         {0, 0},
+         true,
+         true,
+         {0, -0.33f},
+         {0, -3}},
+        {"no gravity keeps its velocity",
+         BodyType::Dynamic,
+         0,
+         {1, 0},
+         true,
+         true,
+         {0.2f, 0},
+         {1, 0}},
         {"kinematic does not fall", BodyType::Kinematic, 1, {0, 0}, true, true, {0, 0}, {0, 0}},
-        {"kinematic moves by its velocity", BodyType::Kinematic, 1, {1, 2}, true, true, {0.2f, 0.4f}, {1, 2}},
+        {"kinematic moves by its velocity",
+         BodyType::Kinematic,
+         1,
+         {1, 2},
+         true,
+         true,
+         {0.2f, 0.4f},
+         {1, 2}},
         {"static never moves", BodyType::Static, 1, {1, 0}, true, true, {0, 0}, {1, 0}},
         {"not simulated", BodyType::Dynamic, 1, {0, 0}, false, true, {0, 0}, {0, 0}},
         {"inactive", BodyType::Dynamic, 1, {0, 0}, true, false, {0, 0}, {0, 0}},
@@ -393,7 +488,8 @@ TEST(Bodies, GravityMovesDynamicBodiesOnlyAndVelocityMovesTheRest) {
         body.simulated = c.simulated;
         o.setActive(c.active);
         w.activate(o);
-        for (int i = 0; i < 10; ++i) w.step(0.02f);
+        for (int i = 0; i < 10; ++i)
+            w.step(0.02f);
         EXPECT_NEAR(o.position().x, c.position.x, 1e-4);
         EXPECT_NEAR(o.position().y, c.position.y, 1e-4);
         EXPECT_NEAR(body.velocity.x, c.finalVelocity.x, 1e-4);
@@ -426,22 +522,33 @@ TEST(Pick, RoutedLayersFrontMostFirstThenTheBackgroundThenTheRest) {
     };
     const Case cases[] = {
         {"a floor trigger drawn in front never hides a doll",
-         {{"Floor", 10, "Front", 5, -5}, {"Doll", 12, "Back", 0}}, {"Doll", "Floor"}},
-        {"a paw drawn in front never hides the doll", {{"Paw", 15, "Front", 9}, {"Doll", 12, "Default", 0}},
+         {{"Floor", 10, "Front", 5, -5}, {"Doll", 12, "Back", 0}},
+         {"Doll", "Floor"}},
+        {"a paw drawn in front never hides the doll",
+         {{"Paw", 15, "Front", 9}, {"Doll", 12, "Default", 0}},
          {"Doll", "Paw"}},
         {"routed layers by sorting layer first",
          {{"Fixture", 8, "Default", 50}, {"Doll", 12, "Back", 10}, {"Prop", 17, "Front", 0}},
          {"Prop", "Doll", "Fixture"}},
-        {"then by order in layer", {{"Doll", 12, "Back", 1}, {"Prop", 17, "Back", 2}}, {"Prop", "Doll"}},
-        {"then more negative z in front", {{"Doll", 12, "Back", 0, 0}, {"Prop", 17, "Back", 0, -1}}, {"Prop", "Doll"}},
+        {"then by order in layer",
+         {{"Doll", 12, "Back", 1}, {"Prop", 17, "Back", 2}},
+         {"Prop", "Doll"}},
+        {"then more negative z in front",
+         {{"Doll", 12, "Back", 0, 0}, {"Prop", 17, "Back", 0, -1}},
+         {"Prop", "Doll"}},
         {"the background after the routed layers, before the rest",
-         {{"Other", 0, "Front", 100}, {"Background", 21, "Front", 99}, {"Fixture", 8, "Default", 0}},
+         {{"Other", 0, "Front", 100},
+          {"Background", 21, "Front", 99},
+          {"Fixture", 8, "Default", 0}},
          {"Fixture", "Background", "Other"}},
         {"a parent's sorting group counts, not the part's own sprite",
-         {{"Prop", 17, "Back", 50}, {"DollPart", 12, "Back", 0, 0, "Front", 0}}, {"DollPart", "Prop"}},
-        {"the other layers among themselves by draw order", {{"Floor", 10, "Back", 0}, {"Paw", 15, "Front", 0}},
+         {{"Prop", 17, "Back", 50}, {"DollPart", 12, "Back", 0, 0, "Front", 0}},
+         {"DollPart", "Prop"}},
+        {"the other layers among themselves by draw order",
+         {{"Floor", 10, "Back", 0}, {"Paw", 15, "Front", 0}},
          {"Paw", "Floor"}},
-        {"only what lies under the point", {{"Doll", 12, "Back", 0}, {"Away", 12, "Front", 0, 0, nullptr, 0, {3, 0}}},
+        {"only what lies under the point",
+         {{"Doll", 12, "Back", 0}, {"Away", 12, "Front", 0, 0, nullptr, 0, {3, 0}}},
          {"Doll"}},
     };
     for (const Case& c : cases) {
@@ -467,7 +574,8 @@ TEST(Pick, RoutedLayersFrontMostFirstThenTheBackgroundThenTheRest) {
             w.activate(parent ? *parent : o);
         }
         std::vector<std::string> got;
-        for (Collider2D* col : w.physics().pick({0, 0})) got.push_back(col->object().name());
+        for (Collider2D* col : w.physics().pick({0, 0}))
+            got.push_back(col->object().name());
         EXPECT_EQ(got, c.order);
     }
 }

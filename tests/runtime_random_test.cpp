@@ -24,7 +24,8 @@ TEST(Random, IntegerRangeExcludesItsUpperBoundAndReachesEverythingBelow) {
             ASSERT_LT(v, c.maxExclusive);
             seen.insert(v);
         }
-        EXPECT_EQ(static_cast<int>(seen.size()), c.maxExclusive - c.min) << "every value below the bound comes up";
+        EXPECT_EQ(static_cast<int>(seen.size()), c.maxExclusive - c.min)
+            << "every value below the bound comes up";
     }
 }
 
@@ -34,7 +35,8 @@ TEST(Random, AnEmptyRangeGivesItsMinimum) {
     };
     const Case cases[] = {{5, 5}, {5, 3}, {-1, -1}};
     Random r;
-    for (const Case& c : cases) EXPECT_EQ(r.range(c.min, c.maxExclusive), c.min);
+    for (const Case& c : cases)
+        EXPECT_EQ(r.range(c.min, c.maxExclusive), c.min);
     EXPECT_EQ(r.range(2.5f, 2.5f), 2.5f);
 }
 
@@ -53,7 +55,8 @@ TEST(Random, TheSameSeedGivesTheSameSequence) {
         Random r;
         r.seed(seed);
         std::vector<int> out;
-        for (int i = 0; i < 50; ++i) out.push_back(r.range(0, 1000));
+        for (int i = 0; i < 50; ++i)
+            out.push_back(r.range(0, 1000));
         out.push_back(static_cast<int>(r.range(0.0f, 1.0f) * 1e6f));
         return out;
     };
@@ -64,5 +67,6 @@ TEST(Random, TheSameSeedGivesTheSameSequence) {
     World a, b;
     a.random().seed(99);
     b.random().seed(99);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(a.random().range(0, 100), b.random().range(0, 100));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(a.random().range(0, 100), b.random().range(0, 100));
 }

@@ -26,7 +26,8 @@ struct Item {
 
 std::vector<std::string> drawOrder(World& w) {
     std::vector<std::string> out;
-    for (const DrawItem& d : buildDrawList(w)) out.push_back(d.renderer->object().name());
+    for (const DrawItem& d : buildDrawList(w))
+        out.push_back(d.renderer->object().name());
     return out;
 }
 
@@ -64,11 +65,18 @@ TEST(DrawOrder, LayersThenOrderThenDepthWithGroupsDrawnAsOneUnit) {
         {"sorting layers in the listed order",
          {{"Doll", "Dolls"}, {"Wall", "Background"}, {"Sofa", "House"}, {"Loose", "Default"}},
          {"Loose", "Wall", "Sofa", "Doll"}},
-        {"order in layer within a layer", {{"B", "House", 2}, {"A", "House", -1}, {"C", "House", 7}}, {"A", "B", "C"}},
-        {"the layer outranks the order", {{"High", "Background", 100}, {"Low", "House", -100}}, {"High", "Low"}},
-        {"more negative z is drawn later, in front", {{"Near", "House", 0, -2}, {"Far", "House", 0, 3}, {"Mid", "House", 0, 0}},
+        {"order in layer within a layer",
+         {{"B", "House", 2}, {"A", "House", -1}, {"C", "House", 7}},
+         {"A", "B", "C"}},
+        {"the layer outranks the order",
+         {{"High", "Background", 100}, {"Low", "House", -100}},
+         {"High", "Low"}},
+        {"more negative z is drawn later, in front",
+         {{"Near", "House", 0, -2}, {"Far", "House", 0, 3}, {"Mid", "House", 0, 0}},
          {"Far", "Mid", "Near"}},
-        {"ties keep the order objects were made", {{"First", "House"}, {"Second", "House"}}, {"First", "Second"}},
+        {"ties keep the order objects were made",
+         {{"First", "House"}, {"Second", "House"}},
+         {"First", "Second"}},
         {"a group draws its members together at its own place",
          {{"Behind", "House", 4},
           {"Doll", "Default", 0, 0, -1, "House", 5},
@@ -78,7 +86,9 @@ TEST(DrawOrder, LayersThenOrderThenDepthWithGroupsDrawnAsOneUnit) {
           {"Glow", "Dolls", 0}}, // a higher layer but outside the group
          {"Behind", "Doll", "Body", "Head", "Ahead", "Glow"}},
         {"a member's high layer does not lift it out of its group",
-         {{"Group", "Default", 0, 0, -1, "Background", 0, false}, {"Member", "Dolls", 0, 0, 0}, {"Sofa", "House", 0}},
+         {{"Group", "Default", 0, 0, -1, "Background", 0, false},
+          {"Member", "Dolls", 0, 0, 0},
+          {"Sofa", "House", 0}},
          {"Member", "Sofa"}},
         {"groups inside groups",
          {{"Outer", "Default", 0, 0, -1, "House", 0, false},
@@ -96,7 +106,8 @@ TEST(DrawOrder, LayersThenOrderThenDepthWithGroupsDrawnAsOneUnit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         World w;
-        w.sortingLayers().setLayers({"Background", "House", "Dolls"}); // "Default" goes in front of the list
+        w.sortingLayers().setLayers(
+            {"Background", "House", "Dolls"}); // "Default" goes in front of the list
         build(w, c.items);
         EXPECT_EQ(drawOrder(w), c.backToFront);
     }
@@ -108,13 +119,16 @@ TEST(DrawOrder, OnlyEnabledSpritesOnActiveObjectsAreDrawn) {
     w.find("Hidden")->get<SpriteRenderer>()->setEnabled(false);
     w.find("Off")->setActive(false);
     w.destroy(*w.find("Gone"));
-    EXPECT_EQ(drawOrder(w), (std::vector<std::string>{"Shown"})) << "a child of an inactive object is not drawn";
+    EXPECT_EQ(drawOrder(w), (std::vector<std::string>{"Shown"}))
+        << "a child of an inactive object is not drawn";
 }
 
 TEST(DrawOrder, ADisabledGroupLetsItsMembersSortOnTheirOwn) {
     World w;
     w.sortingLayers().setLayers({"House", "Dolls"});
-    build(w, {{"Group", "Default", 0, 0, -1, "Dolls", 0, false}, {"Member", "Default", 0, 0, 0}, {"Sofa", "House"}});
+    build(w, {{"Group", "Default", 0, 0, -1, "Dolls", 0, false},
+              {"Member", "Default", 0, 0, 0},
+              {"Sofa", "House"}});
     EXPECT_EQ(drawOrder(w), (std::vector<std::string>{"Sofa", "Member"}));
     w.find("Group")->get<SortingGroup>()->setEnabled(false);
     EXPECT_EQ(drawOrder(w), (std::vector<std::string>{"Member", "Sofa"}));
@@ -123,15 +137,21 @@ TEST(DrawOrder, ADisabledGroupLetsItsMembersSortOnTheirOwn) {
 TEST(DrawOrder, AnUnknownSortingLayerIsLoggedOnceAndDrawsInDefault) {
     World w;
     w.sortingLayers().setLayers({"Back", "Default", "House"});
-    build(w, {{"Behind", "Back", 99}, {"Before", "Default", 1}, {"Lost", "Nowhere", 2}, {"Also", "Nowhere", 3},
+    build(w, {{"Behind", "Back", 99},
+              {"Before", "Default", 1},
+              {"Lost", "Nowhere", 2},
+              {"Also", "Nowhere", 3},
               {"After", "House", 0}});
     w.find("Lost")->get<SpriteRenderer>()->setSortingLayerName("Nowhere");
 
     int lines = 0;
-    for (const std::string& l : w.log().lines()) lines += l.find("Unknown sorting layer \"Nowhere\"") != std::string::npos;
+    for (const std::string& l : w.log().lines())
+        lines += l.find("Unknown sorting layer \"Nowhere\"") != std::string::npos;
     EXPECT_EQ(lines, 1);
-    EXPECT_EQ(w.find("Lost")->get<SpriteRenderer>()->sortingLayerName(), "Nowhere") << "the name is kept as given";
-    EXPECT_EQ(drawOrder(w), (std::vector<std::string>{"Behind", "Before", "Lost", "Also", "After"}));
+    EXPECT_EQ(w.find("Lost")->get<SpriteRenderer>()->sortingLayerName(), "Nowhere")
+        << "the name is kept as given";
+    EXPECT_EQ(drawOrder(w),
+              (std::vector<std::string>{"Behind", "Before", "Lost", "Also", "After"}));
 }
 
 TEST(Camera, ScreenAndWorldMapBothWaysWithTheOriginBottomLeft) {
@@ -139,7 +159,10 @@ TEST(Camera, ScreenAndWorldMapBothWaysWithTheOriginBottomLeft) {
         Vec2 resolution;
         bool camera; // without a main camera: at the origin, half height 7
     };
-    const Case cases[] = {{{1280, 720}, true}, {{800, 600}, true}, {{2732, 2048}, true}, {{720, 1280}, true},
+    const Case cases[] = {{{1280, 720}, true},
+                          {{800, 600}, true},
+                          {{2732, 2048}, true},
+                          {{720, 1280}, true},
                           {{1280, 720}, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.resolution.x) + " x " + std::to_string(c.resolution.y) +
@@ -170,7 +193,8 @@ TEST(Camera, ScreenAndWorldMapBothWaysWithTheOriginBottomLeft) {
         EXPECT_NEAR(topRight.x, centre.x + half * widthPerHeight, 1e-4);
         EXPECT_NEAR(topRight.y, centre.y + half, 1e-4);
 
-        for (Vec2 p : {Vec2{0, 0}, Vec2{17, 400}, Vec2{c.resolution.x - 1, 3}, Vec2{c.resolution.x / 3, c.resolution.y}}) {
+        for (Vec2 p : {Vec2{0, 0}, Vec2{17, 400}, Vec2{c.resolution.x - 1, 3},
+                       Vec2{c.resolution.x / 3, c.resolution.y}}) {
             Vec3 back = w.worldToScreen(w.screenToWorld({p.x, p.y, 0}));
             EXPECT_NEAR(back.x, p.x, 1e-2);
             EXPECT_NEAR(back.y, p.y, 1e-2);
@@ -198,5 +222,6 @@ TEST(Camera, TheMainCameraIsTheFirstEnabledOneTaggedMainCamera) {
     second.object().setActive(false);
     EXPECT_EQ(w.mainCamera(), nullptr);
     first.setEnabled(true);
-    EXPECT_NEAR(w.screenToWorld({640, 360, 0}).x, 10, 1e-4) << "the mapping follows the camera in use";
+    EXPECT_NEAR(w.screenToWorld({640, 360, 0}).x, 10, 1e-4)
+        << "the mapping follows the camera in use";
 }

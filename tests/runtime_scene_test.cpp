@@ -20,7 +20,7 @@ using Journal = std::vector<std::string>;
 
 // A build list whose scenes are made in code.
 class CodeScenes : public SceneSource {
-public:
+  public:
     std::map<int, std::pair<std::string, std::function<void(World&)>>> scenes;
     int sceneCount() const override { return static_cast<int>(scenes.size()); }
     std::string sceneName(int index) const override {
@@ -42,13 +42,13 @@ public:
 
 class RtSceneProbe : public Behaviour {
     PAW_COMPONENT(RtSceneProbe)
-public:
+  public:
     explicit RtSceneProbe(Journal& j) : journal(&j) {}
     Journal* journal;
-    int loadAt = -1;            // asks for this scene during its first update
-    bool listen = false;        // listens for the scene-loaded notification
-    bool keep = false;          // keeps its object alive
-    bool singleton = false;     // a second copy destroys itself during creation
+    int loadAt = -1;        // asks for this scene during its first update
+    bool listen = false;    // listens for the scene-loaded notification
+    bool keep = false;      // keeps its object alive
+    bool singleton = false; // a second copy destroys itself during creation
     static inline RtSceneProbe* instance = nullptr;
     int hits = 0;
 
@@ -62,7 +62,9 @@ public:
             instance = this;
         }
         if (keep) world().keepAlive(object());
-        if (listen) world().onSceneLoaded(this, [this](int index) { note("loaded " + std::to_string(index)); });
+        if (listen)
+            world().onSceneLoaded(this,
+                                  [this](int index) { note("loaded " + std::to_string(index)); });
     }
     void onEnable() override { note("onEnable"); }
     void start() override { note("start"); }
@@ -122,15 +124,16 @@ TEST(SceneLoad, OldSceneGoesThenNewObjectsAreCreatedThenNotifiedThenStarted) {
 
     rig.journal.clear();
     ASSERT_EQ(rig.world.loadSceneNow(2), std::nullopt);
-    EXPECT_EQ(rig.journal, (Journal{"Old.onDisable", "Old.onDestroy", "A.awake", "A.onEnable", "Child.awake",
-                                    "Child.onEnable", "B.awake", "B.onEnable", "Keeper.loaded 2"}));
+    EXPECT_EQ(rig.journal,
+              (Journal{"Old.onDisable", "Old.onDestroy", "A.awake", "A.onEnable", "Child.awake",
+                       "Child.onEnable", "B.awake", "B.onEnable", "Keeper.loaded 2"}));
     EXPECT_EQ(rig.world.activeSceneIndex(), 2);
     EXPECT_EQ(rig.world.activeSceneName(), "Two");
 
     rig.journal.clear();
     rig.world.step(0.1f);
-    EXPECT_EQ(rig.journal, (Journal{"A.start", "Child.start", "B.start", "Keeper.update", "A.update", "Child.update",
-                                    "B.update"}));
+    EXPECT_EQ(rig.journal, (Journal{"A.start", "Child.start", "B.start", "Keeper.update",
+                                    "A.update", "Child.update", "B.update"}));
 }
 
 TEST(SceneLoad, ALoadAskedForDuringAFrameHappensAtItsEnd) {
@@ -143,9 +146,9 @@ TEST(SceneLoad, ALoadAskedForDuringAFrameHappensAtItsEnd) {
     ASSERT_EQ(rig.world.loadSceneNow(1), std::nullopt);
     rig.journal.clear();
     rig.world.step(0.1f);
-    EXPECT_EQ(rig.journal, (Journal{"Loader.start", "Late.start", "Loader.update", "Late.update", "Loader.onDisable",
-                                    "Loader.onDestroy", "Late.onDisable", "Late.onDestroy", "New.awake",
-                                    "New.onEnable"}));
+    EXPECT_EQ(rig.journal, (Journal{"Loader.start", "Late.start", "Loader.update", "Late.update",
+                                    "Loader.onDisable", "Loader.onDestroy", "Late.onDisable",
+                                    "Late.onDestroy", "New.awake", "New.onEnable"}));
     EXPECT_EQ(rig.world.activeSceneIndex(), 2);
 
     // By name too; an unknown name is logged and changes nothing.
@@ -162,7 +165,8 @@ TEST(SceneLoad, KeepAliveObjectsSurviveAndEverythingElseIsDestroyed) {
     SceneObject* keptRoot = nullptr;
     rig.scenes.scenes[1] = {"One", [&](World& w) {
                                 keptRoot = &w.createObject("Kept");
-                                rig.make(w, "KeptChild", keptRoot).keep = true; // keeps its whole tree
+                                rig.make(w, "KeptChild", keptRoot).keep =
+                                    true; // keeps its whole tree
                                 rig.make(w, "Gone");
                             }};
     rig.scenes.scenes[2] = {"Two", [&](World&) {}};
@@ -174,7 +178,8 @@ TEST(SceneLoad, KeepAliveObjectsSurviveAndEverythingElseIsDestroyed) {
     ASSERT_EQ(rig.world.loadSceneNow(2), std::nullopt);
     EXPECT_TRUE(kept);
     EXPECT_FALSE(gone);
-    EXPECT_EQ(rig.journal, (Journal{"Gone.onDisable", "Gone.onDestroy"})) << "kept objects get no calls";
+    EXPECT_EQ(rig.journal, (Journal{"Gone.onDisable", "Gone.onDestroy"}))
+        << "kept objects get no calls";
     EXPECT_NE(rig.world.find("Kept/KeptChild"), nullptr);
     EXPECT_EQ(rig.world.objectCount(), 2u);
 
@@ -201,13 +206,15 @@ TEST(SceneLoad, TheDuplicateOfAKeptSingletonGoesBeforeTheFirstFrame) {
     ASSERT_EQ(rig.world.loadSceneNow(1), std::nullopt); // scene 1 holds a second Manager
     EXPECT_EQ(rig.journal, (Journal{"Manager.awake"}));
     int managers = 0;
-    for (SceneObject* o : rig.world.roots()) managers += o->name() == "Manager";
+    for (SceneObject* o : rig.world.roots())
+        managers += o->name() == "Manager";
     EXPECT_EQ(managers, 1);
     EXPECT_EQ(RtSceneProbe::instance, first);
 
     rig.journal.clear();
     rig.world.step(0.1f);
-    EXPECT_EQ(rig.journal, (Journal{"Manager.update", "Helper.update"})) << "only the first copy plays";
+    EXPECT_EQ(rig.journal, (Journal{"Manager.update", "Helper.update"}))
+        << "only the first copy plays";
 }
 
 TEST(SceneLoad, SequencesOfKeptObjectsGoOnAndTheRestStop) {
@@ -229,12 +236,14 @@ TEST(SceneLoad, SequencesOfKeptObjectsGoOnAndTheRestStop) {
     kept->loadAt = 1; // and one asked for during a frame
     rig.world.step(0.1f);
     EXPECT_TRUE(rig.world.isSequenceRunning(keptSeq));
-    for (int i = 0; i < 4; ++i) rig.world.step(0.1f);
+    for (int i = 0; i < 4; ++i)
+        rig.world.step(0.1f);
     EXPECT_EQ(kept->hits, 1);
     EXPECT_EQ(kept->framesFreed, 1);
     EXPECT_FALSE(rig.world.isSequenceRunning(keptSeq));
     int ends = 0;
-    for (const std::string& e : rig.journal) ends += e.find("sequence end") != std::string::npos;
+    for (const std::string& e : rig.journal)
+        ends += e.find("sequence end") != std::string::npos;
     EXPECT_EQ(ends, 1);
 }
 
@@ -255,14 +264,17 @@ TEST(SceneLoad, ContactsWithUnloadedObjectsAreDroppedWithoutEndCalls) {
                             }};
     ASSERT_EQ(rig.world.loadSceneNow(1), std::nullopt);
     rig.world.step(0.02f);
-    auto has = [&](const char* e) { return std::find(rig.journal.begin(), rig.journal.end(), e) != rig.journal.end(); };
+    auto has = [&](const char* e) {
+        return std::find(rig.journal.begin(), rig.journal.end(), e) != rig.journal.end();
+    };
     ASSERT_TRUE(has("Bed.enter"));
 
     rig.journal.clear();
     ASSERT_EQ(rig.world.loadSceneNow(2), std::nullopt);
     rig.world.step(0.02f);
     rig.world.step(0.02f);
-    for (const std::string& e : rig.journal) EXPECT_EQ(e.find("exit"), std::string::npos) << e;
+    for (const std::string& e : rig.journal)
+        EXPECT_EQ(e.find("exit"), std::string::npos) << e;
     EXPECT_EQ(rig.world.physics().contactCount(), 0u);
 
     // An overlap in the next scene begins afresh.

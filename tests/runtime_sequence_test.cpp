@@ -21,30 +21,53 @@ struct FrameGuard {
 
 class RtSequencer : public Behaviour {
     PAW_COMPONENT(RtSequencer)
-public:
+  public:
     explicit RtSequencer(Journal& j) : journal(&j) {}
     Journal* journal;
     int hits = 0; // written after each wait: a resume on a dead object touches freed memory
 
     // What the update does in the frame the test picks.
-    enum class Act { None, Deactivate, Destroy, DeactivateParent, DestroyParent, StartOnce, StartTicking };
+    enum class Act {
+        None,
+        Deactivate,
+        Destroy,
+        DeactivateParent,
+        DestroyParent,
+        StartOnce,
+        StartTicking
+    };
     Act act = Act::None;
     uint64_t actInFrame = 0;
     float startSeconds = 0;
     void update() override {
         if (act == Act::None || world().frameCount() != actInFrame) return;
         switch (act) {
-        case Act::None: break;
-        case Act::Deactivate: object().setActive(false); break;
-        case Act::Destroy: world().destroy(object()); break;
-        case Act::DeactivateParent: object().parent()->setActive(false); break;
-        case Act::DestroyParent: world().destroy(*object().parent()); break;
-        case Act::StartOnce: startSequence(waitThenNote(startSeconds)); break;
-        case Act::StartTicking: startSequence(everyFrame(2)); break;
+        case Act::None:
+            break;
+        case Act::Deactivate:
+            object().setActive(false);
+            break;
+        case Act::Destroy:
+            world().destroy(object());
+            break;
+        case Act::DeactivateParent:
+            object().parent()->setActive(false);
+            break;
+        case Act::DestroyParent:
+            world().destroy(*object().parent());
+            break;
+        case Act::StartOnce:
+            startSequence(waitThenNote(startSeconds));
+            break;
+        case Act::StartTicking:
+            startSequence(everyFrame(2));
+            break;
         }
     }
 
-    void note(std::string s) { journal->push_back(std::move(s) + " @" + std::to_string(world().frameCount())); }
+    void note(std::string s) {
+        journal->push_back(std::move(s) + " @" + std::to_string(world().frameCount()));
+    }
 
     Sequence waitThenNote(float seconds) {
         note("begin");
@@ -102,7 +125,8 @@ public:
     }
     Sequence fanOut(int count) {
         co_await nextFrame();
-        for (int i = 0; i < count; ++i) startSequence(everyFrame(2));
+        for (int i = 0; i < count; ++i)
+            startSequence(everyFrame(2));
         ++hits;
         note("fanned out");
     }
@@ -113,7 +137,8 @@ public:
 // Journal entries whose text starts with what.
 int count(const Journal& j, const std::string& what) {
     int n = 0;
-    for (const std::string& e : j) n += e.rfind(what, 0) == 0;
+    for (const std::string& e : j)
+        n += e.rfind(what, 0) == 0;
     return n;
 }
 
@@ -130,7 +155,8 @@ struct Rig {
         world.activate(*parent);
     }
     void run(int frames, float dt = 0.1f) {
-        for (int i = 0; i < frames; ++i) world.step(dt);
+        for (int i = 0; i < frames; ++i)
+            world.step(dt);
     }
 };
 
@@ -145,7 +171,8 @@ TEST(Sequence, StartingRunsItAtOnceUpToItsFirstWait) {
     SequenceId quick = rig.seq->startSequence(rig.seq->noWait());
     EXPECT_EQ(rig.journal.back(), "ran @0");
     EXPECT_NE(quick, 0u);
-    EXPECT_FALSE(rig.seq->isSequenceRunning(quick)) << "a sequence with no wait has ended when start returns";
+    EXPECT_FALSE(rig.seq->isSequenceRunning(quick))
+        << "a sequence with no wait has ended when start returns";
     EXPECT_EQ(rig.world.runningSequenceCount(), 1u);
 }
 
@@ -157,16 +184,14 @@ TEST(Sequence, WaitSecondsResumesInTheFirstFrameAtOrAfterTheTime) {
         uint64_t endFrame;
     };
     const Case cases[] = {
-        {0.1f, 0, 0.0f, 1},    // a zero wait still yields to the next frame
-        {0.1f, 0, 0.25f, 3},
-        {0.1f, 0, 0.5f, 5},
-        {0.1f, 7, 0.5f, 12},   // counted from the time it started
-        {1 / 60.f, 0, 0.5f, 30},
-        {0.5f, 0, 0.1f, 1},    // a long frame passes a short wait
+        {0.1f, 0, 0.0f, 1}, // a zero wait still yields to the next frame
+        {0.1f, 0, 0.25f, 3},     {0.1f, 0, 0.5f, 5},
+        {0.1f, 7, 0.5f, 12},                         // counted from the time it started
+        {1 / 60.f, 0, 0.5f, 30}, {0.5f, 0, 0.1f, 1}, // a long frame passes a short wait
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("wait " + std::to_string(c.seconds) + " s after " + std::to_string(c.framesBefore) +
-                     " frames of " + std::to_string(c.dt) + " s");
+        SCOPED_TRACE("wait " + std::to_string(c.seconds) + " s after " +
+                     std::to_string(c.framesBefore) + " frames of " + std::to_string(c.dt) + " s");
         Rig rig;
         rig.run(c.framesBefore, c.dt);
         rig.seq->startSequence(rig.seq->waitThenNote(c.seconds));
@@ -271,11 +296,20 @@ TEST(Sequence, StopsForGoodWhenItsObjectIsDeactivatedOrDestroyed) {
             rig.seq->actInFrame = 3;
         } else {
             switch (c.act) {
-            case Act::Deactivate: rig.object->setActive(false); break;
-            case Act::Destroy: rig.world.destroy(*rig.object); break;
-            case Act::DeactivateParent: rig.parent->setActive(false); break;
-            case Act::DestroyParent: rig.world.destroy(*rig.parent); break;
-            default: break;
+            case Act::Deactivate:
+                rig.object->setActive(false);
+                break;
+            case Act::Destroy:
+                rig.world.destroy(*rig.object);
+                break;
+            case Act::DeactivateParent:
+                rig.parent->setActive(false);
+                break;
+            case Act::DestroyParent:
+                rig.world.destroy(*rig.parent);
+                break;
+            default:
+                break;
             }
             EXPECT_FALSE(rig.world.isSequenceRunning(id));
         }
@@ -324,7 +358,8 @@ TEST(Sequence, CannotStartOnAnInactiveObject) {
     EXPECT_EQ(again, 0u);
     EXPECT_TRUE(rig.journal.empty()) << "the body never runs";
     int lines = 0;
-    for (const std::string& l : rig.world.log().lines()) lines += l.find("inactive object \"Parent/A\"") != std::string::npos;
+    for (const std::string& l : rig.world.log().lines())
+        lines += l.find("inactive object \"Parent/A\"") != std::string::npos;
     EXPECT_EQ(lines, 1) << "logged once";
 }
 

@@ -37,7 +37,8 @@ std::vector<std::string> words(const std::string& line, std::string& error) {
     std::vector<std::string> out;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
         if (i >= line.size()) break;
         std::string w;
         if (line[i] == '"') {
@@ -49,7 +50,8 @@ std::vector<std::string> words(const std::string& line, std::string& error) {
             w = line.substr(i + 1, end - i - 1);
             i = end + 1;
         } else {
-            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) w += line[i++];
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+                w += line[i++];
         }
         out.push_back(w);
     }
@@ -76,11 +78,13 @@ std::string checkCommand(const Command& c) {
     if (v == "wait") {
         if (auto e = need(1, 1, "wait SECONDS"); !e.empty()) return e;
         float s;
-        if (!parseFloat(c.args[0], s) || s < 0) return "expected seconds >= 0, got \"" + c.args[0] + "\"";
+        if (!parseFloat(c.args[0], s) || s < 0)
+            return "expected seconds >= 0, got \"" + c.args[0] + "\"";
     } else if (v == "frames") {
         if (auto e = need(1, 1, "frames N"); !e.empty()) return e;
         int n;
-        if (!parseInt(c.args[0], n) || n < 0) return "expected a frame count >= 0, got \"" + c.args[0] + "\"";
+        if (!parseInt(c.args[0], n) || n < 0)
+            return "expected a frame count >= 0, got \"" + c.args[0] + "\"";
     } else if (v == "down" || v == "move" || v == "sdown" || v == "smove") {
         if (auto e = need(3, 3, (v + " F X Y").c_str()); !e.empty()) return e;
         if (auto e = finger(c.args[0]); !e.empty()) return e;
@@ -103,11 +107,12 @@ std::string checkCommand(const Command& c) {
 
 // Plays a script against a session, one command at a time.
 class ScriptPlayer {
-public:
+  public:
     ScriptPlayer(Session& s) : session_(s) {}
 
     void frames(int n) {
-        for (int i = 0; i < n; ++i) session_.step(kFrame, tracker_.nextFrame());
+        for (int i = 0; i < n; ++i)
+            session_.step(kFrame, tracker_.nextFrame());
     }
 
     std::string run(const Command& c) {
@@ -121,8 +126,10 @@ public:
             frames(f(0));
         } else if (c.verb == "down" || c.verb == "move") {
             Vec3 s = w.worldToScreen({num(1), num(2), 0});
-            if (c.verb == "down") tracker_.down(f(0), {s.x, s.y});
-            else tracker_.move(f(0), {s.x, s.y});
+            if (c.verb == "down")
+                tracker_.down(f(0), {s.x, s.y});
+            else
+                tracker_.move(f(0), {s.x, s.y});
         } else if (c.verb == "sdown") {
             tracker_.down(f(0), {num(1), num(2)});
         } else if (c.verb == "smove") {
@@ -141,7 +148,8 @@ public:
         } else if (c.verb == "load") {
             int index = -1;
             if (!parseInt(a[0], index)) index = session_.content().sceneIndex(a[0]);
-            if (index < 0 || session_.content().sceneName(index).empty()) return "no scene \"" + a[0] + "\"";
+            if (index < 0 || session_.content().sceneName(index).empty())
+                return "no scene \"" + a[0] + "\"";
             if (auto e = w.loadSceneNow(index)) return *e;
         } else if (c.verb == "call") {
             SceneObject* o = w.find(a[0]);
@@ -152,14 +160,16 @@ public:
             if (!op) return a[1] + " has no operation \"" + a[2] + "\"";
             Value arg;
             std::string text = a.size() > 3 ? a[3] : "";
-            if (auto e = parseArgument(op->arg, text, arg, [&](const std::string& p) { return w.find(p); }); !e.empty())
+            if (auto e = parseArgument(op->arg, text, arg,
+                                       [&](const std::string& p) { return w.find(p); });
+                !e.empty())
                 return e;
             if (auto e = w.call(*o, a[1], a[2], arg); !e.empty()) return e;
         }
         return {};
     }
 
-private:
+  private:
     Session& session_;
     TouchTracker tracker_;
 };
@@ -185,14 +195,15 @@ std::string parseRunOptions(const std::vector<std::string>& args, RunOptions& ou
             if (auto e = value(v); !e.empty()) return e;
             uint64_t s = 0;
             auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
-            if (ec != std::errc() || p != v.data() + v.size()) return "--seed needs a whole number, got \"" + v + "\"";
+            if (ec != std::errc() || p != v.data() + v.size())
+                return "--seed needs a whole number, got \"" + v + "\"";
             out.session.seed = s;
         } else if (a == "--resolution") {
             if (auto e = value(v); !e.empty()) return e;
             size_t x = v.find('x');
             int w = 0, h = 0;
-            if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) || w < 16 ||
-                h < 16 || w > 16384 || h > 16384)
+            if (x == std::string::npos || !parseInt(v.substr(0, x), w) ||
+                !parseInt(v.substr(x + 1), h) || w < 16 || h < 16 || w > 16384 || h > 16384)
                 return "--resolution needs WIDTHxHEIGHT (16..16384), got \"" + v + "\"";
             out.session.resolution = {static_cast<float>(w), static_cast<float>(h)};
         } else if (a == "--script") {
@@ -205,7 +216,8 @@ std::string parseRunOptions(const std::vector<std::string>& args, RunOptions& ou
         } else if (a == "--seconds") {
             if (auto e = value(v); !e.empty()) return e;
             float s;
-            if (!parseFloat(v, s) || s < 0) return "--seconds needs a number of seconds, got \"" + v + "\"";
+            if (!parseFloat(v, s) || s < 0)
+                return "--seconds needs a number of seconds, got \"" + v + "\"";
             out.seconds = s;
         } else if (a == "--dump-state") {
             if (auto e = value(out.dumpState); !e.empty()) return e;
@@ -260,8 +272,10 @@ int runHeadless(const RunOptions& options, const Screenshotter& screenshot, std:
         }
     }
     int tail = 1;
-    if (options.frames) tail = *options.frames;
-    else if (options.seconds) tail = static_cast<int>(std::lround(*options.seconds / kFrame));
+    if (options.frames)
+        tail = *options.frames;
+    else if (options.seconds)
+        tail = static_cast<int>(std::lround(*options.seconds / kFrame));
     player.frames(tail);
 
     if (!options.dumpState.empty()) {
@@ -344,9 +358,11 @@ Json stateDump(World& w) {
             if (!info || !info->isBehaviour) continue;
             Json fields = Json::object();
             void* self = info->self(*c);
-            for (const FieldInfo& f : info->fields) fields[f.name] = f.save(self);
+            for (const FieldInfo& f : info->fields)
+                fields[f.name] = f.save(self);
             std::string key = info->name;
-            for (int n = 2; behaviours.contains(key); ++n) key = info->name + "#" + std::to_string(n);
+            for (int n = 2; behaviours.contains(key); ++n)
+                key = info->name + "#" + std::to_string(n);
             behaviours[key] = fields;
         }
         if (!behaviours.empty()) j["behaviours"] = behaviours;
@@ -396,8 +412,9 @@ int validateContent(const std::string& contentDir, std::ostream& out, std::ostre
             ++templates;
         }
     }
-    out << "pawhouse: checked " << houses.size() << " house(s), " << scenes << " scene(s), " << templates
-        << " template(s): " << (problems ? std::to_string(problems) + " problem(s)" : std::string("all good")) << "\n";
+    out << "pawhouse: checked " << houses.size() << " house(s), " << scenes << " scene(s), "
+        << templates << " template(s): "
+        << (problems ? std::to_string(problems) + " problem(s)" : std::string("all good")) << "\n";
     return problems ? 1 : 0;
 }
 

@@ -15,11 +15,11 @@ namespace paw {
 
 struct RunOptions {
     Session::Options session;
-    std::string script;                 // path of the script, "" for none
+    std::string script; // path of the script, "" for none
     std::optional<int> frames;
     std::optional<float> seconds;
-    std::string dumpState;              // path of the state dump, "" for none
-    std::string screenshot;             // path of the PNG, "" for none
+    std::string dumpState;  // path of the state dump, "" for none
+    std::string screenshot; // path of the PNG, "" for none
 };
 
 // Parses the arguments that follow --headless; returns an error text or "".

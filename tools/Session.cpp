@@ -63,8 +63,10 @@ std::optional<std::string> Session::open(const Options& options) {
     content_.applySettings(w);
     int index = -1;
     const std::string& s = options.scene;
-    if (!s.empty() && s.size() <= 6 && s.find_first_not_of("0123456789") == std::string::npos) index = std::stoi(s);
-    else index = content_.sceneIndex(s);
+    if (!s.empty() && s.size() <= 6 && s.find_first_not_of("0123456789") == std::string::npos)
+        index = std::stoi(s);
+    else
+        index = content_.sceneIndex(s);
     if (index < 0 || content_.sceneName(index).empty())
         return "house \"" + content_.houseName() + "\" has no scene \"" + s + "\"";
     if (auto err = w.loadSceneNow(index)) return *err;

@@ -15,11 +15,11 @@ namespace paw {
 void registerAllTypes();
 
 class Session {
-public:
+  public:
     struct Options {
         std::string contentDir = PAWHOUSE_CONTENT_DIR;
-        std::string house;          // "" = the first house
-        std::string scene = "1";    // build index or scene name
+        std::string house;       // "" = the first house
+        std::string scene = "1"; // build index or scene name
         std::optional<uint64_t> seed;
         Vec2 resolution{1280, 720};
     };
@@ -31,7 +31,7 @@ public:
     // One frame of dt seconds with this frame's touch list.
     void step(float dt, std::vector<Touch> touches);
 
-private:
+  private:
     ContentPack content_;
     std::unique_ptr<World> world_;
 };

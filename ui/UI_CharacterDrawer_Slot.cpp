@@ -26,8 +26,9 @@ void UI_CharacterDrawer_Slot::UpdateDollOccupancy(bool x, int thisDollsTabNumber
 }
 
 bool UI_CharacterDrawer_Slot::isOccupiedOnTab(int tab) const {
-    const bool flags[] = {isOccupiedOnTab01, isOccupiedOnTab02, isOccupiedOnTab03, isOccupiedOnTab04,
-                          isOccupiedOnTab05, isOccupiedOnTab06, isOccupiedOnTab07};
+    const bool flags[] = {isOccupiedOnTab01, isOccupiedOnTab02, isOccupiedOnTab03,
+                          isOccupiedOnTab04, isOccupiedOnTab05, isOccupiedOnTab06,
+                          isOccupiedOnTab07};
     return tab >= 1 && tab <= 7 && flags[tab - 1];
 }
 

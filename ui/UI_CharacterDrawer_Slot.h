@@ -8,7 +8,7 @@ namespace paw {
 
 class UI_CharacterDrawer_Slot : public Behaviour {
     PAW_COMPONENT(UI_CharacterDrawer_Slot)
-public:
+  public:
     bool isOccupiedOnTab01 = false, isOccupiedOnTab02 = false, isOccupiedOnTab03 = false,
          isOccupiedOnTab04 = false, isOccupiedOnTab05 = false, isOccupiedOnTab06 = false,
          isOccupiedOnTab07 = false;

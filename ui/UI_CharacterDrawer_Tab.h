@@ -9,7 +9,7 @@ namespace paw {
 
 class UI_CharacterDrawer_Tab : public Behaviour {
     PAW_COMPONENT(UI_CharacterDrawer_Tab)
-public:
+  public:
     int tabNumber = 1;
     bool isActiveTab = false;
 

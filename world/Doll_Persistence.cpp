@@ -21,6 +21,8 @@ void Doll_Persistence::reflect(Reflector<Doll_Persistence>& r) {
     r.field("MyDoll", &Doll_Persistence::MyDoll);
 }
 
-void Doll_Persistence::awake() { MyDoll.reset(object().get<Doll_Controller>()); }
+void Doll_Persistence::awake() {
+    MyDoll.reset(object().get<Doll_Controller>());
+}
 
 } // namespace paw

@@ -12,7 +12,7 @@ class Doll_Controller;
 
 class Doll_Persistence : public Behaviour {
     PAW_COMPONENT(Doll_Persistence)
-public:
+  public:
     int dollIsOnLevel = 0;
     Vec3 lastPosition;
     std::string lastSortingLayer;

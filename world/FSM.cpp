@@ -6,8 +6,12 @@ namespace paw {
 
 void FSM::reflect(Reflector<FSM>&) {}
 
-void FSM::awake() { claimKeepAliveInstance(instance, *this); }
+void FSM::awake() {
+    claimKeepAliveInstance(instance, *this);
+}
 
-void FSM::onDestroy() { releaseKeepAliveInstance(instance, *this); }
+void FSM::onDestroy() {
+    releaseKeepAliveInstance(instance, *this);
+}
 
 } // namespace paw

@@ -10,7 +10,7 @@ namespace paw {
 
 class FSM : public Behaviour {
     PAW_COMPONENT(FSM)
-public:
+  public:
     static inline FSM* instance = nullptr;
     static inline int dollCount = 0;
     static inline int propCount = 0;

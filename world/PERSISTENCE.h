@@ -11,7 +11,7 @@ namespace paw {
 
 class PERSISTENCE : public Behaviour {
     PAW_COMPONENT(PERSISTENCE)
-public:
+  public:
     static inline PERSISTENCE* instance = nullptr;
     std::vector<Color> furColours;
 

@@ -57,8 +57,10 @@ int main(int argc, char** argv) {
             return 2;
         }
         const Json* entry = nullptr;
-        if (path == "@camera") entry = &dump["camera"];
-        else if (path == "@scene") entry = &dump["scene"];
+        if (path == "@camera")
+            entry = &dump["camera"];
+        else if (path == "@scene")
+            entry = &dump["scene"];
         else
             for (const Json& o : dump["objects"])
                 if (o["path"] == path) entry = &o;
@@ -76,18 +78,24 @@ int main(int argc, char** argv) {
         }
         const Json& actual = (*entry)[ptr];
         bool ok = false;
-        if (op == "==") ok = actual == expected;
-        else if (op == "!=") ok = actual != expected;
-        else if (op == "~=") ok = actual.is_number() && expected.is_number() && std::fabs(actual.get<double>() - expected.get<double>()) < 1e-3;
-        else if (op == "<") ok = actual.is_number() && actual.get<double>() < expected.get<double>();
-        else if (op == ">") ok = actual.is_number() && actual.get<double>() > expected.get<double>();
+        if (op == "==")
+            ok = actual == expected;
+        else if (op == "!=")
+            ok = actual != expected;
+        else if (op == "~=")
+            ok = actual.is_number() && expected.is_number() &&
+                 std::fabs(actual.get<double>() - expected.get<double>()) < 1e-3;
+        else if (op == "<")
+            ok = actual.is_number() && actual.get<double>() < expected.get<double>();
+        else if (op == ">")
+            ok = actual.is_number() && actual.get<double>() > expected.get<double>();
         else {
             std::cerr << argv[1] << ":" << n << ": unknown operator " << op << "\n";
             return 2;
         }
         if (!ok) {
-            std::cerr << argv[1] << ":" << n << ": " << path << " " << field << " is " << actual.dump() << ", expected "
-                      << op << " " << expected.dump() << "\n";
+            std::cerr << argv[1] << ":" << n << ": " << path << " " << field << " is "
+                      << actual.dump() << ", expected " << op << " " << expected.dump() << "\n";
             ++failures;
         }
     }
