@@ -243,8 +243,11 @@ void PhysicsWorld::step(float dt) {
                 body,
                 !body || body->bodyType == BodyType::Static,
                 c->isTrigger,
-                o.layer()};
+                o.layer(),
+                false};
         p.box = p.hull.bounds();
+        p.axisAligned = c->shape() == ColliderShape::Box && p.hull.points[0].y == p.hull.points[1].y &&
+                        p.hull.points[0].x == p.hull.points[3].x;
         proxies_.push_back(p);
     }
     // The colliders are kept in last step's sweep order, so the proxies arrive nearly sorted
@@ -278,7 +281,9 @@ void PhysicsWorld::step(float dt) {
             if (a.isStatic && b.isStatic) continue;
             if (a.body && a.body == b.body) continue;
             if (!layersInteract(a.layer, b.layer)) continue;
-            if (!a.box.overlaps(b.box) || hullDistance(a.hull, b.hull) > 0) continue;
+            if (!a.box.overlaps(b.box)) continue;
+            // Two unturned boxes overlap exactly when their bounds do.
+            if (!(a.axisAligned && b.axisAligned) && hullDistance(a.hull, b.hull) > 0) continue;
             if (a.collider->serial_ < b.collider->serial_)
                 scratch_.push_back(
                     {a.collider->serial_, b.collider->serial_, a.collider, b.collider});

@@ -154,6 +154,7 @@ class PhysicsWorld {
         bool isStatic;
         bool isTrigger; // copies of the collider's flag and its object's layer, so the
         int layer;      // sweep reads only the proxy array
+        bool axisAligned; // an unturned box: its bounds are its shape
     };
     enum class ContactEvent { Begin, Stay, End };
     static void report(const Pair& p, ContactEvent e);
