@@ -246,7 +246,8 @@ void PhysicsWorld::step(float dt) {
                 o.layer(),
                 false};
         p.box = p.hull.bounds();
-        p.axisAligned = c->shape() == ColliderShape::Box && p.hull.points[0].y == p.hull.points[1].y &&
+        p.axisAligned = c->shape() == ColliderShape::Box &&
+                        p.hull.points[0].y == p.hull.points[1].y &&
                         p.hull.points[0].x == p.hull.points[3].x;
         proxies_.push_back(p);
     }

@@ -152,8 +152,8 @@ class PhysicsWorld {
         Aabb box;
         Rigidbody2D* body;
         bool isStatic;
-        bool isTrigger; // copies of the collider's flag and its object's layer, so the
-        int layer;      // sweep reads only the proxy array
+        bool isTrigger;   // copies of the collider's flag and its object's layer, so the
+        int layer;        // sweep reads only the proxy array
         bool axisAligned; // an unturned box: its bounds are its shape
     };
     enum class ContactEvent { Begin, Stay, End };

@@ -125,11 +125,16 @@ void World::runCreation(SceneObject& o) {
             b->awake();
         }
         if (o.destroyPending_) {
+            // The behaviour that destroyed its object, and every one not yet created, get no
+            // further call. Behaviours created before it on the same object are disabled
+            // and destroyed as usual, so nothing they subscribed to is left dangling.
+            b->noMoreCalls_ = true;
             std::vector<SceneObject*> tree;
             collectSubtree(o, tree);
             for (SceneObject* t : tree)
                 for (auto& c : t->components_)
-                    if (auto* tb = dynamic_cast<Behaviour*>(c.get())) tb->noMoreCalls_ = true;
+                    if (auto* tb = dynamic_cast<Behaviour*>(c.get()); tb && !tb->awoken_)
+                        tb->noMoreCalls_ = true;
             return;
         }
         if (!o.activeInHierarchy_) return;

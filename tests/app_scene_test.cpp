@@ -30,7 +30,8 @@ TEST_P(FirstScenePicture, HasTheSizeAndShowsEveryDollInItsFur) {
     options.resolution = res;
     options.seed = 1;
     ASSERT_EQ(session.open(options), std::nullopt);
-    for (int i = 0; i < 30; ++i) session.step(1.0f / 60, {}); // the dolls settle
+    for (int i = 0; i < 30; ++i)
+        session.step(1.0f / 60, {}); // the dolls settle
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("pawhouse_scene_" + std::to_string(int(res.x)) + ".png"))
                                  .string();
@@ -61,7 +62,7 @@ TEST_P(FirstScenePicture, HasTheSizeAndShowsEveryDollInItsFur) {
     for (SceneObject* o : world.objects()) {
         auto* doll = o->get<Doll_Controller>();
         if (!doll) continue;
-        Vec3 s = world.worldToScreen(o->position() + Vec3{0, -0.2f, 0}); // the belly
+        Vec3 s = world.worldToScreen(o->position() + Vec3{0, -0.2f, 0});          // the belly
         if (s.x < 4 || s.x >= res.x - 4 || s.y < 4 || s.y >= res.y - 4) continue; // off screen
         auto* body = o->find("Body")->get<SpriteRenderer>();
         Color fur = body->color;

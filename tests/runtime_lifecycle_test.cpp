@@ -359,6 +359,26 @@ TEST(Lifecycle, AnObjectDestroyedDuringItsOwnCreationGetsNoFurtherCall) {
     EXPECT_EQ(RtSingleton::instance, nullptr);
 }
 
+TEST(Lifecycle, BehavioursCreatedBeforeTheSelfDestroyingOneAreTornDownAsUsual) {
+    // A behaviour ahead of the singleton on the duplicate's object was created and enabled;
+    // it must still hear onDisable and onDestroy, or whatever it subscribed to would dangle.
+    Journal j;
+    World w;
+    SceneObject& first = w.createObject("First");
+    first.add<RtSingleton>().journal = &j;
+    w.activate(first);
+
+    SceneObject& dup = w.createObject("Dup");
+    probe(dup, j); // before the singleton
+    dup.add<RtSingleton>().journal = &j;
+    j.clear();
+    w.activate(dup);
+    w.step(0.02f);
+    EXPECT_EQ(j, (Journal{"Dup.awake", "Dup.onEnable", "Dup.RtSingleton.awake", "Dup.onDisable",
+                          "Dup.onDestroy"}));
+    RtSingleton::instance = nullptr;
+}
+
 namespace {
 
 // Creates an object with a probe during its update, once.
