@@ -192,7 +192,8 @@ ArtTexture ArtCache::turned(const std::string& name, float width, float height, 
     if (!t && (e.textures.empty() || settled(e, key)))
         t = rasterise(e, name, std::nullopt, key, turn);
     if (!t) return {};
-    return {t->texture.get(), t->width, t->height, true};
+    return {t->texture.get(), t->width, t->height, true,
+            t->pixels.empty() ? nullptr : t->pixels.data()};
 }
 
 ArtCache::Texture* ArtCache::find(Entry& e, Key key) {
@@ -220,7 +221,8 @@ ArtTexture ArtCache::textureOf(Entry& e, const std::string& name, std::optional<
     const Key exact{side(width), side(height)};
     auto result = [&](Texture* t) {
         if (!t) return ArtTexture{};
-        return ArtTexture{t->texture.get(), t->width, t->height, t->key == exact};
+        return ArtTexture{t->texture.get(), t->width, t->height, t->key == exact,
+                          t->pixels.empty() ? nullptr : t->pixels.data()};
     };
     if (Texture* t = find(e, exact)) return result(t);
     // A new art, or a size that has held still: its own exact texture.
@@ -241,6 +243,8 @@ ArtCache::Texture* ArtCache::rasterise(Entry& e, const std::string& name,
                !error.empty()) {
         // Broken art stays broken: report it once and draw the stand-in from now on.
         e.failed = true;
+        for (Texture& t : e.textures)
+            if (!t.pixels.empty()) retired_.push_back(std::move(t.pixels));
         e.textures.clear();
         errors_.push_back(error);
         return nullptr;
@@ -258,7 +262,9 @@ ArtCache::Texture* ArtCache::rasterise(Entry& e, const std::string& name,
     SDL_UpdateTexture(texture.get(), nullptr, pixels.argb.data(), w * 4);
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
-    e.textures.push_back({key, w, h, std::move(texture), frame_});
+    std::vector<uint32_t> kept;
+    if (keepPixels_) kept = std::move(pixels.argb);
+    e.textures.push_back({key, w, h, std::move(texture), frame_, std::move(kept)});
     return &e.textures.back();
 }
 
@@ -267,6 +273,7 @@ std::vector<std::string> ArtCache::takeErrors() {
 }
 
 void ArtCache::endFrame() {
+    retired_.clear();
     ++frame_;
     if (frame_ % 30 != 0) return; // a sweep now and then is plenty
     for (auto& [name, e] : entries_) {

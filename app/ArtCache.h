@@ -39,6 +39,10 @@ struct ArtTexture {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     bool exact = false; // exactly the asked size rounded to whole pixels: draw it 1:1
+    // The texture's own pixels (0xAARRGGBB, width x height, straight alpha) when the
+    // cache keeps them (keepPixels), so a 1:1 copy can be blended straight onto a
+    // software renderer's surface; else null.
+    const uint32_t* pixels = nullptr;
     explicit operator bool() const { return texture != nullptr; }
 };
 
@@ -64,6 +68,9 @@ class ArtCache {
     ArtTexture turned(const std::string& name, float width, float height, Turn turn);
     // Whether pictures should come turned from the cache (a software renderer).
     bool prefersTurnedArt() const { return software_; }
+    // Whether textures made from now on keep a copy of their pixels (ArtTexture::pixels),
+    // for a software renderer whose surface is blended onto directly.
+    void keepPixels(bool keep) { keepPixels_ = keep && software_; }
 
     // Errors met since the last call, each art's only once.
     std::vector<std::string> takeErrors();
@@ -94,6 +101,7 @@ class ArtCache {
         int width, height; // the texture's own size (a turned picture's box)
         TexturePtr texture;
         uint64_t lastUsed;
+        std::vector<uint32_t> pixels; // a copy of what the texture holds, if kept
     };
     // A key asked for in consecutive frames since `since`.
     struct Request {
@@ -120,10 +128,14 @@ class ArtCache {
     std::string artDir_;
     std::unordered_map<std::string, Entry> entries_;
     std::vector<std::string> errors_;
+    // Pixels of textures dropped mid-frame, kept until the frame ends: ArtTexture::pixels
+    // handed out this frame stay readable until endFrame.
+    std::vector<std::vector<uint32_t>> retired_;
     uint64_t frame_ = 0;
     uint64_t rasterisations_ = 0;
     int maxSide_ = kMaxTextureSide;
     bool software_ = false;
+    bool keepPixels_ = false;
 };
 
 } // namespace paw::app

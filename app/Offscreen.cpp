@@ -25,6 +25,7 @@ Offscreen::Offscreen(int width, int height, std::string artDir) {
         return;
     }
     renderer_ = std::make_unique<Renderer>(sdl_.get(), std::move(artDir));
+    renderer_->setCanvas(surface_.get());
 }
 
 Renderer::Stats Offscreen::draw(World& world) {

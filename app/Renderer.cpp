@@ -8,6 +8,10 @@
 #include <cmath>
 #include <iostream>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace paw::app {
 
 namespace {
@@ -32,6 +36,69 @@ ShapeArt shapeArtOf(SpriteShape s) {
     }
 }
 
+// One pixel of a straight-alpha source over a destination, as SDL's software renderer
+// blends it (SDL_BLENDMODE_BLEND, 32-bit ARGB onto 32-bit ARGB): each colour channel
+// becomes (s * a >> 8) + (d * (255 - a) >> 8) and alpha (255 * a >> 8) + (da * (255 - a)
+// >> 8), a fully clear source leaves the destination and an opaque one replaces it.
+inline uint32_t blendPixel(uint32_t s, uint32_t d) {
+    uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t sc = (s >> shift) & 0xff, dc = (d >> shift) & 0xff;
+        uint32_t sa = shift == 24 ? 255 : a;
+        uint32_t v = ((sc * sa) >> 8) + ((dc * (255 - a)) >> 8);
+        out |= std::min(v, 255u) << shift;
+    }
+    return out;
+}
+
+// A w x h block of source pixels over the destination, row pitches in pixels.
+void blendBlock(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w, int h) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ff = _mm_set1_epi16(0x00ff);
+    const __m128i alphaLane = _mm_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0);
+    // Eight 16-bit channels (two pixels) blended.
+    auto half = [&](__m128i s16, __m128i d16) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xff), 0xff);
+        __m128i sa = _mm_or_si128(a, alphaLane);
+        __m128i inv = _mm_xor_si128(a, ff);
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s16, sa), 8),
+                             _mm_srli_epi16(_mm_mullo_epi16(d16, inv), 8));
+    };
+#endif
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* s = src + size_t(y) * srcPitch;
+        uint32_t* d = dst + size_t(y) * dstPitch;
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= w; x += 4) {
+            __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            __m128i a32 = _mm_srli_epi32(sv, 24);
+            __m128i clear = _mm_cmpeq_epi32(a32, zero);
+            if (_mm_movemask_epi8(clear) == 0xffff) continue;
+            __m128i opaque = _mm_cmpeq_epi32(a32, _mm_set1_epi32(255));
+            if (_mm_movemask_epi8(opaque) == 0xffff) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sv);
+                continue;
+            }
+            __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+            __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+            __m128i mixed = _mm_packus_epi16(lo, hi);
+            __m128i out =
+                _mm_or_si128(_mm_or_si128(_mm_and_si128(opaque, sv), _mm_and_si128(clear, dv)),
+                             _mm_andnot_si128(_mm_or_si128(opaque, clear), mixed));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
+        }
+#endif
+        for (; x < w; ++x)
+            d[x] = blendPixel(s[x], d[x]);
+    }
+}
+
 constexpr Color kMissingArt{1, 0, 1, 1};
 constexpr float kPi = 3.14159265f;
 
@@ -40,6 +107,65 @@ constexpr float kPi = 3.14159265f;
 Renderer::Renderer(SDL_Renderer* renderer, std::string artDir)
     : renderer_(renderer), art_(renderer, std::move(artDir)), text_(renderer) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void Renderer::setCanvas(SDL_Surface* surface) {
+    canvas_ =
+        surface && surface->format->format == SDL_PIXELFORMAT_ARGB8888 && surface->pitch % 4 == 0
+            ? surface
+            : nullptr;
+    art_.keepPixels(canvas_ != nullptr);
+}
+
+void Renderer::copy(const ArtTexture& tex, const SDL_FRect& dst, Color tint) {
+    bool plain = toByte(tint.r) == 255 && toByte(tint.g) == 255 && toByte(tint.b) == 255 &&
+                 toByte(tint.a) == 255;
+    if (!direct_ || !plain || !tex.pixels || !tex.exact) {
+        beforeRendererDraw();
+        setTint(tex.texture, tint);
+        SDL_RenderCopyF(renderer_, tex.texture, nullptr, &dst);
+        return;
+    }
+    // What the renderer has queued goes onto the canvas first, to keep the order.
+    if (queued_) {
+        SDL_RenderFlush(renderer_);
+        queued_ = false;
+    }
+    int x = int(dst.x), y = int(dst.y);
+    int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    int x1 = std::min(x + tex.width, canvas_->w), y1 = std::min(y + tex.height, canvas_->h);
+    if (x0 >= x1 || y0 >= y1) return;
+    int pitch = canvas_->pitch / 4;
+    uint32_t* pixels = static_cast<uint32_t*>(canvas_->pixels);
+    Blend b{tex.pixels + size_t(y0 - y) * tex.width + (x0 - x), tex.width,
+            pixels + size_t(y0) * pitch + x0, x1 - x0, y1 - y0};
+    if (holding_)
+        pending_.push_back(b);
+    else
+        blendBlock(b.src, b.srcPitch, b.dst, pitch, b.width, b.height);
+}
+
+void Renderer::blendPending() {
+    if (pending_.empty()) return;
+    const int pitch = canvas_->pitch / 4;
+    // The canvas is far bigger than the cache: ask for the rows a few copies ahead.
+    constexpr size_t kAhead = 4;
+    auto fetch = [&](const Blend& b) {
+        for (int y = 0; y < b.height; ++y) {
+            const uint32_t* row = b.dst + size_t(y) * pitch;
+            for (int x = 0; x < b.width; x += 16)
+                __builtin_prefetch(row + x, 1);
+            __builtin_prefetch(row + b.width - 1, 1);
+        }
+    };
+    for (size_t i = 0; i < std::min(kAhead, pending_.size()); ++i)
+        fetch(pending_[i]);
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        if (i + kAhead < pending_.size()) fetch(pending_[i + kAhead]);
+        const Blend& b = pending_[i];
+        blendBlock(b.src, b.srcPitch, b.dst, pitch, b.width, b.height);
+    }
+    pending_.clear();
 }
 
 SDL_Point Renderer::outputSize() const {
@@ -91,12 +217,41 @@ Renderer::Stats Renderer::draw(World& world) {
     const Camera* cam = world.mainCamera();
     Color bg = cam ? cam->backgroundColor : Camera{}.backgroundColor;
     SDL_SetRenderDrawColor(renderer_, toByte(bg.r), toByte(bg.g), toByte(bg.b), 255);
-    SDL_RenderClear(renderer_);
+    direct_ = false;
+    if (canvas_) {
+        // Straight onto the canvas only while the renderer draws 1:1 onto all of it.
+        float sx = 0, sy = 0;
+        SDL_RenderGetScale(renderer_, &sx, &sy);
+        SDL_Rect port{};
+        SDL_RenderGetViewport(renderer_, &port);
+        direct_ = sx == 1 && sy == 1 && port.x == 0 && port.y == 0 && port.w == canvas_->w &&
+                  port.h == canvas_->h && SDL_RenderIsClipEnabled(renderer_) == SDL_FALSE &&
+                  !SDL_GetRenderTarget(renderer_);
+    }
+    if (direct_) {
+        // The same fill SDL's clear makes, but with ordinary stores, so the canvas stays
+        // in the cache for the sprites blended onto it next.
+        SDL_RenderFlush(renderer_);
+        uint32_t fill = SDL_MapRGBA(canvas_->format, toByte(bg.r), toByte(bg.g), toByte(bg.b), 255);
+        for (int y = 0; y < canvas_->h; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(
+                static_cast<unsigned char*>(canvas_->pixels) + size_t(y) * canvas_->pitch);
+            std::fill_n(row, canvas_->w, fill);
+        }
+        queued_ = false;
+    } else {
+        SDL_RenderClear(renderer_);
+        queued_ = true;
+    }
 
+    holding_ = direct_;
     for (const DrawItem& item : buildDrawList(world))
         drawSprite(*item.renderer, item.pose, view, stats);
+    blendPending();
+    holding_ = false;
     stats.particles = particles_.draw(renderer_, art_, world, view);
     drawControls(world, stats);
+    queued_ = true;
 
     art_.endFrame();
     text_.endFrame();
@@ -135,9 +290,7 @@ void Renderer::drawSprite(const SpriteRenderer& r, const Pose& pose, const View&
 
     if (!upright && artSize && art_.prefersTurnedArt()) {
         if (ArtTexture t = art_.turned(r.sprite, w, h, {angle, flipH, flipV})) {
-            setTint(t.texture, r.color);
-            SDL_FRect dst = placed(t, centre, w, h);
-            SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+            copy(t, placed(t, centre, w, h), r.color);
             ++stats.sprites;
             return;
         }
@@ -156,10 +309,9 @@ void Renderer::drawSprite(const SpriteRenderer& r, const Pose& pose, const View&
     }
     if (!tex) return;
     if (upright) {
-        setTint(tex.texture, tint);
-        SDL_FRect dst = placed(tex, centre, w, h);
-        SDL_RenderCopyF(renderer_, tex.texture, nullptr, &dst);
+        copy(tex, placed(tex, centre, w, h), tint);
     } else {
+        beforeRendererDraw();
         drawQuad(renderer_, tex.texture, centre, w, h, angle, flipH, flipV, tint);
     }
     ++stats.sprites;

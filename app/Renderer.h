@@ -32,6 +32,11 @@ class Renderer {
     // The picture of a sprite renderer in isolation at a pose (used by draw).
     void drawSprite(const SpriteRenderer& sprite, const Pose& pose, const View& view, Stats& stats);
 
+    // The surface a software renderer draws on (null for any other renderer): untinted
+    // 1:1 copies are then blended straight onto it, with the same arithmetic as SDL's own
+    // software blending but without its per-call and per-pixel costs.
+    void setCanvas(SDL_Surface* surface);
+
     ArtCache& art() { return art_; }
     TextCache& text() { return text_; }
     SDL_Renderer* sdl() const { return renderer_; }
@@ -53,11 +58,34 @@ class Renderer {
     // to whole pixels at its own size.
     static SDL_FRect placed(const ArtTexture& texture, SDL_FPoint centre, float w, float h);
     void reportErrors(World& world);
+    // Draws a 1:1 copy of a texture at whole-pixel dst, tinted; straight onto the canvas
+    // when it can, else through the SDL renderer.
+    void copy(const ArtTexture& texture, const SDL_FRect& dst, Color tint);
+    // Blends the copies held back for the canvas, in order.
+    void blendPending();
+    // Holds back nothing for the canvas, so the SDL renderer may draw next.
+    void beforeRendererDraw() {
+        blendPending();
+        queued_ = true;
+    }
 
     SDL_Renderer* renderer_;
     ArtCache art_;
     TextCache text_;
     ParticleDrawer particles_;
+    SDL_Surface* canvas_ = nullptr;
+    bool direct_ = false; // this frame, copies may go straight onto canvas_
+    bool queued_ = true;  // the SDL renderer may hold drawing not yet on the canvas
+    // Copies onto the canvas held back while the sprites are drawn, so each can fetch
+    // the canvas rows of the ones after it before it needs them.
+    struct Blend {
+        const uint32_t* src;
+        int srcPitch;
+        uint32_t* dst;
+        int width, height;
+    };
+    std::vector<Blend> pending_;
+    bool holding_ = false;
 };
 
 } // namespace paw::app

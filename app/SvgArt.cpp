@@ -60,46 +60,64 @@ void Turn::box(int width, int height, float degrees, int& boxWidth, int& boxHeig
     boxHeight = std::max(1, int(std::ceil(width * s + height * c - 1e-3)));
 }
 
+// librsvg is only ever asked to draw upright: with a turned drawing matrix some of its
+// versions fail ("InvalidSize") or abort the whole process on some angles. A turned or
+// mirrored picture is drawn upright first, then turned and mirrored by cairo.
 std::string SvgArt::rasterise(int width, int height, Pixels& out, Turn turn) const {
     if (width <= 0 || height <= 0) return "cannot rasterise " + path_ + " at an empty size";
     int outW = width, outH = height;
     if (!turn.none()) Turn::box(width, height, turn.degrees, outW, outH);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, outW, outH);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_t* upright = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = turn.none()
+                                   ? cairo_surface_reference(upright)
+                                   : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, outW, outH);
+    auto release = [&] {
         cairo_surface_destroy(surface);
-        return "cannot rasterise " + path_ + ": no memory for " + std::to_string(width) + "x" +
-               std::to_string(height) + " pixels";
+        cairo_surface_destroy(upright);
+    };
+    if (cairo_surface_status(upright) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        release();
+        return "cannot rasterise " + path_ + ": no memory for " + std::to_string(outW) + "x" +
+               std::to_string(outH) + " pixels";
     }
-    cairo_t* cr = cairo_create(surface);
-    if (!turn.none()) {
-        cairo_translate(cr, outW / 2.0, outH / 2.0);
-        cairo_rotate(cr, turn.degrees * M_PI / 180); // y points down: positive is clockwise
-        cairo_scale(cr, turn.flipH ? -1 : 1, turn.flipV ? -1 : 1);
-        cairo_translate(cr, -width / 2.0, -height / 2.0);
-    }
+    cairo_t* cr = cairo_create(upright);
     // Stretch the document's own box onto the target, whatever the aspect.
     cairo_scale(cr, width / width_, height / height_);
     RsvgRectangle viewport{0, 0, width_, height_};
     GError* gerr = nullptr;
     bool ok = rsvg_handle_render_document(handle_, cr, &viewport, &gerr);
     cairo_destroy(cr);
-    std::string error;
     if (!ok) {
-        error = "cannot draw art " + path_ + ": " + (gerr ? gerr->message : "render failed");
+        std::string error =
+            "cannot draw art " + path_ + ": " + (gerr ? gerr->message : "render failed");
         if (gerr) g_error_free(gerr);
-    } else {
-        cairo_surface_flush(surface);
-        out.width = outW;
-        out.height = outH;
-        out.argb.resize(size_t(outW) * outH);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < outH; ++y)
-            std::memcpy(&out.argb[size_t(y) * outW], data + size_t(y) * stride, size_t(outW) * 4);
-        unpremultiplyAndBleed(out);
+        release();
+        return error;
     }
-    cairo_surface_destroy(surface);
-    return error;
+    if (!turn.none()) {
+        cairo_surface_flush(upright);
+        cairo_t* tr = cairo_create(surface);
+        cairo_translate(tr, outW / 2.0, outH / 2.0);
+        cairo_rotate(tr, turn.degrees * M_PI / 180); // y points down: positive is clockwise
+        cairo_scale(tr, turn.flipH ? -1 : 1, turn.flipV ? -1 : 1);
+        cairo_translate(tr, -width / 2.0, -height / 2.0);
+        cairo_set_source_surface(tr, upright, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(tr), CAIRO_FILTER_GOOD);
+        cairo_paint(tr);
+        cairo_destroy(tr);
+    }
+    cairo_surface_flush(surface);
+    out.width = outW;
+    out.height = outH;
+    out.argb.resize(size_t(outW) * outH);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < outH; ++y)
+        std::memcpy(&out.argb[size_t(y) * outW], data + size_t(y) * stride, size_t(outW) * 4);
+    unpremultiplyAndBleed(out);
+    release();
+    return {};
 }
 
 void unpremultiplyAndBleed(Pixels& p) {

@@ -64,6 +64,26 @@ TEST(ShippedArt, EverySpriteTheContentNamesRasterises) {
     }
 }
 
+TEST(ShippedArt, EverySvgRasterisesTurnedAndMirrored) {
+    // Sleeping dolls lie turned by a quarter; held props turn by any angle. Each turn must
+    // give a picture, never an error (or worse, a library abort on some angles).
+    const Turn turns[] = {{30, false, false},  {45, false, false},  {90, false, false},
+                          {-90, false, false}, {135, false, false}, {180, false, false},
+                          {0, true, false},    {45, true, true}};
+    for (const auto& entry : fs::directory_iterator(kContent + "/art")) {
+        if (entry.path().extension() != ".svg") continue;
+        std::string error;
+        auto art = SvgArt::load(entry.path().string(), error);
+        ASSERT_TRUE(art) << error;
+        for (const Turn& t : turns) {
+            Pixels px;
+            EXPECT_EQ(art->rasterise(48, 40, px, t), "")
+                << entry.path().filename() << " turned " << t.degrees;
+            EXPECT_TRUE(hasInk(px)) << entry.path().filename() << " turned " << t.degrees;
+        }
+    }
+}
+
 // ---- Broken art ------------------------------------------------------------------
 
 class BrokenArt : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
