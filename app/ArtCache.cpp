@@ -105,16 +105,8 @@ void drawShape(ShapeArt kind, int w, int h, Pixels& out) {
         }
     }
     cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    out.width = w;
-    out.height = h;
-    out.argb.resize(size_t(w) * h);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(&out.argb[size_t(y) * w], data + size_t(y) * stride, size_t(w) * 4);
+    pixelsFromSurface(surface, out);
     cairo_surface_destroy(surface);
-    unpremultiplyAndBleed(out);
 }
 
 } // namespace

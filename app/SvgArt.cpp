@@ -107,17 +107,23 @@ std::string SvgArt::rasterise(int width, int height, Pixels& out, Turn turn) con
         cairo_paint(tr);
         cairo_destroy(tr);
     }
-    cairo_surface_flush(surface);
-    out.width = outW;
-    out.height = outH;
-    out.argb.resize(size_t(outW) * outH);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < outH; ++y)
-        std::memcpy(&out.argb[size_t(y) * outW], data + size_t(y) * stride, size_t(outW) * 4);
-    unpremultiplyAndBleed(out);
+    pixelsFromSurface(surface, out);
     release();
     return {};
+}
+
+void pixelsFromSurface(cairo_surface_t* surface, Pixels& out) {
+    cairo_surface_flush(surface);
+    const int w = cairo_image_surface_get_width(surface),
+              h = cairo_image_surface_get_height(surface);
+    out.width = w;
+    out.height = h;
+    out.argb.resize(size_t(w) * h);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&out.argb[size_t(y) * w], data + size_t(y) * stride, size_t(w) * 4);
+    unpremultiplyAndBleed(out);
 }
 
 void unpremultiplyAndBleed(Pixels& p) {

@@ -9,6 +9,8 @@
 
 typedef struct _RsvgHandle RsvgHandle;
 
+struct _cairo_surface; // cairo_surface_t
+
 namespace paw::app {
 
 // 0xAARRGGBB, straight (not premultiplied) alpha, rows top to bottom.
@@ -55,5 +57,8 @@ class SvgArt {
 // pixels the colour of an opaque neighbour, so linear filtering at the edges of a shape
 // blends towards the shape's own colour instead of towards black.
 void unpremultiplyAndBleed(Pixels& pixels);
+
+// Copies a finished cairo ARGB32 image surface into pixels, straight alpha and bled.
+void pixelsFromSurface(::_cairo_surface* surface, Pixels& out);
 
 } // namespace paw::app

@@ -386,7 +386,6 @@ void World::step(float dt) {
     ++frame_;
     deltaTime_ = dt;
     time_ += dt;
-    cameraCache_ = nullptr;
 
     ui_.processTouches(touches_);
     runPendingStarts();

@@ -110,13 +110,8 @@ void Camera_Controller::OnLevelFinishedLoading(int buildIndex) {
 }
 
 void Camera_Controller::CalculateEdgeBoundaries() {
-    Vec2 res = world().resolution();
-    float r = res.x / res.y;
-    ScreenAspectRatio = r;
-    if (auto inset = edgeBoundaryInset(r)) {
-        leftScreenLimit = LeftEdgeBoundary4x3 + *inset;
-        rightScreenLimit = RightEdgeBoundary4x3 - *inset;
-    }
+    calculateEdgeBoundaries(world().resolution(), LeftEdgeBoundary4x3, RightEdgeBoundary4x3,
+                            ScreenAspectRatio, leftScreenLimit, rightScreenLimit);
 }
 
 // The test comes before the step, so the camera may end up to one step past a limit.

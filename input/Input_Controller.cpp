@@ -44,13 +44,8 @@ void Input_Controller::awake() {
 }
 
 void Input_Controller::CalculateEdgeBoundaries() {
-    Vec2 res = world().resolution();
-    float r = res.x / res.y;
-    ScreenAspectRatio = r;
-    if (auto inset = edgeBoundaryInset(r)) {
-        LeftEdgeBoundary = LeftEdgeBoundary4x3 + *inset;
-        RightEdgeBoundary = RightEdgeBoundary4x3 - *inset;
-    }
+    calculateEdgeBoundaries(world().resolution(), LeftEdgeBoundary4x3, RightEdgeBoundary4x3,
+                            ScreenAspectRatio, LeftEdgeBoundary, RightEdgeBoundary);
 }
 
 Vec3 Input_Controller::TouchPos(const Touch& t) const {
