@@ -139,7 +139,6 @@ void Component::setEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
     if (auto* b = dynamic_cast<Behaviour*>(this)) object_->world().behaviourEnabledChanged(*b);
-    onStateChanged();
 }
 
 World* worldOf(const SceneObject& object) {

@@ -139,10 +139,6 @@ class Component {
     // The type's registered name ("Doll_Controller", "BoxCollider2D").
     virtual const char* typeName() const = 0;
 
-  protected:
-    // Called when the effective state (enabled and active) may have changed.
-    virtual void onStateChanged() {}
-
   private:
     friend class SceneObject;
     friend class World;

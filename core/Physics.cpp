@@ -142,8 +142,6 @@ bool Collider2D::overlapPoint(Vec2 p) const {
     return hullDistance(h, pt) <= 0.0f;
 }
 
-void Collider2D::onStateChanged() {}
-
 // ---- World ------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world) {

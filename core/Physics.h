@@ -80,7 +80,6 @@ class Collider2D : public Component {
 
   protected:
     explicit Collider2D(ColliderShape s) : shape_(s) {}
-    void onStateChanged() override;
 
   private:
     friend class PhysicsWorld;

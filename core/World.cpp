@@ -145,16 +145,6 @@ void World::runCreation(SceneObject& o) {
     }
 }
 
-void World::runEnable(SceneObject& o) {
-    for (size_t i = 0; i < o.components_.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(o.components_[i].get());
-        if (!b || b->noMoreCalls_ || !b->enabled() || b->enableCalled_) continue;
-        if (!o.activeInHierarchy_ || o.destroyPending_) return;
-        b->enableCalled_ = true;
-        b->onEnable();
-    }
-}
-
 void World::subtreeActivated(SceneObject& o) {
     o.updateActiveInHierarchy(o.parent_ ? o.parent_->activeInHierarchy_ : true);
     std::vector<SceneObject*> tree;

@@ -125,9 +125,6 @@ class World {
     int activeSceneIndex() const { return activeScene_; }
     std::string activeSceneName() const;
     // The scene-loaded notification: listeners get the new scene's build index.
-    std::vector<std::pair<const void*, std::function<void(int)>>>& sceneLoadedListeners() {
-        return sceneLoaded_;
-    }
     void onSceneLoaded(const void* key, std::function<void(int)> fn) {
         sceneLoaded_.emplace_back(key, std::move(fn));
     }
@@ -194,7 +191,6 @@ class World {
         bool running = false; // between resume() and its return
     };
     void runCreation(SceneObject& o);
-    void runEnable(SceneObject& o);
     void runPendingStarts();
     void resumeSequences();
     void endOfFrame();
