@@ -47,7 +47,22 @@ SDL_Point windowSize(SDL_Window* w) {
 
 } // namespace
 
-int Window::run() {
+RendererPtr createWindowRenderer(SDL_Window* window) {
+    RendererPtr sdl(
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!sdl) sdl.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+    return sdl;
+}
+
+SDL_Surface* windowCanvas(SDL_Window* window, SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE))
+        return nullptr;
+    // The software renderer of a window draws on this very surface.
+    return SDL_GetWindowSurface(window);
+}
+
+int Window::run(const FrameHook& afterPresent) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     // Touches arrive as touches; mouse events SDL makes from them are ignored by
     // TouchInput. The mouse never pretends to be a touch.
@@ -78,9 +93,7 @@ int Window::run() {
         return 1;
     }
     SDL_SetWindowMinimumSize(window.get(), 320, 240);
-    RendererPtr sdl(
-        SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-    if (!sdl) sdl.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    RendererPtr sdl = createWindowRenderer(window.get());
     if (!sdl) {
         fail(std::string("cannot draw in the window: ") + SDL_GetError(), window.get());
         return 1;
@@ -108,7 +121,7 @@ int Window::run() {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool running = true;
-    while (running) {
+    for (int frame = 1; running; ++frame) {
         drawable = drawableSize(sdl.get());
         SDL_Point points = windowSize(window.get());
         input.setSizes(points, drawable);
@@ -162,10 +175,12 @@ int Window::run() {
         audio.update(session.world());
         double stepMs = std::chrono::duration<double, std::milli>(Clock::now() - now).count();
 
+        renderer.setCanvas(windowCanvas(window.get(), sdl.get()));
         Renderer::Stats stats = renderer.draw(session.world());
         overlay.draw(sdl.get(), renderer.text(), float(drawable.y) / float(std::max(points.y, 1)));
         SDL_RenderPresent(sdl.get());
         overlay.record(elapsed * 1000.0, stepMs, stats.drawMs, session.world().objectCount());
+        if (afterPresent && !afterPresent(frame)) running = false;
 
         // Without vsync (or while hidden, when presenting may not wait) keep to about 60
         // frames a second instead of spinning a core.

@@ -7,14 +7,28 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "app/SdlPtr.h"
+
+#include <functional>
 
 namespace paw::app {
+
+// The renderer the game draws a window with: accelerated with vsync where the system has
+// one, else SDL's software renderer on the window's surface.
+RendererPtr createWindowRenderer(SDL_Window* window);
+
+// The surface a software window renderer draws on, for Renderer::setCanvas; null for any
+// other renderer. It changes when the window is resized: ask again each frame.
+SDL_Surface* windowCanvas(SDL_Window* window, SDL_Renderer* renderer);
 
 class Window {
   public:
     explicit Window(WindowOptions options) : options_(std::move(options)) {}
+    // Called after each present with the frame's number (1 for the first); returning false
+    // closes the window, as the user closing it would. For measuring start-up and memory.
+    using FrameHook = std::function<bool(int frame)>;
     // Opens the window and plays until it is closed; returns the process exit code.
-    int run();
+    int run(const FrameHook& afterPresent = {});
 
     // The longest step a frame takes: after a stall the game slows down for a moment
     // rather than jumping ahead.

@@ -1,0 +1,96 @@
+// The window's own renderer drawing the sprite field of SpriteField.h at 1920x1080, art
+// already cached (the steady-frame case), on two of SDL's drivers that need no display:
+// "offscreen" (an OpenGL renderer through EGL, as a desktop gets) and "dummy" (SDL's
+// software renderer on the window's surface). The time is the whole drawing of the frame
+// up to but not including the present: Renderer::draw, then SDL_RenderFlush and (OpenGL)
+// glFinish, so the work SDL queues is done too. "queueMs" is Renderer::draw alone;
+// "presentMs" is what the present then took.
+#include "app/Renderer.h"
+#include "app/Window.h"
+#include "bench/SpriteField.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+using namespace paw;
+using Clock = std::chrono::steady_clock;
+using bench::populateSprites;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void BM_WindowDraw(benchmark::State& state, const char* driver) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    {
+        World world;
+        populateSprites(world, int(state.range(0)), float(state.range(1)));
+        app::WindowPtr window(SDL_CreateWindow("bench", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN));
+        app::RendererPtr sdl = window ? app::createWindowRenderer(window.get()) : nullptr;
+        if (!sdl) {
+            state.SkipWithError(SDL_GetError());
+        } else {
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(sdl.get(), &info);
+            state.SetLabel(info.name);
+            app::Renderer renderer(sdl.get(), PAWHOUSE_CONTENT_DIR "/art");
+            using Finish = void (*)();
+            auto finish = std::string(info.name) == "opengl"
+                              ? reinterpret_cast<Finish>(SDL_GL_GetProcAddress("glFinish"))
+                              : nullptr;
+            struct Times {
+                double queue, draw, present;
+            };
+            auto frame = [&] {
+                renderer.setCanvas(app::windowCanvas(window.get(), sdl.get()));
+                auto start = Clock::now();
+                renderer.draw(world);
+                Times t{msSince(start), 0, 0};
+                SDL_RenderFlush(sdl.get());
+                if (finish) finish();
+                t.draw = msSince(start);
+                start = Clock::now();
+                SDL_RenderPresent(sdl.get());
+                t.present = msSince(start);
+                return t;
+            };
+            for (int i = 0; i < 5; ++i)
+                frame();
+            uint64_t rasterised = renderer.art().stats().rasterisations;
+            double queue = 0, present = 0;
+            for (auto _ : state) {
+                Times t = frame();
+                state.SetIterationTime(t.draw / 1000);
+                queue += t.queue;
+                present += t.present;
+            }
+            if (renderer.art().stats().rasterisations != rasterised)
+                state.SkipWithError("a steady frame rasterised");
+            const double n = double(std::max<int64_t>(state.iterations(), 1));
+            state.counters["queueMs"] = queue / n;
+            state.counters["presentMs"] = present / n;
+            state.SetItemsProcessed(state.iterations() * state.range(0));
+        }
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+BENCHMARK_CAPTURE(BM_WindowDraw, gl, "offscreen")
+    ->ArgNames({"sprites", "side"})
+    ->ArgsProduct({{200, 2000, 20000}, {48}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowDraw, software, "dummy")
+    ->ArgNames({"sprites", "side"})
+    ->ArgsProduct({{200, 2000, 20000}, {48}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
