@@ -1,11 +1,14 @@
-// Texture cache: SVG and shape rasterisation, size buckets, and release of unused sizes.
+// Texture cache: SVG and shape rasterisation, size buckets, tiles, the disk cache, deferred
+// rasterisation on worker threads, and release of unused sizes.
 #include "app/ArtCache.h"
 
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace paw::app {
@@ -111,14 +114,16 @@ void drawShape(ShapeArt kind, int w, int h, Pixels& out) {
 
 } // namespace
 
-ArtCache::ArtCache(SDL_Renderer* renderer, std::string artDir)
-    : renderer_(renderer), artDir_(std::move(artDir)) {
+ArtCache::ArtCache(SDL_Renderer* renderer, std::string artDir, ArtDiskCache disk)
+    : renderer_(renderer), artDir_(std::move(artDir)), disk_(std::move(disk)) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         if (info.max_texture_width > 0) maxSide_ = std::min(maxSide_, info.max_texture_width);
         if (info.max_texture_height > 0) maxSide_ = std::min(maxSide_, info.max_texture_height);
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
+    // A software renderer copies each texture by itself anyway: pages would only cost it.
+    if (!software_) atlas_.emplace(renderer_);
 }
 
 ArtCache::~ArtCache() = default;
@@ -140,34 +145,54 @@ ArtCache::Entry& ArtCache::entryFor(const std::string& name) {
     auto it = entries_.find(name);
     if (it != entries_.end()) return it->second;
     Entry& e = entries_[name];
+    e.path = artDir_ + "/" + name + ".svg";
     std::string error;
-    e.art = SvgArt::load(artDir_ + "/" + name + ".svg", error);
+    if (!SvgArt::readFile(e.path, e.bytes, error)) {
+        e.failed = true;
+        errors_.push_back(error);
+        return e;
+    }
+    e.hash = ArtDiskCache::contentHash(e.bytes);
+    // Known from an earlier run: librsvg waits until something is not on disk.
+    if (auto size = disk_.loadSize(e.hash)) {
+        e.width = size->first;
+        e.height = size->second;
+        return e;
+    }
+    e.art = SvgArt::parse(e.path, e.bytes, error);
+    e.bytes = {};
     if (!e.art) {
         e.failed = true;
         errors_.push_back(error);
+        return e;
     }
+    e.width = e.art->width();
+    e.height = e.art->height();
+    disk_.storeSize(e.hash, e.width, e.height);
     return e;
 }
 
 std::optional<Vec2> ArtCache::artSize(const std::string& name) {
     Entry& e = entryFor(name);
     if (e.failed) return std::nullopt;
-    return Vec2{float(e.art->width() / kSvgPixelsPerUnit),
-                float(e.art->height() / kSvgPixelsPerUnit)};
+    return Vec2{float(e.width / kSvgPixelsPerUnit), float(e.height / kSvgPixelsPerUnit)};
 }
 
 ArtTexture ArtCache::sprite(const std::string& name, float width, float height) {
     Entry& e = entryFor(name);
     if (e.failed) return {};
-    return textureOf(e, name, std::nullopt, width, height);
+    return textureOf(e, name, width, height);
 }
 
 ArtTexture ArtCache::shape(ShapeArt kind, float width, float height) {
     const char* key = shapeKey(kind);
     auto it = entries_.find(key);
-    if (it == entries_.end()) it = entries_.emplace(key, Entry{}).first;
+    if (it == entries_.end()) {
+        it = entries_.emplace(key, Entry{}).first;
+        it->second.shape = kind;
+    }
     if (it->second.failed) return {};
-    return textureOf(it->second, key, kind, width, height);
+    return textureOf(it->second, key, width, height);
 }
 
 ArtTexture ArtCache::turned(const std::string& name, float width, float height, Turn turn) {
@@ -181,11 +206,45 @@ ArtTexture ArtCache::turned(const std::string& name, float width, float height, 
             1 + quarter * 4 + (turn.flipH ? 1 : 0) + (turn.flipV ? 2 : 0)};
     Texture* t = find(e, key);
     // Made at once the first time the art shows, else once the turn has held still.
-    if (!t && (e.textures.empty() || settled(e, key)))
-        t = rasterise(e, name, std::nullopt, key, turn);
-    if (!t) return {};
-    return {t->texture.get(), t->width, t->height, true,
-            t->pixels.empty() ? nullptr : t->pixels.data()};
+    if (!t && (e.fresh() || settled(e, key))) {
+        t = obtain(e, name, key, turn);
+        if (!t && defer_ && !e.failed) return {.pending = true};
+    }
+    return result(t, t ? t->key : key);
+}
+
+ArtCache::Picture ArtCache::tiledSize(const std::string& name, float width, float height) {
+    Entry& e = entryFor(name);
+    if (e.failed) return {};
+    const Key exact{std::max(1, int(std::lround(std::fabs(width)))),
+                    std::max(1, int(std::lround(std::fabs(height))))};
+    bool held = std::any_of(e.textures.begin(), e.textures.end(), [&](const Texture& t) {
+        return t.key.tile > 0 && t.key.width == exact.width && t.key.height == exact.height;
+    });
+    if (held || e.fresh() || settled(e, exact)) return {exact.width, exact.height, true};
+    return {bucket(std::fabs(width)), bucket(std::fabs(height)), false};
+}
+
+ArtTexture ArtCache::tile(const std::string& name, Picture picture, int column, int row,
+                          Turn mirror) {
+    Entry& e = entryFor(name);
+    if (e.failed || picture.width <= 0 || picture.height <= 0) return {};
+    const int columns = (picture.width + kTileSide - 1) / kTileSide;
+    const int rows = (picture.height + kTileSide - 1) / kTileSide;
+    if (column < 0 || row < 0 || column >= columns || row >= rows) return {};
+    mirror.degrees = 0;
+    const Key key{picture.width, picture.height,
+                  mirror.none() ? 0 : 1 + (mirror.flipH ? 1 : 0) + (mirror.flipV ? 2 : 0),
+                  1 + row * columns + column};
+    const SDL_Rect part{column * kTileSide, row * kTileSide,
+                        std::min(kTileSide, picture.width - column * kTileSide),
+                        std::min(kTileSide, picture.height - row * kTileSide)};
+    Texture* t = find(e, key);
+    if (!t) t = obtain(e, name, key, mirror, part);
+    ArtTexture a = result(t, key);
+    a.exact = a && picture.exact;
+    a.pending = !t && defer_ && !e.failed;
+    return a;
 }
 
 ArtCache::Texture* ArtCache::find(Entry& e, Key key) {
@@ -208,56 +267,184 @@ bool ArtCache::settled(Entry& e, Key key) {
     return false;
 }
 
-ArtTexture ArtCache::textureOf(Entry& e, const std::string& name, std::optional<ShapeArt> shape,
-                               float width, float height) {
+ArtTexture ArtCache::result(const Texture* t, const Key& exact) const {
+    if (!t) return {};
+    ArtTexture a;
+    if (t->texture) {
+        a.texture = t->texture.get();
+        a.source = {0, 0, t->width, t->height};
+        a.textureWidth = t->width;
+        a.textureHeight = t->height;
+    } else {
+        a.texture = atlas_->texture(t->slot);
+        a.source = t->slot.rect;
+        a.textureWidth = a.textureHeight = ArtAtlas::kPageSide;
+    }
+    a.width = t->width;
+    a.height = t->height;
+    a.exact = t->key == exact;
+    a.pixels = t->pixels.empty() ? nullptr : t->pixels.data();
+    return a;
+}
+
+ArtTexture ArtCache::textureOf(Entry& e, const std::string& name, float width, float height) {
     const Key exact{side(width), side(height)};
-    auto result = [&](Texture* t) {
-        if (!t) return ArtTexture{};
-        return ArtTexture{t->texture.get(), t->width, t->height, t->key == exact,
-                          t->pixels.empty() ? nullptr : t->pixels.data()};
+    // Larger than a texture may be: whatever is made is drawn stretched, never 1:1.
+    const bool fits =
+        std::lround(std::fabs(width)) <= maxSide_ && std::lround(std::fabs(height)) <= maxSide_;
+    auto done = [&](const Texture* t) {
+        ArtTexture a = result(t, exact);
+        a.exact = a.exact && fits;
+        a.pending = !t && defer_ && !e.failed;
+        return a;
     };
-    if (Texture* t = find(e, exact)) return result(t);
+    if (Texture* t = find(e, exact)) return done(t);
     // A new art, or a size that has held still: its own exact texture.
-    if (e.textures.empty() || settled(e, exact)) return result(rasterise(e, name, shape, exact));
+    if (e.fresh() || settled(e, exact)) return done(obtain(e, name, exact));
     // A size on the move: the bucket that covers it.
     const Key moving{std::min(bucket(std::fabs(width)), maxSide_),
                      std::min(bucket(std::fabs(height)), maxSide_)};
-    if (Texture* t = find(e, moving)) return result(t);
-    return result(rasterise(e, name, shape, moving));
+    if (Texture* t = find(e, moving)) return done(t);
+    return done(obtain(e, name, moving));
 }
 
-ArtCache::Texture* ArtCache::rasterise(Entry& e, const std::string& name,
-                                       std::optional<ShapeArt> shape, Key key, Turn turn) {
-    Pixels pixels;
-    if (shape) {
-        drawShape(*shape, key.width, key.height, pixels);
-    } else if (std::string error = e.art->rasterise(key.width, key.height, pixels, turn);
-               !error.empty()) {
+ArtCache::Texture* ArtCache::obtain(Entry& e, const std::string& name, Key key, Turn turn,
+                                    SDL_Rect part) {
+    if (defer_) {
+        bool noted = std::any_of(jobs_.begin(), jobs_.end(),
+                                 [&](const Job& j) { return j.entry == &e && j.key == key; });
+        if (!noted) {
+            jobs_.push_back({&e, name, key, turn, part, {}, {}, false});
+            ++e.noted;
+        }
+        return nullptr;
+    }
+    Job job{&e, name, key, turn, part, {}, {}, false};
+    produce(job);
+    return upload(job);
+}
+
+std::string ArtCache::diskKey(const Entry& e, const Key& key) const {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%016llx-%dx%d-t%d-p%d",
+                  static_cast<unsigned long long>(e.hash), key.width, key.height, key.turn,
+                  key.tile);
+    return buffer;
+}
+
+void ArtCache::produce(Job& job) const {
+    Entry& e = *job.entry;
+    const Key& key = job.key;
+    if (e.shape) {
+        drawShape(*e.shape, key.width, key.height, job.pixels);
+        return;
+    }
+    // The size the picture must have; anything else on disk is not this picture.
+    int w = key.width, h = key.height;
+    if (key.tile > 0) {
+        w = job.part.w;
+        h = job.part.h;
+    } else if (!job.turn.none()) {
+        Turn::box(key.width, key.height, job.turn.degrees, w, h);
+    }
+    const std::string name = disk_.enabled() ? diskKey(e, key) : "";
+    if (!name.empty())
+        if (auto p = disk_.loadPixels(name); p && p->width == w && p->height == h) {
+            job.pixels = std::move(*p);
+            job.fromDisk = true;
+            return;
+        }
+    if (!e.art) {
+        std::string bytes = std::move(e.bytes);
+        e.art = SvgArt::parse(e.path, bytes, job.error);
+        if (!e.art) return;
+    }
+    job.error = key.tile > 0 ? e.art->rasterisePart(key.width, key.height, job.part.x, job.part.y,
+                                                    w, h, job.pixels, job.turn)
+                             : e.art->rasterise(key.width, key.height, job.pixels, job.turn);
+    if (job.error.empty() && !name.empty()) disk_.storePixels(name, job.pixels);
+}
+
+ArtCache::Texture* ArtCache::upload(Job& job) {
+    Entry& e = *job.entry;
+    if (e.failed) return nullptr; // another picture of this art failed first
+    if (!job.error.empty()) {
         // Broken art stays broken: report it once and draw the stand-in from now on.
         e.failed = true;
         for (Texture& t : e.textures)
-            if (!t.pixels.empty()) retired_.push_back(std::move(t.pixels));
+            release(t);
         e.textures.clear();
-        errors_.push_back(error);
+        errors_.push_back(job.error);
         return nullptr;
     }
     ++rasterisations_;
+    if (job.fromDisk) ++diskHits_;
+    Pixels& pixels = job.pixels;
     const int w = pixels.width, h = pixels.height;
-    TexturePtr texture(
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h));
-    if (!texture) {
-        errors_.push_back("cannot make a " + std::to_string(w) + "x" + std::to_string(h) +
-                          " texture for " + name + ": " + SDL_GetError());
-        e.failed = true; // once is enough to know; do not retry every frame
-        return nullptr;
+    Texture t{job.key, w, h, nullptr, {}, frame_, {}};
+    if (atlas_ && !e.shape) t.slot = atlas_->add(pixels);
+    if (!t.slot) {
+        t.texture.reset(
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h));
+        if (!t.texture) {
+            errors_.push_back("cannot make a " + std::to_string(w) + "x" + std::to_string(h) +
+                              " texture for " + job.name + ": " + SDL_GetError());
+            e.failed = true; // once is enough to know; do not retry every frame
+            return nullptr;
+        }
+        SDL_UpdateTexture(t.texture.get(), nullptr, pixels.argb.data(), w * 4);
+        SDL_SetTextureBlendMode(t.texture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t.texture.get(), SDL_ScaleModeLinear);
+        ownBytes_ += size_t(w) * h * 4;
     }
-    SDL_UpdateTexture(texture.get(), nullptr, pixels.argb.data(), w * 4);
-    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
-    std::vector<uint32_t> kept;
-    if (keepPixels_) kept = std::move(pixels.argb);
-    e.textures.push_back({key, w, h, std::move(texture), frame_, std::move(kept)});
+    if (keepPixels_) t.pixels = std::move(pixels.argb);
+    e.textures.push_back(std::move(t));
     return &e.textures.back();
+}
+
+void ArtCache::release(Texture& t) {
+    if (t.slot) {
+        atlas_->remove(t.slot);
+        t.slot = {};
+    } else if (t.texture) {
+        ownBytes_ -= size_t(t.width) * t.height * 4;
+    }
+    t.texture.reset();
+    if (!t.pixels.empty()) retired_.push_back(std::move(t.pixels));
+}
+
+void ArtCache::rasteriseDeferred(unsigned threads) {
+    if (jobs_.empty()) return;
+    // One art's pictures on one thread: a parsed SVG is not to be shared between threads.
+    std::stable_sort(jobs_.begin(), jobs_.end(), [](const Job& a, const Job& b) {
+        return std::less<const Entry*>()(a.entry, b.entry);
+    });
+    std::vector<std::pair<size_t, size_t>> groups;
+    for (size_t i = 0; i < jobs_.size(); ++i)
+        if (i == 0 || jobs_[i].entry != jobs_[i - 1].entry)
+            groups.emplace_back(i, i + 1);
+        else
+            groups.back().second = i + 1;
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = unsigned(std::min<size_t>(threads, groups.size()));
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t g; (g = next++) < groups.size();)
+            for (size_t i = groups[g].first; i < groups[g].second; ++i)
+                produce(jobs_[i]);
+    };
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < threads; ++i)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    // Textures are SDL's, made on this thread only.
+    for (Job& job : jobs_) {
+        upload(job);
+        job.entry->noted = 0;
+    }
+    jobs_.clear();
 }
 
 std::vector<std::string> ArtCache::takeErrors() {
@@ -267,19 +454,42 @@ std::vector<std::string> ArtCache::takeErrors() {
 void ArtCache::endFrame() {
     retired_.clear();
     ++frame_;
-    if (frame_ % 30 != 0) return; // a sweep now and then is plenty
-    for (auto& [name, e] : entries_) {
-        std::erase_if(e.textures,
-                      [&](const Texture& t) { return frame_ - t.lastUsed > kKeepFrames; });
-        std::erase_if(e.requests, [&](const Request& r) { return r.last + 1 < frame_; });
+    if (frame_ % 30 == 0) { // a sweep now and then is plenty
+        for (auto& [name, e] : entries_) {
+            std::erase_if(e.textures, [&](Texture& t) {
+                if (frame_ - t.lastUsed <= kKeepFrames) return false;
+                release(t);
+                return true;
+            });
+            std::erase_if(e.requests, [&](const Request& r) { return r.last + 1 < frame_; });
+        }
     }
+    auto bytes = [&] { return ownBytes_ + (atlas_ ? atlas_->bytes() : 0); };
+    if (bytes() <= kBudgetBytes) return;
+    // Over budget: textures not drawn in the frame just ended go, least recently drawn
+    // first, until the rest fits.
+    std::vector<std::pair<uint64_t, Texture*>> idle;
+    for (auto& [name, e] : entries_)
+        for (Texture& t : e.textures)
+            if (t.lastUsed + 1 < frame_) idle.emplace_back(t.lastUsed, &t);
+    std::sort(idle.begin(), idle.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [last, t] : idle) {
+        if (bytes() <= kBudgetBytes) break;
+        release(*t);
+    }
+    for (auto& [name, e] : entries_)
+        std::erase_if(e.textures, [](const Texture& t) { return !t.texture && !t.slot; });
+    retired_.clear();
 }
 
 ArtCache::Stats ArtCache::stats() const {
     Stats s;
     for (auto& [name, e] : entries_)
         s.textures += e.textures.size();
+    s.bytes = ownBytes_ + (atlas_ ? atlas_->bytes() : 0);
     s.rasterisations = rasterisations_;
+    s.diskHits = diskHits_;
     return s;
 }
 

@@ -9,7 +9,7 @@
 
 namespace paw::app {
 
-Offscreen::Offscreen(int width, int height, std::string artDir) {
+Offscreen::Offscreen(int width, int height, std::string artDir, ArtDiskCache disk) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
         error_ = "cannot draw at " + std::to_string(width) + "x" + std::to_string(height);
         return;
@@ -24,7 +24,7 @@ Offscreen::Offscreen(int width, int height, std::string artDir) {
         error_ = std::string("cannot make the software renderer: ") + SDL_GetError();
         return;
     }
-    renderer_ = std::make_unique<Renderer>(sdl_.get(), std::move(artDir));
+    renderer_ = std::make_unique<Renderer>(sdl_.get(), std::move(artDir), std::move(disk));
     renderer_->setCanvas(surface_.get());
 }
 
@@ -69,7 +69,8 @@ std::string Offscreen::savePng(const std::string& path) const {
 
 std::string takeScreenshot(World& world, const std::string& path, const std::string& artDir) {
     Vec2 res = world.resolution();
-    Offscreen canvas(int(std::lround(res.x)), int(std::lround(res.y)), artDir);
+    Offscreen canvas(int(std::lround(res.x)), int(std::lround(res.y)), artDir,
+                     ArtDiskCache(ArtDiskCache::userDirectory()));
     if (!canvas.ok()) return "cannot take the screenshot " + path + ": " + canvas.error();
     canvas.draw(world);
     return canvas.savePng(path);

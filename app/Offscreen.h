@@ -14,7 +14,7 @@ namespace paw::app {
 class Offscreen {
   public:
     // A width x height canvas; ok() is false (and error() says why) if SDL refused.
-    Offscreen(int width, int height, std::string artDir);
+    Offscreen(int width, int height, std::string artDir, ArtDiskCache disk = {});
 
     bool ok() const { return renderer_ != nullptr; }
     const std::string& error() const { return error_; }
@@ -37,7 +37,8 @@ class Offscreen {
     std::string error_;
 };
 
-// The headless runner's screenshot: the world at its resolution, saved as a PNG.
+// The headless runner's screenshot: the world at its resolution, saved as a PNG. Art is
+// kept in the user's cache directory between runs (ArtDiskCache::userDirectory).
 std::string takeScreenshot(World& world, const std::string& path, const std::string& artDir);
 
 } // namespace paw::app

@@ -102,28 +102,37 @@ void blendBlock(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, 
 constexpr Color kMissingArt{1, 0, 1, 1};
 constexpr float kPi = 3.14159265f;
 
+SDL_Color sdlColor(Color c) {
+    return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+}
+
 } // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer, std::string artDir)
-    : renderer_(renderer), art_(renderer, std::move(artDir)), text_(renderer) {
+Renderer::Renderer(SDL_Renderer* renderer, std::string artDir, ArtDiskCache disk)
+    : renderer_(renderer), art_(renderer, std::move(artDir), std::move(disk)), text_(renderer),
+      batch_(renderer), batching_(!art_.prefersTurnedArt()) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::setCanvas(SDL_Surface* surface) {
-    canvas_ =
-        surface && surface->format->format == SDL_PIXELFORMAT_ARGB8888 && surface->pitch % 4 == 0
-            ? surface
-            : nullptr;
+    // The blend writes alpha too, which an XRGB surface ignores.
+    const bool argb = surface && (surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                                  surface->format->format == SDL_PIXELFORMAT_RGB888);
+    canvas_ = argb && surface->pitch % 4 == 0 ? surface : nullptr;
     art_.keepPixels(canvas_ != nullptr);
 }
 
 void Renderer::copy(const ArtTexture& tex, const SDL_FRect& dst, Color tint) {
+    if (batching_) {
+        batch_.add(tex, dst, sdlColor(tint));
+        return;
+    }
     bool plain = toByte(tint.r) == 255 && toByte(tint.g) == 255 && toByte(tint.b) == 255 &&
                  toByte(tint.a) == 255;
     if (!direct_ || !plain || !tex.pixels || !tex.exact) {
         beforeRendererDraw();
         setTint(tex.texture, tint);
-        SDL_RenderCopyF(renderer_, tex.texture, nullptr, &dst);
+        SDL_RenderCopyF(renderer_, tex.texture, &tex.source, &dst);
         return;
     }
     // What the renderer has queued goes onto the canvas first, to keep the order.
@@ -211,6 +220,24 @@ void Renderer::drawQuad(SDL_Renderer* renderer, SDL_Texture* tex, SDL_FPoint c, 
 Renderer::Stats Renderer::draw(World& world) {
     auto start = std::chrono::steady_clock::now();
     Stats stats;
+    art_.deferMisses(true);
+    drawFrame(world, stats);
+    art_.deferMisses(false);
+    if (art_.hasDeferred()) {
+        // What the frame lacked is made all at once, then the frame is drawn with it.
+        art_.rasteriseDeferred();
+        stats = {};
+        drawFrame(world, stats);
+    }
+    art_.endFrame();
+    text_.endFrame();
+    reportErrors(world);
+    stats.drawMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return stats;
+}
+
+void Renderer::drawFrame(World& world, Stats& stats) {
     SDL_Point size = outputSize();
     View view = View::of(world, size.x, size.y);
 
@@ -248,17 +275,11 @@ Renderer::Stats Renderer::draw(World& world) {
     for (const DrawItem& item : buildDrawList(world))
         drawSprite(*item.renderer, item.pose, view, stats);
     blendPending();
+    batch_.flush();
     holding_ = false;
     stats.particles = particles_.draw(renderer_, art_, world, view);
     drawControls(world, stats);
     queued_ = true;
-
-    art_.endFrame();
-    text_.endFrame();
-    reportErrors(world);
-    stats.drawMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    return stats;
 }
 
 void Renderer::drawSprite(const SpriteRenderer& r, const Pose& pose, const View& view,
@@ -288,8 +309,16 @@ void Renderer::drawSprite(const SpriteRenderer& r, const Pose& pose, const View&
     float angle = -std::fmod(pose.rotation, 360.0f);
     bool upright = angle == 0 && !flipH && !flipV;
 
+    if (angle == 0 && artSize && ArtCache::tiled(w, h)) {
+        drawTiled(r, centre, w, h, flipH, flipV, view);
+        ++stats.sprites;
+        return;
+    }
+
     if (!upright && artSize && art_.prefersTurnedArt()) {
-        if (ArtTexture t = art_.turned(r.sprite, w, h, {angle, flipH, flipV})) {
+        ArtTexture t = art_.turned(r.sprite, w, h, {angle, flipH, flipV});
+        if (t.pending) return;
+        if (t) {
             copy(t, placed(t, centre, w, h), r.color);
             ++stats.sprites;
             return;
@@ -300,6 +329,7 @@ void Renderer::drawSprite(const SpriteRenderer& r, const Pose& pose, const View&
     Color tint = r.color;
     if (hasArt) {
         if (artSize) tex = art_.sprite(r.sprite, w, h);
+        if (tex.pending) return;
         if (!tex) {
             tex = art_.shape(ShapeArt::Rect, w, h);
             tint = kMissingArt;
@@ -310,11 +340,51 @@ void Renderer::drawSprite(const SpriteRenderer& r, const Pose& pose, const View&
     if (!tex) return;
     if (upright) {
         copy(tex, placed(tex, centre, w, h), tint);
+    } else if (batching_) {
+        const float rad = angle * kPi / 180.0f, cs = std::cos(rad), sn = std::sin(rad);
+        const float half[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+        SDL_FPoint corners[4];
+        for (int i = 0; i < 4; ++i) {
+            float x = half[i][0] * w, y = half[i][1] * h;
+            corners[i] = {centre.x + x * cs - y * sn, centre.y + x * sn + y * cs};
+        }
+        batch_.add(tex, corners, sdlColor(tint), flipH, flipV);
     } else {
         beforeRendererDraw();
         drawQuad(renderer_, tex.texture, centre, w, h, angle, flipH, flipV, tint);
     }
     ++stats.sprites;
+}
+
+void Renderer::drawTiled(const SpriteRenderer& r, SDL_FPoint centre, float w, float h, bool flipH,
+                         bool flipV, const View& view) {
+    const ArtCache::Picture picture = art_.tiledSize(r.sprite, w, h);
+    if (picture.width <= 0) return;
+    // Exact: whole pixels at the picture's own size, as placed() puts any exact texture.
+    // On the move: the bucket's tiles stretched over the sprite.
+    const float sx = picture.exact ? 1 : w / float(picture.width);
+    const float sy = picture.exact ? 1 : h / float(picture.height);
+    const float left =
+        picture.exact ? std::round(centre.x - float(picture.width) / 2) : centre.x - w / 2;
+    const float top =
+        picture.exact ? std::round(centre.y - float(picture.height) / 2) : centre.y - h / 2;
+    const float tw = ArtCache::kTileSide * sx, th = ArtCache::kTileSide * sy;
+    const int columns = (picture.width + ArtCache::kTileSide - 1) / ArtCache::kTileSide;
+    const int rows = (picture.height + ArtCache::kTileSide - 1) / ArtCache::kTileSide;
+    // Only the tiles on screen.
+    const int c0 = std::max(0, int(std::floor(-left / tw)));
+    const int c1 = std::min(columns - 1, int(std::floor((view.width - left) / tw)));
+    const int r0 = std::max(0, int(std::floor(-top / th)));
+    const int r1 = std::min(rows - 1, int(std::floor((view.height - top) / th)));
+    for (int row = r0; row <= r1; ++row)
+        for (int column = c0; column <= c1; ++column) {
+            ArtTexture t = art_.tile(r.sprite, picture, column, row, {0, flipH, flipV});
+            if (!t) continue;
+            copy(t,
+                 {left + float(column) * tw, top + float(row) * th, float(t.width) * sx,
+                  float(t.height) * sy},
+                 r.color);
+        }
 }
 
 void Renderer::drawImage(const ArtTexture& art, const SDL_FRect& rect, Color color, FillMethod fill,
@@ -324,15 +394,14 @@ void Renderer::drawImage(const ArtTexture& art, const SDL_FRect& rect, Color col
     if (fill == FillMethod::None || amount >= 1) {
         setTint(tex, color);
         SDL_FRect dst = placed(art, {rect.x + rect.w / 2, rect.y + rect.h / 2}, rect.w, rect.h);
-        SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+        SDL_RenderCopyF(renderer_, tex, &art.source, &dst);
         return;
     }
     if (amount <= 0) return;
-    int tw = 0, th = 0;
-    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    const int tw = art.source.w, th = art.source.h;
     if (fill == FillMethod::Horizontal) {
         // Filled from the left edge.
-        SDL_Rect src{0, 0, std::max(1, int(std::lround(tw * amount))), th};
+        SDL_Rect src{art.source.x, art.source.y, std::max(1, int(std::lround(tw * amount))), th};
         SDL_FRect dst{rect.x, rect.y, rect.w * float(src.w) / float(tw), rect.h};
         setTint(tex, color);
         SDL_RenderCopyF(renderer_, tex, &src, &dst);
@@ -348,12 +417,17 @@ void Renderer::drawImage(const ArtTexture& art, const SDL_FRect& rect, Color col
         if (a < end) angles.push_back(a);
     angles.push_back(end);
     SDL_Color vc{toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a)};
+    // The picture's place on its texture (an atlas page holds many).
+    const float u0 = float(art.source.x) / float(art.textureWidth),
+                us = float(art.source.w) / float(art.textureWidth);
+    const float v0 = float(art.source.y) / float(art.textureHeight),
+                vs = float(art.source.h) / float(art.textureHeight);
     auto vertex = [&](SDL_FPoint p) {
         // SDL refuses texture coordinates even a rounding error outside 0..1.
         return SDL_Vertex{p,
                           vc,
-                          {std::clamp((p.x - rect.x) / rect.w, 0.0f, 1.0f),
-                           std::clamp((p.y - rect.y) / rect.h, 0.0f, 1.0f)}};
+                          {u0 + us * std::clamp((p.x - rect.x) / rect.w, 0.0f, 1.0f),
+                           v0 + vs * std::clamp((p.y - rect.y) / rect.h, 0.0f, 1.0f)}};
     };
     std::vector<SDL_Vertex> v{vertex(c)};
     for (float a : angles) {
@@ -417,6 +491,7 @@ void Renderer::drawControls(World& world, Stats& stats) {
             ArtTexture tex;
             if (!image->sprite.empty() && art_.artSize(image->sprite))
                 tex = art_.sprite(image->sprite, rect.w, rect.h);
+            if (tex.pending) continue; // drawn once its picture is made
             if (!image->sprite.empty() && !tex) color = kMissingArt;
             if (!tex)
                 tex = art_.shape(image->sprite.empty() ? ShapeArt::RoundRect : ShapeArt::Rect,

@@ -1,10 +1,17 @@
 // Draws a world's frame onto an SDL renderer: the sprites of the draw list through the
 // main camera, then the particle effects, then the on-screen controls. The window and
 // the headless screenshot both draw through this class, so their pictures match.
+//
+// A frame whose art is not all rasterised yet (the first frame, a new scene, a zoom) is
+// drawn twice: the first pass only notes the missing pictures, which are then made on
+// every core at once, and the second draws the frame with all of them. On a GPU renderer
+// sprites are gathered into SpriteBatch runs; on a software renderer steady sprites are
+// blended straight onto its surface (setCanvas).
 #pragma once
 
 #include "app/ArtCache.h"
 #include "app/ParticleDrawer.h"
+#include "app/SpriteBatch.h"
 #include "app/TextCache.h"
 #include "app/View.h"
 #include "core/World.h"
@@ -15,8 +22,8 @@ namespace paw::app {
 
 class Renderer {
   public:
-    // artDir holds the SVG sprites (<content>/art).
-    Renderer(SDL_Renderer* renderer, std::string artDir);
+    // artDir holds the SVG sprites (<content>/art); disk keeps their pixels between runs.
+    Renderer(SDL_Renderer* renderer, std::string artDir, ArtDiskCache disk = {});
 
     struct Stats {
         size_t sprites = 0; // drawn this frame
@@ -34,7 +41,8 @@ class Renderer {
 
     // The surface a software renderer draws on (null for any other renderer): untinted
     // 1:1 copies are then blended straight onto it, with the same arithmetic as SDL's own
-    // software blending but without its per-call and per-pixel costs.
+    // software blending but without its per-call and per-pixel costs. 32-bit ARGB or
+    // XRGB (a window's surface) only; any other surface is not drawn on directly.
     void setCanvas(SDL_Surface* surface);
 
     ArtCache& art() { return art_; }
@@ -51,6 +59,10 @@ class Renderer {
                          float h, float angle, bool flipH, bool flipV, Color tint);
 
   private:
+    void drawFrame(World& world, Stats& stats);
+    // A picture too large for one texture, drawn from the tiles on screen.
+    void drawTiled(const SpriteRenderer& sprite, SDL_FPoint centre, float w, float h, bool flipH,
+                   bool flipV, const View& view);
     void drawControls(World& world, Stats& stats);
     void drawImage(const ArtTexture& texture, const SDL_FRect& rect, Color color, FillMethod fill,
                    float amount);
@@ -66,6 +78,7 @@ class Renderer {
     // Holds back nothing for the canvas, so the SDL renderer may draw next.
     void beforeRendererDraw() {
         blendPending();
+        batch_.flush();
         queued_ = true;
     }
 
@@ -73,6 +86,8 @@ class Renderer {
     ArtCache art_;
     TextCache text_;
     ParticleDrawer particles_;
+    SpriteBatch batch_;
+    bool batching_ = false; // a GPU renderer: sprites go through batch_
     SDL_Surface* canvas_ = nullptr;
     bool direct_ = false; // this frame, copies may go straight onto canvas_
     bool queued_ = true;  // the SDL renderer may hold drawing not yet on the canvas

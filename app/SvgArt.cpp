@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 namespace paw::app {
@@ -16,14 +18,40 @@ SvgArt::~SvgArt() {
     if (handle_) g_object_unref(handle_);
 }
 
-std::unique_ptr<SvgArt> SvgArt::load(const std::string& path, std::string& error) {
+bool SvgArt::readFile(const std::string& path, std::string& bytes, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         error = "missing art: " + path + " does not exist";
-        return nullptr;
+        return false;
     }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) {
+        error = "cannot load art " + path + ": the file cannot be read";
+        return false;
+    }
+    bytes = std::move(text).str();
+    return true;
+}
+
+std::unique_ptr<SvgArt> SvgArt::load(const std::string& path, std::string& error) {
+    std::string bytes;
+    if (!readFile(path, bytes, error)) return nullptr;
+    return parse(path, bytes, error);
+}
+
+std::unique_ptr<SvgArt> SvgArt::parse(const std::string& path, const std::string& bytes,
+                                      std::string& error) {
     GError* gerr = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &gerr);
+    // Parsed from the bytes already read, with the file as the base for relative links.
+    GInputStream* stream =
+        g_memory_input_stream_new_from_data(bytes.data(), gssize(bytes.size()), nullptr);
+    GFile* base = g_file_new_for_path(path.c_str());
+    RsvgHandle* handle =
+        rsvg_handle_new_from_stream_sync(stream, base, RSVG_HANDLE_FLAGS_NONE, nullptr, &gerr);
+    g_object_unref(base);
+    g_object_unref(stream);
     if (!handle) {
         error = "cannot load art " + path + ": " + (gerr ? gerr->message : "unreadable SVG");
         if (gerr) g_error_free(gerr);
@@ -110,6 +138,71 @@ std::string SvgArt::rasterise(int width, int height, Pixels& out, Turn turn) con
     pixelsFromSurface(surface, out);
     release();
     return {};
+}
+
+// The part is drawn with a ring of one pixel around it, so edge bleeding sees the same
+// neighbours as in the whole picture, and clipped to the picture, so nothing outside it
+// shows in that ring. A mirrored part is the mirror of the matching upright part.
+std::string SvgArt::rasterisePart(int width, int height, int x, int y, int w, int h, Pixels& out,
+                                  Turn mirror) const {
+    if (width <= 0 || height <= 0 || w <= 0 || h <= 0)
+        return "cannot rasterise " + path_ + " at an empty size";
+    const int ux = mirror.flipH ? width - x - w : x, uy = mirror.flipV ? height - y - h : y;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w + 2, h + 2);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return "cannot rasterise " + path_ + ": no memory for " + std::to_string(w) + "x" +
+               std::to_string(h) + " pixels";
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, 1 - ux, 1 - uy);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_clip(cr);
+    cairo_scale(cr, width / width_, height / height_);
+    RsvgRectangle viewport{0, 0, width_, height_};
+    GError* gerr = nullptr;
+    bool ok = rsvg_handle_render_document(handle_, cr, &viewport, &gerr);
+    cairo_destroy(cr);
+    if (!ok) {
+        std::string error =
+            "cannot draw art " + path_ + ": " + (gerr ? gerr->message : "render failed");
+        if (gerr) g_error_free(gerr);
+        cairo_surface_destroy(surface);
+        return error;
+    }
+    cairo_surface_flush(surface);
+    Pixels ring;
+    ring.width = w + 2;
+    ring.height = h + 2;
+    ring.argb.resize(size_t(ring.width) * ring.height);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int row = 0; row < ring.height; ++row)
+        std::memcpy(&ring.argb[size_t(row) * ring.width], data + size_t(row) * stride,
+                    size_t(ring.width) * 4);
+    cairo_surface_destroy(surface);
+    mirrorPixels(ring, mirror.flipH, mirror.flipV);
+    unpremultiplyAndBleed(ring);
+    out.width = w;
+    out.height = h;
+    out.argb.resize(size_t(w) * h);
+    for (int row = 0; row < h; ++row)
+        std::memcpy(&out.argb[size_t(row) * w], &ring.argb[size_t(row + 1) * ring.width + 1],
+                    size_t(w) * 4);
+    return {};
+}
+
+void mirrorPixels(Pixels& p, bool flipH, bool flipV) {
+    if (flipH)
+        for (int y = 0; y < p.height; ++y) {
+            auto row = p.argb.begin() + ptrdiff_t(y) * p.width;
+            std::reverse(row, row + p.width);
+        }
+    if (flipV)
+        for (int y = 0; y < p.height / 2; ++y)
+            std::swap_ranges(p.argb.begin() + ptrdiff_t(y) * p.width,
+                             p.argb.begin() + ptrdiff_t(y + 1) * p.width,
+                             p.argb.begin() + ptrdiff_t(p.height - 1 - y) * p.width);
 }
 
 void pixelsFromSurface(cairo_surface_t* surface, Pixels& out) {

@@ -37,6 +37,11 @@ class SvgArt {
 
     // Parses the file; on failure returns null and sets error to a message naming it.
     static std::unique_ptr<SvgArt> load(const std::string& path, std::string& error);
+    // Parses a file's bytes already read; errors name the path.
+    static std::unique_ptr<SvgArt> parse(const std::string& path, const std::string& bytes,
+                                         std::string& error);
+    // Reads a whole file; false (and error naming it) when it is missing or unreadable.
+    static bool readFile(const std::string& path, std::string& bytes, std::string& error);
 
     // The drawing's own size in SVG pixels (its width/height, else its viewBox).
     double width() const { return width_; }
@@ -45,6 +50,10 @@ class SvgArt {
     // Draws the whole document stretched to width x height pixels, then turned; a turned
     // picture is the size of Turn::box, centred on the same point. Returns "" or an error.
     std::string rasterise(int width, int height, Pixels& out, Turn turn = {}) const;
+    // Only the part x, y, w, h (pixels from the top left) of that picture, mirrored by the
+    // turn's flips but never turned: the same pixels the whole picture has there.
+    std::string rasterisePart(int width, int height, int x, int y, int w, int h, Pixels& out,
+                              Turn mirror = {}) const;
 
   private:
     SvgArt() = default;
@@ -60,5 +69,8 @@ void unpremultiplyAndBleed(Pixels& pixels);
 
 // Copies a finished cairo ARGB32 image surface into pixels, straight alpha and bled.
 void pixelsFromSurface(::_cairo_surface* surface, Pixels& out);
+
+// Mirrors pixels across their vertical (flipH) and horizontal (flipV) centre lines.
+void mirrorPixels(Pixels& pixels, bool flipH, bool flipV);
 
 } // namespace paw::app

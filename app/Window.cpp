@@ -112,7 +112,8 @@ int Window::run(const FrameHook& afterPresent) {
         return 1;
     }
 
-    Renderer renderer(sdl.get(), so.contentDir + "/art");
+    Renderer renderer(sdl.get(), so.contentDir + "/art",
+                      ArtDiskCache(ArtDiskCache::userDirectory()));
     Audio audio;
     TouchTracker tracker;
     TouchInput input(tracker);

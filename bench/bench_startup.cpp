@@ -58,7 +58,7 @@ int child(int argc, char** argv) {
         options.size = {w, h};
         return paw::app::Window(options).run([](int frame) {
             if (frame == 1) std::printf("first %lld\n", (long long)nowNs());
-            if (frame < 60) return true;
+            if (frame < (getenv("PAW_FRAMES") ? atoi(getenv("PAW_FRAMES")) : 60)) return true;
             std::printf("peak %ld\n", peakKb());
             return false;
         });
