@@ -205,6 +205,7 @@ ArtTexture ArtCache::turned(const std::string& name, float width, float height, 
     Key key{side(width), side(height),
             1 + quarter * 4 + (turn.flipH ? 1 : 0) + (turn.flipV ? 2 : 0)};
     Texture* t = find(e, key);
+    if (!t && noted(e, key)) return {.pending = true};
     // Made at once the first time the art shows, else once the turn has held still.
     if (!t && (e.fresh() || settled(e, key))) {
         t = obtain(e, name, key, turn);
@@ -299,6 +300,7 @@ ArtTexture ArtCache::textureOf(Entry& e, const std::string& name, float width, f
         return a;
     };
     if (Texture* t = find(e, exact)) return done(t);
+    if (noted(e, exact)) return done(nullptr); // on its way, as for the sprite before
     // A new art, or a size that has held still: its own exact texture.
     if (e.fresh() || settled(e, exact)) return done(obtain(e, name, exact));
     // A size on the move: the bucket that covers it.
@@ -308,12 +310,15 @@ ArtTexture ArtCache::textureOf(Entry& e, const std::string& name, float width, f
     return done(obtain(e, name, moving));
 }
 
+bool ArtCache::noted(const Entry& e, const Key& key) const {
+    return e.noted > 0 && std::any_of(jobs_.begin(), jobs_.end(),
+                                      [&](const Job& j) { return j.entry == &e && j.key == key; });
+}
+
 ArtCache::Texture* ArtCache::obtain(Entry& e, const std::string& name, Key key, Turn turn,
                                     SDL_Rect part) {
     if (defer_) {
-        bool noted = std::any_of(jobs_.begin(), jobs_.end(),
-                                 [&](const Job& j) { return j.entry == &e && j.key == key; });
-        if (!noted) {
+        if (!noted(e, key)) {
             jobs_.push_back({&e, name, key, turn, part, {}, {}, false});
             ++e.noted;
         }

@@ -190,6 +190,8 @@ class ArtCache {
     ArtTexture textureOf(Entry& entry, const std::string& name, float width, float height);
     ArtTexture result(const Texture* t, const Key& exact) const;
     Texture* find(Entry& entry, Key key);
+    // Whether a job for the key waits for rasteriseDeferred.
+    bool noted(const Entry& entry, const Key& key) const;
     // The texture for a key: made now, or noted for later while misses are deferred.
     Texture* obtain(Entry& entry, const std::string& name, Key key, Turn turn = {},
                     SDL_Rect part = {});
