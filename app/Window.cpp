@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 
 namespace paw::app {
@@ -47,10 +48,50 @@ SDL_Point windowSize(SDL_Window* w) {
 
 } // namespace
 
+namespace {
+
+// SDL's software renderer on a plain memory surface (not one SDL would itself draw
+// through a GPU texture).
+RendererPtr softwareRenderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return RendererPtr(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+}
+
+// Whether the system has a graphics device at all; without one an OpenGL renderer is
+// drawn by the CPU anyway.
+bool hasGraphicsDevice() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::error_code ec;
+    return std::filesystem::exists("/dev/dri", ec);
+#else
+    return true;
+#endif
+}
+
+// Whether an OpenGL renderer is a CPU rasteriser (Mesa's llvmpipe, softpipe, swrast):
+// slower than SDL's software renderer with the direct blend, and far larger (its shader
+// compiler alone is tens of megabytes).
+bool drawnByCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !SDL_strstr(info.name, "opengl")) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned kGlRenderer = 0x1F01;
+    const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    return name && (SDL_strstr(name, "llvmpipe") || SDL_strstr(name, "softpipe") ||
+                    SDL_strstr(name, "swrast"));
+}
+
+} // namespace
+
 RendererPtr createWindowRenderer(SDL_Window* window) {
+    // A driver the user named (SDL_RENDER_DRIVER) is taken as asked.
+    const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    if (!named && !hasGraphicsDevice()) return softwareRenderer(window);
     RendererPtr sdl(
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-    if (!sdl) sdl.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+    if (sdl && !named && drawnByCpu(sdl.get())) sdl.reset();
+    if (!sdl) sdl = softwareRenderer(window);
     return sdl;
 }
 

@@ -14,7 +14,9 @@
 namespace paw::app {
 
 // The renderer the game draws a window with: accelerated with vsync where the system has
-// one, else SDL's software renderer on the window's surface.
+// a graphics device that draws it, else SDL's software renderer on the window's surface
+// (also when the accelerated one turns out to be a CPU rasteriser). SDL_RENDER_DRIVER,
+// when set, is followed as SDL follows it.
 RendererPtr createWindowRenderer(SDL_Window* window);
 
 // The surface a software window renderer draws on, for Renderer::setCanvas; null for any

@@ -1,6 +1,8 @@
 // Start to first frame and peak memory of the game, each run a fresh process: the window
-// (SDL's "offscreen" driver, an OpenGL renderer through EGL, so no display is needed)
-// and a headless screenshot, at 1280x720 and 1920x1080, with an empty art cache on disk
+// (SDL's "offscreen" driver, so no display is needed, with the renderer the game chooses
+// on a machine without a graphics device; "gl" with the OpenGL renderer asked for by
+// name, here Mesa's llvmpipe through EGL) and a headless screenshot, at 1280x720 and
+// 1920x1080, with an empty art cache on disk
 // ("cold", the first start on a machine) and with the cache a previous start left
 // ("warm"). The time runs from just before the process is started to just after the
 // window's first present (or the PNG is written); "peakMB" is the process's VmHWM: for
@@ -58,26 +60,29 @@ int child(int argc, char** argv) {
         options.size = {w, h};
         return paw::app::Window(options).run([](int frame) {
             if (frame == 1) std::printf("first %lld\n", (long long)nowNs());
-            if (frame < (getenv("PAW_FRAMES") ? atoi(getenv("PAW_FRAMES")) : 60)) return true;
+            if (frame < 60) return true;
             std::printf("peak %ld\n", peakKb());
+            std::ifstream in("/proc/self/smaps");
+            std::ofstream(getenv("PAW_SMAPS")) << in.rdbuf();
+            }
             return false;
-        });
-    }
-    if (mode == "screenshot" && argc >= 6) {
-        paw::RunOptions options;
-        options.session.resolution = {float(w), float(h)};
-        options.screenshot = argv[5];
-        const std::string artDir = options.session.contentDir + "/art";
-        int code = paw::runHeadless(
-            options,
-            [&](paw::World& world, const std::string& path) {
-                return paw::app::takeScreenshot(world, path, artDir);
-            },
-            std::cerr);
-        std::printf("first %lld\npeak %ld\n", (long long)nowNs(), peakKb());
-        return code;
-    }
-    return 2;
+    });
+}
+if (mode == "screenshot" && argc >= 6) {
+    paw::RunOptions options;
+    options.session.resolution = {float(w), float(h)};
+    options.screenshot = argv[5];
+    const std::string artDir = options.session.contentDir + "/art";
+    int code = paw::runHeadless(
+        options,
+        [&](paw::World& world, const std::string& path) {
+            return paw::app::takeScreenshot(world, path, artDir);
+        },
+        std::cerr);
+    std::printf("first %lld\npeak %ld\n", (long long)nowNs(), peakKb());
+    return code;
+}
+return 2;
 }
 
 struct ChildResult {
@@ -133,7 +138,7 @@ ChildResult runChild(std::vector<std::string> args, const std::vector<std::strin
     return r;
 }
 
-void BM_Start(benchmark::State& state, const char* mode, bool warm) {
+void BM_Start(benchmark::State& state, const char* mode, bool warm, bool gl = false) {
     const std::string w = std::to_string(state.range(0)), h = std::to_string(state.range(1));
     const fs::path dir =
         fs::temp_directory_path() / ("pawhouse_bench_start_" + std::to_string(getpid()));
@@ -141,6 +146,7 @@ void BM_Start(benchmark::State& state, const char* mode, bool warm) {
     std::vector<std::string> args{"bench_startup", "--child", mode, w, h, png};
     std::vector<std::string> env{"XDG_CACHE_HOME=" + (dir / "cache").string(),
                                  "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+    if (gl) env.push_back("SDL_RENDER_DRIVER=opengl");
     double peak = 0;
     auto fresh = [&] {
         fs::remove_all(dir);
@@ -172,6 +178,8 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK_CAPTURE(BM_Start, window_cold, "window", false)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_Start, window_warm, "window", true)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Start, window_gl_cold, "window", false, true)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Start, window_gl_warm, "window", true, true)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_Start, screenshot_cold, "screenshot", false)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_Start, screenshot_warm, "screenshot", true)->Apply(sizes);
 

@@ -1,7 +1,9 @@
 // The window's own renderer drawing the sprite field of SpriteField.h at 1920x1080, art
 // already cached (the steady-frame case), on two of SDL's drivers that need no display:
-// "offscreen" (an OpenGL renderer through EGL, as a desktop gets) and "dummy" (SDL's
-// software renderer on the window's surface). The time is the whole drawing of the frame
+// "offscreen" with the OpenGL renderer asked for by name (here Mesa's llvmpipe through
+// EGL; a desktop with a graphics card gets the same renderer on its GPU) and "dummy"
+// (SDL's software renderer on the window's surface, what the window takes on a machine
+// without a graphics device). The time is the whole drawing of the frame
 // up to but not including the present: Renderer::draw, then SDL_RenderFlush and (OpenGL)
 // glFinish, so the work SDL queues is done too. "queueMs" is Renderer::draw alone;
 // "presentMs" is what the present then took.
@@ -24,8 +26,9 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void BM_WindowDraw(benchmark::State& state, const char* driver) {
+void BM_WindowDraw(benchmark::State& state, const char* driver, const char* renderDriver) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderDriver);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError(SDL_GetError());
         return;
@@ -82,12 +85,12 @@ void BM_WindowDraw(benchmark::State& state, const char* driver) {
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
-BENCHMARK_CAPTURE(BM_WindowDraw, gl, "offscreen")
+BENCHMARK_CAPTURE(BM_WindowDraw, gl, "offscreen", "opengl")
     ->ArgNames({"sprites", "side"})
     ->ArgsProduct({{200, 2000, 20000}, {48}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WindowDraw, software, "dummy")
+BENCHMARK_CAPTURE(BM_WindowDraw, software, "dummy", nullptr)
     ->ArgNames({"sprites", "side"})
     ->ArgsProduct({{200, 2000, 20000}, {48}})
     ->UseManualTime()
