@@ -31,6 +31,7 @@ class Doll_Body;
 class Doll_Head;
 class Doll_Face;
 class Doll_Persistence;
+class Doll_Foot;
 class UI_CharacterDrawer_Slot;
 class UI_CharacterDrawer_Tab;
 
@@ -117,6 +118,7 @@ class Doll_Controller : public Behaviour {
     void start() override;
     void onEnable() override;
     void onDisable() override;
+    void fixedUpdate() override;
     void onTriggerEnter(Collider2D& other) override;
     void onTriggerStay(Collider2D& other) override;
     void onTriggerExit(Collider2D& other) override;
@@ -136,6 +138,9 @@ class Doll_Controller : public Behaviour {
     void CheckIfDollIsSleeping(bool onBed, SceneObject* bedTransform);
     void PutDollToBed(bool putToBed, SceneObject* bedTransform);
     void RemoveDollFromBed();
+    // A doll fallen below every floor of the scene goes back to her last rest place; one
+    // that never stood anywhere into her drawer slot (a shop doll back where she was made).
+    void PutBackAfterFall();
 
     // Timed sequences
     Sequence MoveDoll(Vec3 source, Vec3 target, float overTime, bool scaleDoll, float targetScale);
@@ -145,8 +150,15 @@ class Doll_Controller : public Behaviour {
     // The sorting layer of a floor level: "Floor01".."Floor36", "Staircase01".."03",
     // "HiddenDoll"; "" for a level dolls do not settle on.
     static std::string sortingLayerForLevel(int level);
+    static constexpr const char* kDrawerLayer = "CharacterDrawer";
 
   private:
+    Sequence MoveDollToward(Vec3 source, Ref<SceneObject> anchor, Vec3 target, float overTime,
+                            bool scaleDoll, float targetScale);
+    void settleOnFloorUnderFeet();
+    void stowInDrawer(bool hidden);
+    void stopTimedMoves();
+    Doll_Foot* feet() const;
     void makeKinematic();
     void makeDynamic();
     void setSortingLayer(const std::string& name);
@@ -154,6 +166,12 @@ class Doll_Controller : public Behaviour {
     void playSound();
     void settle(const std::string& layer, float depthBase, float lift);
     void recordRest(float y, const std::string& layer);
+
+    static constexpr Vec3 kSlotPlace{0, -1.4f, -35}; // a shown doll, in her slot's space
+    unsigned landings_ = 0;                          // times she has settled on a floor
+    unsigned moveGeneration_ = 0; // a timed move runs while this is the one it started with
+    SequenceId move_ = 0, flight_ = 0;
+    Vec3 madeAt_; // where she was when created
 };
 
 std::span<const char* const> enumNames(Doll_Controller::species*);

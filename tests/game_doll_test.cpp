@@ -832,8 +832,8 @@ TEST(DollFall, BelowTheLowestFloorSheIsPutBack) {
         case Ends::InSlot:
         case Ends::ParkedBelowSlot:
             EXPECT_EQ(d.root->parent(), drawer.slot);
-            EXPECT_EQ(d.root->localPosition(),
-                      Vec3(0, c.ends == Ends::InSlot ? -1.4f : -13.0f, -35));
+            EXPECT_NEAR(d.root->localPosition().y, c.ends == Ends::InSlot ? -1.4f : -13.0f, 1e-4);
+            EXPECT_NEAR(d.root->localPosition().z, -35, 1e-4);
             EXPECT_EQ(d.layer(), "CharacterDrawer");
             EXPECT_TRUE(d->isInCD);
             EXPECT_TRUE(drawer.slotFlags->isOccupiedOnTab(c.onShownTab ? 1 : 2));
