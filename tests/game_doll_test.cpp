@@ -541,18 +541,23 @@ TEST(DollDrawer, DollThatMayNotGoInIsPushedBackOut) {
         const char* name;
         bool leftUnpurchased, rightUnpurchased, trolley, shop;
         float pushedToY;
+        bool noSlot = false; // its slot is gone: it has no place in the drawer
     };
     const Case cases[] = {
         {"unpurchased item in the left paw", true, false, false, false, -5},
         {"unpurchased item in the right paw", false, true, false, false, -5},
         {"pushing a trolley", false, false, true, false, -4.5f},
         {"shop doll", false, false, false, true, -5},
+        {"a doll without a slot", false, false, false, false, -5, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DollHouse house;
         Drawer drawer(house);
-        Doll d = house.doll({3, 20}, drawer.owns(true, [&](Doll& d) { d->isShopDoll = c.shop; }));
+        Doll d = house.doll({3, 20}, drawer.owns(true, [&](Doll& d) {
+            d->isShopDoll = c.shop;
+            if (c.noSlot) d->myCharacterDrawerSlot.reset();
+        }));
         d->unpurchasedPropInLeftPaw = c.leftUnpurchased;
         d->unpurchasedPropInRightPaw = c.rightUnpurchased;
         if (c.trolley) d->PushTrolley(true);
@@ -571,7 +576,7 @@ TEST(DollDrawer, DollThatMayNotGoInIsPushedBackOut) {
         EXPECT_EQ(d.position(), Vec3(3, c.pushedToY, 0));
         EXPECT_EQ(d.root->parent(), nullptr);
         // A shop doll has no slot: only a drawer doll's slot is marked empty on release.
-        EXPECT_EQ(drawer.slotFlags->isOccupiedOnTab01, c.shop);
+        EXPECT_EQ(drawer.slotFlags->isOccupiedOnTab01, c.shop || c.noSlot);
     }
 }
 
@@ -734,6 +739,33 @@ TEST(DollDrawer, InTheDrawerOrFlyingToItSheStaysInTheDrawerBand) {
         EXPECT_NEAR(local.y, -1.4f, 1e-4);
         EXPECT_NEAR(local.z, -35, 1e-4);
         EXPECT_EQ(d.body->bodyType, BodyType::Kinematic);
+    }
+}
+
+TEST(DollDrawer, PickedUpOnHerWaySheGoesWhereTheFingerTakesHer) {
+    struct Case {
+        const char* name;
+        bool unpurchased; // pushed out of the drawer rather than flying into it
+    };
+    const Case cases[] = {{"flying to her slot", false}, {"pushed out of the drawer", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DollHouse house;
+        Drawer drawer(house);
+        Doll d = house.doll({3, 20}, drawer.owns(true));
+        d->unpurchasedPropInLeftPaw = c.unpurchased;
+        house.holdAt(d, {3, -10});
+        d->OnTouchEnded();
+        house.frames(4);
+        ASSERT_NE(d.position(), Vec3(3, -10, -3)) << "on her way";
+        house.holdAt(d, {5, 3});
+        house.frames(40);
+        EXPECT_EQ(d.position(), Vec3(5, 3, -3));
+        EXPECT_EQ(d.root->parent(), nullptr);
+        EXPECT_EQ(d.layer(), "Selected");
+        EXPECT_NEAR(d.root->localScale().x, 1.3f, 1e-4);
+        EXPECT_TRUE(drawer.cameraCollider->enabled());
+        EXPECT_FALSE(drawer.slotFlags->isOccupiedOnTab01);
     }
 }
 
