@@ -179,18 +179,26 @@ void Doll_Controller::stopTimedMoves() {
 // ---- Falling out of the world ---------------------------------------------------------------
 
 // Every physics step while she falls on her own: once her feet are below every floor of the
-// scene no floor can stop her any more, so she is put back.
+// scene no floor can stop her any more, so she is put back. The lowest floor is looked up
+// once a fall, not every step.
 void Doll_Controller::fixedUpdate() {
-    if (isSelected || isSequenceRunning(move_)) return;
     Rigidbody2D* body = myRigidbody2D.get();
-    if (!body || body->bodyType != BodyType::Dynamic || !body->simulated) return;
     Doll_Foot* foot = feet();
-    if (foot && foot->belowEveryFloor()) PutBackAfterFall();
+    if (isSelected || isSequenceRunning(move_) || !body || !foot ||
+        body->bodyType != BodyType::Dynamic || !body->simulated) {
+        fallFloor_.reset();
+        return;
+    }
+    if (!fallFloor_) fallFloor_ = foot->lowestFloorBottom().value_or(-INFINITY);
+    if (foot->top() < *fallFloor_) {
+        fallFloor_.reset();
+        putBackAfterFall();
+    }
 }
 
 // Back at her last rest place; a doll that never stood anywhere goes into her drawer slot,
 // and a shop doll, which has none, back where she was made.
-void Doll_Controller::PutBackAfterFall() {
+void Doll_Controller::putBackAfterFall() {
     makeKinematic();
     const Doll_Persistence* keep = myDollPersistence.get();
     const std::string& restLayer = keep ? keep->lastSortingLayer : dollSavedState.sortingLayerName;

@@ -5,6 +5,11 @@
 // while a held doll presses against a screen edge, recolours its fur, and switches
 // between the walking and trolley-pushing poses.
 //
+// Where she may end up: let go, she stands on the newest floor under her feet that holds
+// her, or falls until her feet meet one; in the drawer or flying to it no floor takes her;
+// a doll that falls below every floor of the scene is put back where she last stood (or,
+// never having stood anywhere, into her drawer slot), so no doll leaves the house.
+//
 // Depth: a settled doll sits at z = -(level + 10) minus the fractional part of
 // order / 100, so each floor has a band one unit deep and the doll in front of that band
 // has the most negative z.
@@ -15,6 +20,7 @@
 #include "fixtures/ENV_FloorCollider.h"
 #include "world/DollData.h"
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -138,9 +144,6 @@ class Doll_Controller : public Behaviour {
     void CheckIfDollIsSleeping(bool onBed, SceneObject* bedTransform);
     void PutDollToBed(bool putToBed, SceneObject* bedTransform);
     void RemoveDollFromBed();
-    // A doll fallen below every floor of the scene goes back to her last rest place; one
-    // that never stood anywhere into her drawer slot (a shop doll back where she was made).
-    void PutBackAfterFall();
 
     // Timed sequences
     Sequence MoveDoll(Vec3 source, Vec3 target, float overTime, bool scaleDoll, float targetScale);
@@ -158,6 +161,7 @@ class Doll_Controller : public Behaviour {
     void settleOnFloorUnderFeet();
     void stowInDrawer(bool hidden);
     void stopTimedMoves();
+    void putBackAfterFall();
     Doll_Foot* feet() const;
     void makeKinematic();
     void makeDynamic();
@@ -171,7 +175,8 @@ class Doll_Controller : public Behaviour {
     unsigned landings_ = 0;                          // times she has settled on a floor
     unsigned moveGeneration_ = 0; // a timed move runs while this is the one it started with
     SequenceId move_ = 0, flight_ = 0;
-    Vec3 madeAt_; // where she was when created
+    Vec3 madeAt_;                    // where she was when created
+    std::optional<float> fallFloor_; // during a fall: the lowest floor's bottom (-inf: none)
 };
 
 std::span<const char* const> enumNames(Doll_Controller::species*);

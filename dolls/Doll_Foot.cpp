@@ -55,19 +55,20 @@ const std::vector<Doll_Foot::FloorContact>& Doll_Foot::floorsUnderFeet() {
     return floors_;
 }
 
-bool Doll_Foot::belowEveryFloor() const {
-    const Collider2D* own = object().get<Collider2D>();
-    const float top = own ? own->bounds().max.y : object().position().y;
-    bool anyFloor = false;
+std::optional<float> Doll_Foot::lowestFloorBottom() const {
+    std::optional<float> bottom;
     for (const SceneObject* o : world().objects()) {
         if (o->layer() != kFloorLayer || !o->activeInHierarchy()) continue;
-        for (const Collider2D* c : o->getAll<Collider2D>()) {
-            if (!c->enabled() || !c->isTrigger) continue;
-            if (c->bounds().min.y <= top) return false;
-            anyFloor = true;
-        }
+        for (const Collider2D* c : o->getAll<Collider2D>())
+            if (c->enabled() && c->isTrigger)
+                bottom = std::min(bottom.value_or(1e30f), c->bounds().min.y);
     }
-    return anyFloor;
+    return bottom;
+}
+
+float Doll_Foot::top() const {
+    const Collider2D* own = object().get<Collider2D>();
+    return own ? own->bounds().max.y : object().position().y;
 }
 
 void Doll_Foot::standIn(const FloorContact& floor) {

@@ -9,6 +9,7 @@
 #include "core/Behaviour.h"
 #include "fixtures/ENV_FloorCollider.h"
 
+#include <optional>
 #include <vector>
 
 namespace paw {
@@ -44,9 +45,10 @@ class Doll_Foot : public Behaviour {
     const std::vector<FloorContact>& floorsUnderFeet();
     // Takes this floor as the one the feet stand in, on the feet and on the doll.
     void standIn(const FloorContact& floor);
-    // The feet are below the bottom of every floor trigger in the world (false when there
-    // is none): falling, they can meet no floor any more.
-    bool belowEveryFloor() const;
+    // The bottom of the lowest floor trigger in the world, none when there is no floor.
+    std::optional<float> lowestFloorBottom() const;
+    // The top of the feet's own collider.
+    float top() const;
 
   private:
     std::vector<FloorContact> floors_;
