@@ -243,7 +243,9 @@ void Doll_Controller::OnTouchEnded() {
     }
     object().setLocalScale(OriginalScale);
     if (!collidingWithFloor) makeDynamic();
+    const unsigned landingsBefore = landings_;
     settleOnFloorUnderFeet();
+    const bool stands = landings_ != landingsBefore;
     CheckIfDollIsSeated(OnChair, ChairTransform.get());
     CheckIfDollIsSleeping(OnBed, BedTransform.get());
     if (overCharacterDrawer) {
@@ -251,7 +253,8 @@ void Doll_Controller::OnTouchEnded() {
         // drawer and is pushed out like one that may not go in.
         if (isPushingTrolley || unpurchasedPropInLeftPaw || unpurchasedPropInRightPaw ||
             isShopDoll || !myCharacterDrawerSlot) {
-            startSequence(PushDollOutOfCD());
+            // A push ends where she lands; one who already stands is not pushed at all.
+            if (!stands) startSequence(PushDollOutOfCD());
             if (unpurchasedPropInLeftPaw)
                 if (ParticleSystem* p = leftHandUnpurchased.get()) p->Play();
             if (unpurchasedPropInRightPaw)

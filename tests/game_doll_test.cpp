@@ -671,11 +671,13 @@ TEST(DollDrawer, PushOutStopsWhereSheLands) {
         bool unpurchased, trolley;
         int level;
         const char* layer;
-        float standsAt; // the ground floor (y -5.6) plus 0.9, or 2.6 with a trolley
+        float standsAt;     // the ground floor (y -5.6) plus 0.9, or 2.6 with a trolley
+        float heldAt = -10; // where she is let go over the drawer
     };
     const Case cases[] = {
         {"unpurchased item in a paw", true, false, 1, "Floor01", -4.7f},
         {"pushing a trolley", false, true, 9, "Floor09", -3.0f},
+        {"feet already in the floor when let go: no push", true, false, 1, "Floor01", -4.7f, -6.9f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -688,7 +690,7 @@ TEST(DollDrawer, PushOutStopsWhereSheLands) {
         Doll d = house.doll({3, 20}, drawer.owns(true));
         d->unpurchasedPropInLeftPaw = c.unpurchased;
         if (c.trolley) d->PushTrolley(true);
-        house.holdAt(d, {3, -10});
+        house.holdAt(d, {3, c.heldAt});
         ASSERT_TRUE(d->overCharacterDrawer);
         d->OnTouchEnded();
         house.frames(30);
