@@ -1,8 +1,9 @@
 // The doll on its floors: where a released doll settles (draw band, depth, height) for
-// each floor level and kind, what makes it fall instead, the front draw order among
-// dolls, the trolley pose, the flights into and out of the character drawer, and edge
-// scrolling while held. Floor triggers and floor masks are checked through the doll that
-// reads them.
+// each floor level and kind, what makes it fall instead and where it falls to, the front
+// draw order among dolls, the trolley pose, the flights into and out of the character
+// drawer, what puts a doll back when it falls below every floor, and edge scrolling while
+// held. Floor triggers (overlapping ones too) and floor masks are checked through the doll
+// that reads them.
 #include "core/Media.h"
 #include "core/World.h"
 #include "dolls/Doll_Body.h"
