@@ -62,27 +62,24 @@ int child(int argc, char** argv) {
             if (frame == 1) std::printf("first %lld\n", (long long)nowNs());
             if (frame < 60) return true;
             std::printf("peak %ld\n", peakKb());
-            std::ifstream in("/proc/self/smaps");
-            std::ofstream(getenv("PAW_SMAPS")) << in.rdbuf();
-            }
             return false;
-    });
-}
-if (mode == "screenshot" && argc >= 6) {
-    paw::RunOptions options;
-    options.session.resolution = {float(w), float(h)};
-    options.screenshot = argv[5];
-    const std::string artDir = options.session.contentDir + "/art";
-    int code = paw::runHeadless(
-        options,
-        [&](paw::World& world, const std::string& path) {
-            return paw::app::takeScreenshot(world, path, artDir);
-        },
-        std::cerr);
-    std::printf("first %lld\npeak %ld\n", (long long)nowNs(), peakKb());
-    return code;
-}
-return 2;
+        });
+    }
+    if (mode == "screenshot" && argc >= 6) {
+        paw::RunOptions options;
+        options.session.resolution = {float(w), float(h)};
+        options.screenshot = argv[5];
+        const std::string artDir = options.session.contentDir + "/art";
+        int code = paw::runHeadless(
+            options,
+            [&](paw::World& world, const std::string& path) {
+                return paw::app::takeScreenshot(world, path, artDir);
+            },
+            std::cerr);
+        std::printf("first %lld\npeak %ld\n", (long long)nowNs(), peakKb());
+        return code;
+    }
+    return 2;
 }
 
 struct ChildResult {
