@@ -160,6 +160,7 @@ ArtCache::Entry& ArtCache::entryFor(const std::string& name) {
         return e;
     }
     e.art = SvgArt::parse(e.path, e.bytes, error);
+    ++parses_;
     e.bytes = {};
     if (!e.art) {
         e.failed = true;
@@ -362,6 +363,7 @@ void ArtCache::produce(Job& job) const {
     if (!e.art) {
         std::string bytes = std::move(e.bytes);
         e.art = SvgArt::parse(e.path, bytes, job.error);
+        ++parses_;
         if (!e.art) return;
     }
     job.error = key.tile > 0 ? e.art->rasterisePart(key.width, key.height, job.part.x, job.part.y,
@@ -495,6 +497,7 @@ ArtCache::Stats ArtCache::stats() const {
     s.bytes = ownBytes_ + (atlas_ ? atlas_->bytes() : 0);
     s.rasterisations = rasterisations_;
     s.diskHits = diskHits_;
+    s.parses = parses_;
     return s;
 }
 

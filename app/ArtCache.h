@@ -37,6 +37,7 @@
 #include "app/SvgArt.h"
 #include "core/Math.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -128,6 +129,7 @@ class ArtCache {
         size_t bytes = 0;            // texture memory, atlas pages included
         uint64_t rasterisations = 0; // since the cache was made, read from disk or drawn
         uint64_t diskHits = 0;       // of those, read back from the disk cache
+        uint64_t parses = 0;         // SVG files parsed by librsvg
     };
     Stats stats() const;
 
@@ -217,6 +219,7 @@ class ArtCache {
     std::vector<std::vector<uint32_t>> retired_;
     uint64_t frame_ = 0;
     uint64_t rasterisations_ = 0, diskHits_ = 0;
+    mutable std::atomic<uint64_t> parses_{0}; // counted on worker threads too
     size_t ownBytes_ = 0; // textures of their own, atlas pages aside
     int maxSide_ = kMaxTextureSide;
     bool software_ = false;
