@@ -58,3 +58,21 @@ void BM_BuildDrawList(benchmark::State& state) {
 BENCHMARK(BM_BuildDrawList)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// The front-end's own walk over the draw list, without pixels: the same field with the
+// camera turned away, so every sprite is looked at and culled. Less BM_BuildDrawList,
+// this is what the renderer adds to the list per sprite.
+void BM_DrawListWalk(benchmark::State& state) {
+    World world;
+    populateSprites(world, int(state.range(0)), 48);
+    world.mainCamera()->object().setLocalPosition({1000, 1000, -10});
+    app::Offscreen canvas(1920, 1080, PAWHOUSE_CONTENT_DIR "/art");
+    for (auto _ : state)
+        canvas.renderer().draw(world);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DrawListWalk)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+} // namespace
