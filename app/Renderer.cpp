@@ -144,36 +144,53 @@ void Renderer::copy(const ArtTexture& tex, const SDL_FRect& dst, Color tint) {
     int x0 = std::max(x, 0), y0 = std::max(y, 0);
     int x1 = std::min(x + tex.width, canvas_->w), y1 = std::min(y + tex.height, canvas_->h);
     if (x0 >= x1 || y0 >= y1) return;
-    int pitch = canvas_->pitch / 4;
-    uint32_t* pixels = static_cast<uint32_t*>(canvas_->pixels);
-    Blend b{tex.pixels + size_t(y0 - y) * tex.width + (x0 - x), tex.width,
-            pixels + size_t(y0) * pitch + x0, x1 - x0, y1 - y0};
-    if (holding_)
-        pending_.push_back(b);
-    else
-        blendBlock(b.src, b.srcPitch, b.dst, pitch, b.width, b.height);
+    Blend b{
+        tex.pixels + size_t(y0 - y) * tex.width + (x0 - x), tex.width, x0, y0, x1 - x0, y1 - y0};
+    pending_.push_back(b);
+    if (!holding_) blendPending();
 }
 
+// The canvas is far larger than the processor's caches and the copies land all over it,
+// so they are applied band by band: every copy that reaches a band of kBandRows rows,
+// in draw order, while that band is in the cache. Each pixel still sees its copies in
+// the order they were drawn, so the picture is the same as copy after copy. A clear
+// still owed is made band by band the same way.
 void Renderer::blendPending() {
-    if (pending_.empty()) return;
+    if (pending_.empty() && !clearOwed_) return;
+    constexpr int kBandRows = 32;
     const int pitch = canvas_->pitch / 4;
-    // The canvas is far bigger than the cache: ask for the rows a few copies ahead.
-    constexpr size_t kAhead = 4;
-    auto fetch = [&](const Blend& b) {
-        for (int y = 0; y < b.height; ++y) {
-            const uint32_t* row = b.dst + size_t(y) * pitch;
-            for (int x = 0; x < b.width; x += 16)
-                __builtin_prefetch(row + x, 1);
-            __builtin_prefetch(row + b.width - 1, 1);
-        }
-    };
-    for (size_t i = 0; i < std::min(kAhead, pending_.size()); ++i)
-        fetch(pending_[i]);
-    for (size_t i = 0; i < pending_.size(); ++i) {
-        if (i + kAhead < pending_.size()) fetch(pending_[i + kAhead]);
-        const Blend& b = pending_[i];
-        blendBlock(b.src, b.srcPitch, b.dst, pitch, b.width, b.height);
+    auto* canvas = static_cast<uint32_t*>(canvas_->pixels);
+    const int bands = (canvas_->h + kBandRows - 1) / kBandRows;
+    // Which copies reach which band, in draw order (a counting sort by band).
+    bandStart_.assign(size_t(bands) + 1, 0);
+    for (const Blend& b : pending_) {
+        const int first = b.y / kBandRows, last = (b.y + b.height - 1) / kBandRows;
+        for (int band = first; band <= last; ++band)
+            ++bandStart_[size_t(band) + 1];
     }
+    for (int band = 0; band < bands; ++band)
+        bandStart_[size_t(band) + 1] += bandStart_[size_t(band)];
+    bandItems_.resize(bandStart_.back());
+    bandFill_.assign(bandStart_.begin(), bandStart_.end() - 1);
+    for (uint32_t i = 0; i < pending_.size(); ++i) {
+        const Blend& b = pending_[i];
+        const int first = b.y / kBandRows, last = (b.y + b.height - 1) / kBandRows;
+        for (int band = first; band <= last; ++band)
+            bandItems_[bandFill_[size_t(band)]++] = i;
+    }
+    for (int band = 0; band < bands; ++band) {
+        const int top = band * kBandRows, bottom = std::min(top + kBandRows, canvas_->h);
+        if (clearOwed_)
+            for (int y = top; y < bottom; ++y)
+                std::fill_n(canvas + size_t(y) * pitch, canvas_->w, clearColour_);
+        for (uint32_t k = bandStart_[size_t(band)]; k < bandStart_[size_t(band) + 1]; ++k) {
+            const Blend& b = pending_[bandItems_[k]];
+            const int y0 = std::max(b.y, top), y1 = std::min(b.y + b.height, bottom);
+            blendBlock(b.src + size_t(y0 - b.y) * b.srcPitch, b.srcPitch,
+                       canvas + size_t(y0) * pitch + b.x, pitch, b.width, y1 - y0);
+        }
+    }
+    clearOwed_ = false;
     pending_.clear();
 }
 
@@ -256,15 +273,11 @@ void Renderer::drawFrame(World& world, Stats& stats) {
                   !SDL_GetRenderTarget(renderer_);
     }
     if (direct_) {
-        // The same fill SDL's clear makes, but with ordinary stores, so the canvas stays
-        // in the cache for the sprites blended onto it next.
+        // The same fill SDL's clear makes, made band by band with the first copies onto
+        // the canvas (blendPending), so each band is written once while in the cache.
         SDL_RenderFlush(renderer_);
-        uint32_t fill = SDL_MapRGBA(canvas_->format, toByte(bg.r), toByte(bg.g), toByte(bg.b), 255);
-        for (int y = 0; y < canvas_->h; ++y) {
-            uint32_t* row = reinterpret_cast<uint32_t*>(
-                static_cast<unsigned char*>(canvas_->pixels) + size_t(y) * canvas_->pitch);
-            std::fill_n(row, canvas_->w, fill);
-        }
+        clearColour_ = SDL_MapRGBA(canvas_->format, toByte(bg.r), toByte(bg.g), toByte(bg.b), 255);
+        clearOwed_ = true;
         queued_ = false;
     } else {
         SDL_RenderClear(renderer_);

@@ -73,7 +73,7 @@ class Renderer {
     // Draws a 1:1 copy of a texture at whole-pixel dst, tinted; straight onto the canvas
     // when it can, else through the SDL renderer.
     void copy(const ArtTexture& texture, const SDL_FRect& dst, Color tint);
-    // Blends the copies held back for the canvas, in order.
+    // Blends the copies held back for the canvas (and the clear, if owed), in order.
     void blendPending();
     // Holds back nothing for the canvas, so the SDL renderer may draw next.
     void beforeRendererDraw() {
@@ -91,15 +91,18 @@ class Renderer {
     SDL_Surface* canvas_ = nullptr;
     bool direct_ = false; // this frame, copies may go straight onto canvas_
     bool queued_ = true;  // the SDL renderer may hold drawing not yet on the canvas
-    // Copies onto the canvas held back while the sprites are drawn, so each can fetch
-    // the canvas rows of the ones after it before it needs them.
+    // Copies onto the canvas held back while the sprites are drawn, so that they can be
+    // applied band by band (blendPending).
     struct Blend {
         const uint32_t* src;
         int srcPitch;
-        uint32_t* dst;
+        int x, y; // where on the canvas
         int width, height;
     };
     std::vector<Blend> pending_;
+    std::vector<uint32_t> bandStart_, bandFill_, bandItems_;
+    uint32_t clearColour_ = 0;
+    bool clearOwed_ = false; // the canvas is still to be cleared to clearColour_
     bool holding_ = false;
 };
 
