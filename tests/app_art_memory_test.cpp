@@ -430,12 +430,10 @@ TEST(WindowDrawing, TheGpuRendererDrawsFromAtlasPagesTheSamePicture) {
     // An OpenGL renderer without a display; not every machine has one.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
-    struct Quit {
-        ~Quit() {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-        }
-    } quit;
+    // The video subsystem and the OpenGL library are left loaded: Mesa keeps some
+    // allocations for the life of the process, and the leak checker can name (and pass
+    // over) them only while its libraries are still there.
+    SDL_GL_LoadLibrary(nullptr);
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "opengl", SDL_HINT_OVERRIDE);
     WindowPtr window(SDL_CreateWindow("test", 0, 0, 640, 360, SDL_WINDOW_HIDDEN));
     RendererPtr sdl(window ? SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED)
