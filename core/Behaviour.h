@@ -44,7 +44,7 @@ class Behaviour : public Component {
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false; // onEnable ran and onDisable has not
-    bool noMoreCalls_ = false;  // destroyed during its own creation
+    bool noMoreCalls_ = false;  // destroyed, or its object destroyed during its creation
 };
 
 } // namespace paw

@@ -340,15 +340,18 @@ std::vector<Collider2D*> PhysicsWorld::pick(Vec2 point) const {
         if (l == 21) return 1;
         return 2;
     };
-    std::vector<std::pair<Collider2D*, SortKey>> keyed;
+    // Drawn in front first, by the draw list's own keys; colliders of objects in the same
+    // place (one object's, or those of parts that draw nothing under one group) in the
+    // order they were made.
+    std::vector<std::pair<Collider2D*, std::vector<SortKey>>> keyed;
     keyed.reserve(hits.size());
     for (Collider2D* c : hits)
-        keyed.emplace_back(c, sortKeyOf(c->object()));
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+        keyed.emplace_back(c, drawPathOf(c->object()));
+    std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
         int ga = group(a.first), gb = group(b.first);
         if (ga != gb) return ga < gb;
-        if (SortKey::inFront(a.second, b.second)) return true;
-        if (SortKey::inFront(b.second, a.second)) return false;
+        if (drawnInFront(a.second, b.second)) return true;
+        if (drawnInFront(b.second, a.second)) return false;
         return a.first->serial() < b.first->serial();
     });
     for (size_t k = 0; k < keyed.size(); ++k)

@@ -3,11 +3,12 @@
 //
 // Contacts: every physics step the layer collects the pairs of enabled colliders on active
 // objects that overlap, where at least one collider is a trigger, at least one side has a
-// rigid body (static-static pairs never report), the two belong to different bodies and
-// their layers interact (the layer matrix). Each pair list is kept sorted by collider
-// serial; diffing last step's list against this step's gives ends, then begins, then stays
-// (a contact stays every step it overlaps, the step it begins included),
-// in a stable order. A contact is reported to the behaviours on each collider's own object.
+// dynamic or kinematic body (a static body counts as none: static-static pairs never
+// report), the two belong to different bodies and their layers interact (the layer
+// matrix). Each pair list is kept sorted by collider serial; diffing last step's list
+// against this step's gives ends, then begins, then stays (a contact stays every step it
+// overlaps, the step it begins included), in a stable order. A contact is reported to the
+// behaviours on each collider's own object.
 //
 // Broad phase: sweep and prune on x over the colliders' world bounds, sorted each step
 // (nearly sorted from the last step, so the sort is close to linear).
@@ -128,8 +129,8 @@ class PhysicsWorld {
     void step(float dt);
 
     // The colliders under a point, in pick order: objects on the routed layers (fixtures 8,
-    // dolls 12, props 17) front-most drawn first, then the pan background (21), then any
-    // other layer.
+    // dolls 12, props 17) front-most drawn first (by the draw list's own order, nested
+    // sorting groups included), then the pan background (21), then any other layer.
     std::vector<Collider2D*> pick(Vec2 point) const;
     // The colliders that overlap the point, in no particular order.
     void overlapPoint(Vec2 point, std::vector<Collider2D*>& out) const;
