@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 namespace paw {
 
@@ -159,24 +161,51 @@ void PhysicsWorld::addCollider(Collider2D& c) {
     colliders_.push_back(&c);
 }
 
-void PhysicsWorld::removeBody(Rigidbody2D& b) {
-    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &b), bodies_.end());
-}
+void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
+                             const std::vector<Rigidbody2D*>& bodies, bool silent) {
+    std::vector<Rigidbody2D*> goneBodies(bodies);
+    std::sort(goneBodies.begin(), goneBodies.end(), std::less<>());
+    bodies_.erase(std::remove_if(bodies_.begin(), bodies_.end(),
+                                 [&](Rigidbody2D* b) {
+                                     return std::binary_search(goneBodies.begin(), goneBodies.end(),
+                                                               b, std::less<>());
+                                 }),
+                  bodies_.end());
 
-void PhysicsWorld::removeCollider(Collider2D& c, bool silent) {
-    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
-    std::vector<Pair> ended;
+    // Each leaving collider's place in the given order, found by address.
+    constexpr size_t kStays = SIZE_MAX;
+    std::vector<std::pair<const Collider2D*, size_t>> places;
+    places.reserve(colliders.size());
+    for (size_t i = 0; i < colliders.size(); ++i)
+        places.emplace_back(colliders[i], i);
+    std::sort(places.begin(), places.end(), std::less<>());
+    auto placeOf = [&](const Collider2D* c) {
+        auto it =
+            std::lower_bound(places.begin(), places.end(), std::pair{c, size_t{0}}, std::less<>());
+        return it != places.end() && it->first == c ? it->second : kStays;
+    };
+    colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(),
+                                    [&](Collider2D* c) { return placeOf(c) != kStays; }),
+                     colliders_.end());
+
+    // A contact ends with the first of its sides to leave; the other side is told, unless it
+    // leaves too.
+    std::vector<std::pair<size_t, Pair>> ended;
     contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(),
                                    [&](const Pair& p) {
-                                       if (p.ca != &c && p.cb != &c) return false;
-                                       ended.push_back(p);
+                                       size_t first = std::min(placeOf(p.ca), placeOf(p.cb));
+                                       if (first == kStays) return false;
+                                       ended.emplace_back(first, p);
                                        return true;
                                    }),
                     contacts_.end());
     if (silent) return;
-    for (const Pair& p : ended) {
-        Collider2D& other = p.ca == &c ? *p.cb : *p.ca;
-        if (!other.object().destroyed()) tell(other, c, ContactEvent::End);
+    std::stable_sort(ended.begin(), ended.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [first, p] : ended) {
+        Collider2D& gone = *colliders[first];
+        Collider2D& other = p.ca == &gone ? *p.cb : *p.ca;
+        if (!other.object().destroyed()) tell(other, gone, ContactEvent::End);
     }
 }
 

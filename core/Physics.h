@@ -120,10 +120,12 @@ class PhysicsWorld {
 
     void addBody(Rigidbody2D& b) { bodies_.push_back(&b); }
     void addCollider(Collider2D& c);
-    // Drops a collider. Silent removal (scene unload) forgets its contacts without end
-    // calls; otherwise the other side of each contact is told the contact ended.
-    void removeCollider(Collider2D& c, bool silent);
-    void removeBody(Rigidbody2D& b);
+    // Drops the colliders and bodies of objects that leave together, in one sweep of each
+    // list. Silent removal (scene unload) forgets their contacts without end calls;
+    // otherwise the other side of each contact is told it ended (unless it leaves too),
+    // collider by collider in the order given.
+    void removeAll(const std::vector<Collider2D*>& colliders,
+                   const std::vector<Rigidbody2D*>& bodies, bool silent);
 
     // One physics step: integrate bodies, then report trigger contacts.
     void step(float dt);

@@ -312,16 +312,19 @@ void World::callLeavingHooks(const std::vector<SceneObject*>& leaving) {
 // Colliders leave the physics (the other side told, unless a scene unload drops them
 // silently), bodies too, and the camera cache forgets a leaving camera.
 void World::leaveSubsystems(const std::vector<SceneObject*>& leaving, bool sceneUnload) {
+    std::vector<Collider2D*> colliders;
+    std::vector<Rigidbody2D*> bodies;
     for (SceneObject* t : leaving) {
         for (auto& c : t->components_) {
             if (auto* col = dynamic_cast<Collider2D*>(c.get()))
-                physics_.removeCollider(*col, sceneUnload);
-            else if (auto* body = dynamic_cast<Rigidbody2D*>(c.get()))
-                physics_.removeBody(*body);
+                colliders.push_back(col);
+            else if (Rigidbody2D* body = c->asRigidbody())
+                bodies.push_back(body);
             else if (dynamic_cast<Camera*>(c.get()))
                 cameraCache_ = nullptr;
         }
     }
+    physics_.removeAll(colliders, bodies, sceneUnload);
 }
 
 void World::detachFromParents(const std::vector<SceneObject*>& leaving) {

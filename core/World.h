@@ -177,6 +177,8 @@ class World {
     Vec3 worldToScreen(Vec3 world) const;
 
     // ---- Timed sequences (used by Behaviour)
+    // Runs the sequence at once up to its first wait and returns its id; on an object that
+    // is inactive or being destroyed it does not run at all, returns 0 and logs that once.
     SequenceId startSequence(Behaviour& owner, Sequence s);
     bool isSequenceRunning(SequenceId id) const;
     void stopSequencesOf(const SceneObject& object, bool subtree);
@@ -184,10 +186,18 @@ class World {
     size_t runningSequenceCount() const;
 
     // Calls an operation by name on the named behaviour of an object (bindings, scripts).
+    // Returns "" when the call was made, else what stopped it (no such behaviour on the
+    // object, no such operation, an argument of the wrong kind).
     std::string call(SceneObject& target, const std::string& behaviour,
                      const std::string& operation, const Value& arg);
+    // Calls a binding's operation; a binding whose target has gone, or a failed call, is
+    // logged once and does nothing.
     void invoke(const Binding& b);
 
+  private:
+    // Hooks only scene objects and components call.
+    friend class SceneObject;
+    friend class Component;
     // Registers components with the subsystems (called by SceneObject::addComponent).
     void componentAdded(Component& c);
     // Lifecycle transitions of a subtree whose active-in-hierarchy changed.
@@ -195,7 +205,6 @@ class World {
     void subtreeDeactivated(SceneObject& o);
     void behaviourEnabledChanged(Behaviour& b);
 
-  private:
     struct Slot {
         std::unique_ptr<SceneObject> object;
         uint32_t generation = 0;
