@@ -241,7 +241,16 @@ void PhysicsWorld::report(const Pair& p, ContactEvent e) {
 }
 
 void PhysicsWorld::step(float dt) {
-    // Integrate: gravity on dynamic bodies, velocity on dynamic and kinematic ones.
+    integrate(dt);
+    gatherProxies();
+    sortProxies();
+    findPairs();
+    diffContacts();
+    reportContacts();
+}
+
+// Gravity on dynamic bodies, then velocity on dynamic and kinematic ones.
+void PhysicsWorld::integrate(float dt) {
     for (Rigidbody2D* b : bodies_) {
         SceneObject& o = b->object();
         if (!b->simulated || !o.activeInHierarchy() || o.destroyed() ||
@@ -253,7 +262,10 @@ void PhysicsWorld::step(float dt) {
             o.setPosition({pos.x + b->velocity.x * dt, pos.y + b->velocity.y * dt, pos.z});
         }
     }
+}
 
+// One proxy per collider in play, with its world shape and bounds; the rest sit idle.
+void PhysicsWorld::gatherProxies() {
     proxies_.clear();
     idle_.clear();
     for (Collider2D* c : colliders_) {
@@ -278,9 +290,12 @@ void PhysicsWorld::step(float dt) {
                         p.hull.points[0].x == p.hull.points[3].x;
         proxies_.push_back(p);
     }
-    // The colliders are kept in last step's sweep order, so the proxies arrive nearly sorted
-    // and an insertion sort is close to linear. A big reshuffle (the first step after a
-    // scene load) gives up and sorts in full.
+}
+
+// The colliders are kept in last step's sweep order, so the proxies arrive nearly sorted and
+// an insertion sort is close to linear. A big reshuffle (the first step after a scene load)
+// gives up and sorts in full.
+void PhysicsWorld::sortProxies() {
     const size_t budget = 8 * proxies_.size() + 64;
     size_t moves = 0;
     for (size_t i = 1; i < proxies_.size() && moves <= budget; ++i) {
@@ -299,7 +314,10 @@ void PhysicsWorld::step(float dt) {
         colliders_[k++] = p.collider;
     for (Collider2D* c : idle_)
         colliders_[k++] = c;
+}
 
+// Sweep and prune on x: this step's overlapping pairs that can report, sorted by serials.
+void PhysicsWorld::findPairs() {
     scratch_.clear();
     for (size_t i = 0; i < proxies_.size(); ++i) {
         const Proxy& a = proxies_[i];
@@ -321,19 +339,21 @@ void PhysicsWorld::step(float dt) {
         }
     }
     std::sort(scratch_.begin(), scratch_.end());
+}
 
-    // Diff last step's contacts against this step's: ends, then begins, then stays.
+// Last step's contacts against this step's: ends, begins, and stays (a contact stays every
+// step it overlaps, its first included). This step's list becomes the contact list.
+void PhysicsWorld::diffContacts() {
     ends_.clear();
     begins_.clear();
     stays_.clear();
     size_t i = 0, j = 0;
     while (i < contacts_.size() || j < scratch_.size()) {
-        if (j == scratch_.size() || (i < contacts_.size() && contacts_[i] < scratch_[j]))
+        if (j == scratch_.size() || (i < contacts_.size() && contacts_[i] < scratch_[j])) {
             ends_.push_back(contacts_[i++]);
-        else if (i == contacts_.size() || scratch_[j] < contacts_[i]) {
+        } else if (i == contacts_.size() || scratch_[j] < contacts_[i]) {
             begins_.push_back(scratch_[j]);
-            stays_.push_back(
-                scratch_[j++]); // a contact stays every step it overlaps, its first included
+            stays_.push_back(scratch_[j++]);
         } else {
             stays_.push_back(scratch_[j]);
             ++i;
@@ -341,6 +361,9 @@ void PhysicsWorld::step(float dt) {
         }
     }
     contacts_.swap(scratch_);
+}
+
+void PhysicsWorld::reportContacts() {
     for (const Pair& p : ends_)
         report(p, ContactEvent::End);
     for (const Pair& p : begins_)

@@ -159,6 +159,13 @@ class PhysicsWorld {
         bool axisAligned; // an unturned box: its bounds are its shape
     };
     enum class ContactEvent { Begin, Stay, End };
+    // The steps of step(), in order.
+    void integrate(float dt);
+    void gatherProxies();
+    void sortProxies();
+    void findPairs();
+    void diffContacts();
+    void reportContacts();
     static void report(const Pair& p, ContactEvent e);
     static void tell(Collider2D& self, Collider2D& other, ContactEvent e);
 
