@@ -112,8 +112,9 @@ class World {
     void keepAlive(SceneObject& object);
     bool isAlive(ObjectId id) const;
     // Top-level objects in creation order. Like objects() and find(), it leaves out objects
-    // being destroyed (asked for, or leaving in the removal pass under way); the pointers
-    // stay valid until the end of the frame or the removal pass that takes them.
+    // being destroyed (asked for, or leaving in the removal pass under way); a pointer stays
+    // valid until the pass that removes its object has ended (passes run at the end of a
+    // frame, in a scene load and at the world's end).
     std::vector<SceneObject*> roots() const;
     // Every live object, in creation order.
     std::vector<SceneObject*> objects() const;
