@@ -430,10 +430,8 @@ TEST(WindowDrawing, TheGpuRendererDrawsFromAtlasPagesTheSamePicture) {
     // An OpenGL renderer without a display; not every machine has one.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
-    // The video subsystem and the OpenGL library are left loaded: Mesa keeps some
-    // allocations for the life of the process, and the leak checker can name (and pass
-    // over) them only while its libraries are still there.
-    SDL_GL_LoadLibrary(nullptr);
+    // The video subsystem is left running: Mesa keeps some allocations for the life of
+    // the process anyway (tests/lsan.supp).
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "opengl", SDL_HINT_OVERRIDE);
     WindowPtr window(SDL_CreateWindow("test", 0, 0, 640, 360, SDL_WINDOW_HIDDEN));
     RendererPtr sdl(window ? SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED)
