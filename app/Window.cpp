@@ -142,7 +142,9 @@ int Window::run(const FrameHook& afterPresent) {
 
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl.get(), &info);
-    const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // SDL's software renderer reports vsync it cannot always keep: the loop paces itself.
+    const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                       (info.flags & SDL_RENDERER_SOFTWARE) == 0;
 
     SDL_Point drawable = drawableSize(sdl.get());
     Session session;
