@@ -29,8 +29,9 @@ std::string excerpt(std::string_view text) {
 }
 
 // Reads the file as a stream of JSON events. Depth 1 is the top-level object, whose
-// entries are the preferences; an entry is kept once the ',' or '}' after it shows it is
-// whole, so a file cut inside a number never keeps the cut number.
+// entries are the preferences. An entry is kept once the next key or the closing '}' shows
+// it is whole, or, where the text breaks off, unless the text ends inside its number, so a
+// file cut inside a number never keeps the cut number.
 class PreferencesReader {
   public:
     using number_integer_t = Json::number_integer_t;
@@ -39,8 +40,8 @@ class PreferencesReader {
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
 
-    PreferencesReader(const std::string& fileName, PreferencesParse& out)
-        : file_(fileName), out_(out) {}
+    PreferencesReader(std::string_view text, const std::string& fileName, PreferencesParse& out)
+        : text_(text), file_(fileName), out_(out) {}
 
     bool null() { return wrong("null"); }
     bool boolean(bool v) { return wrong(v ? "true" : "false"); }
@@ -69,18 +70,20 @@ class PreferencesReader {
     }
     bool parse_error(std::size_t position, const std::string& token,
                      const nlohmann::detail::exception&) {
-        pending_.reset(); // not followed by ',' or '}': it may be cut short
+        // The last entry is whole unless the text ends inside its number ("25" of "250").
+        bool cutInsideNumber = !text_.empty() && text_.back() >= '0' && text_.back() <= '9';
+        if (cutInsideNumber) pending_.reset();
+        commit();
         std::string where = "at byte " + std::to_string(position);
         if (done_)
             problem("unexpected text after the preferences " + where + ": " + excerpt(token));
-        else if (position >= size_)
+        else if (position >= text_.size())
             problem("cut short " + where + "; the entries before it are kept");
         else
             problem("not valid JSON " + where + " near " + excerpt(token) +
                     "; the entries before it are kept");
         return false;
     }
-    void setSize(size_t n) { size_ = n; }
 
   private:
     void problem(const std::string& text) { out_.problems.push_back(file_ + ": " + text); }
@@ -116,13 +119,13 @@ class PreferencesReader {
         pending_.reset();
     }
 
+    std::string_view text_;
     const std::string& file_;
     PreferencesParse& out_;
     int depth_ = 0;
     std::string key_;
     std::optional<int> pending_;
     bool done_ = false; // the top-level object has closed
-    size_t size_ = 0;
 };
 
 } // namespace
@@ -133,8 +136,7 @@ PreferencesParse parsePreferences(std::string_view text, const std::string& file
         out.problems.push_back(fileName + ": is empty");
         return out;
     }
-    PreferencesReader reader(fileName, out);
-    reader.setSize(text.size());
+    PreferencesReader reader(text, fileName, out);
     Json::sax_parse(text.begin(), text.end(), &reader);
     return out;
 }
