@@ -78,7 +78,6 @@ class PlaceholderAdvertising : public Advertising {
   public:
     static constexpr double kRewardSeconds = 1.0;
     void advance(double now) override;
-    size_t pendingRewards() const { return pending_.size(); }
 
   protected:
     void request(const AdRequest& r) override;

@@ -39,11 +39,6 @@ SceneObject* PointerSystem::objectUnder(Vec2 screen) const {
     return hits.empty() ? nullptr : &hits.front()->object();
 }
 
-SceneObject* PointerSystem::pressed(int finger) const {
-    if (finger < 0 || finger >= static_cast<int>(pressed_.size())) return nullptr;
-    return pressed_[static_cast<size_t>(finger)].get();
-}
-
 void PointerSystem::processTouches(const std::vector<Touch>& touches) {
     for (const Touch& t : touches) {
         if (t.fingerId < 0 || t.fingerId >= static_cast<int>(pressed_.size())) continue;

@@ -34,8 +34,6 @@ class PointerSystem {
   public:
     explicit PointerSystem(World& world) : world_(world) {}
     void processTouches(const std::vector<Touch>& touches);
-    // The object finger f pressed, or null.
-    SceneObject* pressed(int finger) const;
 
   private:
     SceneObject* objectUnder(Vec2 screen) const;

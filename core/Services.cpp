@@ -7,13 +7,6 @@
 
 namespace paw {
 
-void Service::logLine(std::string line) const {
-    if (world_)
-        world_->log().write(std::move(line));
-    else
-        std::cerr << line << '\n';
-}
-
 void Service::logOnce(const std::string& key, std::string line) const {
     if (world_)
         world_->log().writeOnce(key, std::move(line));

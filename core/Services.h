@@ -29,9 +29,8 @@ class Service {
     virtual ~Service() = default;
 
   protected:
-    // Writes a line to the holding world's log (to stderr while no world holds it).
-    void logLine(std::string line) const;
-    // The same, only the first time this key is seen.
+    // Writes a line to the holding world's log the first time this key is seen (to stderr
+    // while no world holds it).
     void logOnce(const std::string& key, std::string line) const;
     // The holding world's game time in seconds; 0 while no world holds it.
     double gameTime() const;

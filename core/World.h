@@ -171,12 +171,9 @@ class World {
     Analytics& analytics() { return *analytics_; }
     Advertising& ads() { return *ads_; }
     Preferences& preferences() { return *preferences_; }
-    const Analytics& analytics() const { return *analytics_; }
-    const Advertising& ads() const { return *ads_; }
     void setAnalytics(std::unique_ptr<Analytics> s);
     void setAds(std::unique_ptr<Advertising> s);
     void setPreferences(std::unique_ptr<Preferences> s);
-    PointerSystem& pointers() { return pointers_; }
 
     // The global sound pause: while set, no audio source is heard (scene changes use it).
     void setAudioPaused(bool paused) { audioPaused_ = paused; }
