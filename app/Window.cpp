@@ -150,6 +150,7 @@ int Window::run(const FrameHook& afterPresent) {
     Session session;
     Session::Options so = options_.session;
     so.resolution = {float(drawable.x), float(drawable.y)};
+    so.userFiles = true; // the player's own analytics log and preferences
     if (auto error = session.open(so)) {
         fail(*error, window.get());
         return 1;
