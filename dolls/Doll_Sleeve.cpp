@@ -2,6 +2,8 @@
 
 #include "core/Rendering.h"
 #include "dolls/Doll_Arm.h"
+#include "dolls/Doll_Body.h"
+#include "dolls/Doll_Controller.h"
 #include "world/PERSISTENCE.h"
 
 namespace paw {
@@ -21,6 +23,13 @@ void Doll_Sleeve::ChangeArmOutfit(int toCostumeIndex) {
     if (!registry || !sleeve) return;
     const auto& list =
         arm->armIsBent ? registry->OutfitListForBentArm : registry->OutfitListForStraightArm;
+    // A doll in its bare fur wears no sleeve, whatever pose its arm takes.
+    const Doll_Controller* doll = arm->myDollController.get();
+    const Doll_Body* body = doll ? doll->myBody.get() : nullptr;
+    if (body && !body->isWearingCostume) {
+        sleeve->setEnabled(false);
+        return;
+    }
     if (toCostumeIndex < 0 || toCostumeIndex >= static_cast<int>(list.size())) return;
     sleeve->sprite = list[toCostumeIndex];
     sleeve->setEnabled(!sleeve->sprite.empty()); // no art: no sleeve (not a plain box)
