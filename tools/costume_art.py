@@ -9,6 +9,9 @@ the body's centre. Kittens and bunny children wear the same art at 80 % (their t
 size or scale the costume renderers). Shapes are a little wider than both the cat and the
 bunny torso, so either fits.
 
+The costume props use costume_<name>_folded.svg (a folded pile, 100x56) and, when they
+crumple, the one costume_crumpled.svg, tinted with the costume's colour.
+
 Run from the repository root: python3 tools/costume_art.py
 """
 import math
@@ -152,6 +155,26 @@ def sleeve(pose, length, fill, cuff=None, deco="", puff=False, clip_id="s"):
     return svg(w, h, body, defs, x0)
 
 
+# ---- Folded on a pile, and crumpled ----------------------------------------------------
+
+def folded(fill, trim, motif=""):
+    """A folded garment seen from the front: a soft block with a collar and a fold."""
+    body = (f'<rect x="6" y="10" width="88" height="42" rx="10" fill="{fill}" {LINE}/>'
+            f'<path d="M36,12 Q50,26 64,12" fill="{trim}" {THIN}/>'
+            f'<path d="M14,40 Q50,46 86,40" fill="none" stroke="{INK}" stroke-width="2" stroke-opacity="0.5"/>'
+            + motif)
+    return svg(100, 56, body)
+
+
+def crumpled():
+    """A crumpled heap of cloth in near-white, for tinting."""
+    body = (f'<path d="M8,46 C4,34 14,26 22,28 C24,16 40,10 50,18 C58,8 76,12 78,24 C90,22 98,34 92,44 '
+            f'C94,52 82,54 74,50 C64,56 50,54 44,50 C32,56 14,56 8,46Z" fill="#f6f2ee" {LINE}/>'
+            f'<path d="M24,36 Q34,30 40,38 M54,26 Q62,34 70,30 M46,44 Q56,40 62,46" fill="none" '
+            f'stroke="#d9d0c8" stroke-width="3" stroke-linecap="round"/>')
+    return svg(100, 60, body)
+
+
 # ---- The costumes ------------------------------------------------------------------------
 
 def tshirt():
@@ -165,6 +188,7 @@ def tshirt():
         "sitting": svg(110, 120, body(SHIRT_SITTING)),
         "sleeve_straight": sleeve("straight", 16, red, cuff=white),
         "sleeve_bent": sleeve("bent", 14, red, cuff=white),
+        "folded": folded(red, white, star(50, 32, 10, white, THIN)),
     }
 
 
@@ -188,6 +212,8 @@ def dungarees():
         "sitting": svg(110, 120, sit, d2),
         "sleeve_straight": sleeve("straight", 16, yellow, deco=sl, clip_id="ds"),
         "sleeve_bent": sleeve("bent", 14, yellow, deco=sl, clip_id="db"),
+        "folded": folded(denim, yellow, f'<rect x="38" y="24" width="24" height="14" rx="4" fill="#8fb6ec" {THIN}/>'
+                         f'<circle cx="30" cy="22" r="4" fill="{button}" {THIN}/><circle cx="70" cy="22" r="4" fill="{button}" {THIN}/>'),
     }
 
 
@@ -210,6 +236,8 @@ def hero():
         "sleeve_straight": sleeve("straight", 30, blue, cuff=yellow),
         "sleeve_bent": sleeve("bent", 44, blue, cuff=yellow),
         "cape": svg(140, 120, cape),
+        "folded": folded(blue, red, f'<circle cx="50" cy="32" r="11" fill="{white}" {THIN}/>'
+                         f'<path d="M52,23 L44,33 L50,33 L47,41 L56,30 L50,30 Z" fill="{yellow}" {THIN}/>'),
     }
 
 
@@ -242,6 +270,9 @@ def dino():
         "sitting": svg(110, 120, sit + feet, d2),
         "sleeve_straight": sleeve("straight", 30, green, cuff=spot),
         "sleeve_bent": sleeve("bent", 44, green, cuff=spot),
+        "folded": folded(green, belly, "".join(f'<path d="M{x},10 l6,-8 l6,8 Z" fill="{spike}" {THIN}/>'
+                                               for x in (20, 34, 62, 76))
+                         + dots(((26, 30), (74, 32), (50, 38)), spot, 4)),
     }
 
 
@@ -267,6 +298,9 @@ def dress():
         "sitting": svg(110, 120, sit, d2),
         "sleeve_straight": sleeve("straight", 14, pink, cuff=light, deco=puff, puff=True, clip_id="ps"),
         "sleeve_bent": sleeve("bent", 14, pink, cuff=light, deco=puff, puff=True, clip_id="pb"),
+        "folded": folded(pink, light, dots(((20, 24), (36, 40), (64, 40), (80, 24), (22, 44), (78, 44)), white, 3)
+                         + f'<path d="M50,30 L38,23 L38,37 Z M50,30 L62,23 L62,37 Z" fill="{bow}" {THIN}/>'
+                         + f'<circle cx="50" cy="30" r="4.5" fill="{bow}" {THIN}/>'),
     }
 
 
@@ -287,6 +321,7 @@ def pyjamas():
         "sitting": svg(110, 120, t2 + cuffs_sitting(blue), d2),
         "sleeve_straight": sleeve("straight", 30, blue, cuff=yellow, deco=sl, clip_id="js"),
         "sleeve_bent": sleeve("bent", 44, blue, cuff=yellow, deco=sl, clip_id="jb"),
+        "folded": folded(blue, yellow, "".join(star(x, y, 5, yellow) for x, y in ((24, 26), (50, 36), (76, 26), (36, 44), (66, 44)))),
     }
 
 
@@ -294,6 +329,8 @@ COSTUMES = [("tshirt", tshirt), ("dungarees", dungarees), ("hero", hero), ("dino
             ("dress", dress), ("pyjamas", pyjamas)]
 
 if __name__ == "__main__":
+    with open(os.path.join(OUT, "costume_crumpled.svg"), "w") as f:
+        f.write(crumpled())
     for name, make in COSTUMES:
         for part, text in make().items():
             with open(os.path.join(OUT, f"costume_{name}_{part}.svg"), "w") as f:

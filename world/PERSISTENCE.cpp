@@ -21,6 +21,10 @@ void PERSISTENCE::reflect(Reflector<PERSISTENCE>& r) {
     r.field("OutfitListForCapes", &PERSISTENCE::OutfitListForCapes);
     r.field("showingFurBehindCostumes", &PERSISTENCE::showingFurBehindCostumes);
     r.field("wearingCapeWithCostume", &PERSISTENCE::wearingCapeWithCostume);
+    r.field("foldedOutfitList", &PERSISTENCE::foldedOutfitList);
+    r.field("unfoldedOutfitList", &PERSISTENCE::unfoldedOutfitList);
+    r.field("crumpledOutfitColors", &PERSISTENCE::crumpledOutfitColors);
+    r.field("crumpledOutfitSprite", &PERSISTENCE::crumpledOutfitSprite);
 }
 
 void PERSISTENCE::awake() {

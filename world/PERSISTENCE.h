@@ -31,6 +31,11 @@ class PERSISTENCE : public Behaviour {
     std::vector<std::string> OutfitListForStandingOutfit, OutfitListForSittingOutfit;
     std::vector<std::string> OutfitListForCapes;
     std::vector<bool> showingFurBehindCostumes, wearingCapeWithCostume;
+    // Costume props by costume index: folded on a pile, unfolded in the finger, and the
+    // colour a crumpled one takes on the one crumpled sprite
+    std::vector<std::string> foldedOutfitList, unfoldedOutfitList;
+    std::vector<Color> crumpledOutfitColors;
+    std::string crumpledOutfitSprite;
 
     void awake() override;
     void onDestroy() override;
