@@ -325,8 +325,36 @@ def pyjamas():
     }
 
 
+def wizard():
+    purple, gold, night, white = "#9b7fd9", "#ffd24a", "#4f5fb8", "#fff6d6"
+    robe = ("M55,3 C79,3 90,28 93,58 C96,80 100,98 102,110 Q55,118 8,110 C10,98 14,80 17,58 "
+            "C20,28 31,3 55,3Z")
+    moon = f'<path d="M62,47 A13,13 0 1,0 62,73 A16,16 0 0,1 62,47Z" fill="{gold}" {THIN}/>'
+    sky = "".join(star(x, y, 4.5, gold) for x, y in ((30, 40), (80, 44), (26, 84), (84, 90), (50, 96), (70, 104), (36, 104)))
+    def body(shape, cid, extra=""):
+        defs, g = clipped(cid, shape, sky)
+        return defs, (f'<path d="{shape}" fill="{purple}" {LINE}/>' + g + f'<path d="{shape}" fill="none" {LINE}/>'
+                      + f'<path d="{NECK}" fill="none" stroke="{gold}" stroke-width="4" stroke-linecap="round"/>'
+                      + moon + extra)
+    d1, stand = body(robe, "wz1")
+    d2, sit = body(TORSO_SITTING, "wz2")
+    cape = (f'<path d="M46,16 Q70,6 94,16 C110,44 124,84 130,114 Q70,122 10,114 C16,84 30,44 46,16 Z" '
+            f'fill="{night}" {LINE}/>'
+            + "".join(star(x, y, 5, white) for x, y in ((24, 98), (116, 98), (30, 70), (110, 70), (40, 106), (100, 106))))
+    sl = "".join(star(x, y, 4, gold) for x, y in ((14, 16), (24, 36), (40, 50), (50, 30), (20, 56)))
+    return {
+        "standing": svg(110, 120, stand, d1),
+        "sitting": svg(110, 120, sit + cuffs_sitting(purple), d2),
+        "sleeve_straight": sleeve("straight", 30, purple, cuff=gold, deco=sl, puff=True, clip_id="ws"),
+        "sleeve_bent": sleeve("bent", 44, purple, cuff=gold, deco=sl, puff=True, clip_id="wb"),
+        "cape": svg(140, 120, cape),
+        "folded": folded(purple, gold, moon.replace("62,47", "54,19").replace("62,73", "54,45")
+                         + star(30, 30, 5, gold) + star(72, 34, 5, gold)),
+    }
+
+
 COSTUMES = [("tshirt", tshirt), ("dungarees", dungarees), ("hero", hero), ("dino", dino),
-            ("dress", dress), ("pyjamas", pyjamas)]
+            ("dress", dress), ("pyjamas", pyjamas), ("wizard", wizard)]
 
 if __name__ == "__main__":
     with open(os.path.join(OUT, "costume_crumpled.svg"), "w") as f:
