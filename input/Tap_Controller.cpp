@@ -1,6 +1,7 @@
 #include "input/Tap_Controller.h"
 
 #include "core/World.h"
+#include "fixtures/ENV_Door.h"
 #include "fixtures/ENV_Lamp.h"
 
 namespace paw {
@@ -8,12 +9,15 @@ namespace paw {
 void Tap_Controller::reflect(Reflector<Tap_Controller>& r) {
     r.field("triggerLamp", &Tap_Controller::triggerLamp);
     r.field("myLamp", &Tap_Controller::myLamp);
+    r.field("triggerDoor", &Tap_Controller::triggerDoor);
+    r.field("myDoor", &Tap_Controller::myDoor);
     r.field("tapCount", &Tap_Controller::tapCount);
     r.op("OnTap", &Tap_Controller::OnTap);
 }
 
 void Tap_Controller::awake() {
     if (triggerLamp) myLamp.reset(object().get<ENV_Lamp>());
+    if (triggerDoor) myDoor.reset(object().getInParent<ENV_Door>());
 }
 
 // The first flag that is set decides; a target missing from the scene is a scene error,
@@ -27,6 +31,12 @@ void Tap_Controller::OnTap() {
             world().log().writeOnce("tap-lamp:" + object().path(), "Tap_Controller on \"" +
                                                                        object().path() +
                                                                        "\" has no ENV_Lamp");
+    } else if (triggerDoor) {
+        if (ENV_Door* door = myDoor.get())
+            door->ActivateDoor();
+        else
+            world().log().writeOnce("tap-door:" + object().path(),
+                                    "Tap_Controller on \"" + object().path() + "\" has no ENV_Door");
     }
 }
 

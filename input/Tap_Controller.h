@@ -9,12 +9,15 @@
 namespace paw {
 
 class ENV_Lamp;
+class ENV_Door;
 
 class Tap_Controller : public Behaviour {
     PAW_COMPONENT(Tap_Controller)
   public:
     bool triggerLamp = false;
     Ref<ENV_Lamp> myLamp;
+    bool triggerDoor = false;
+    Ref<ENV_Door> myDoor; // on the object or a parent
     int tapCount = 0; // taps received, for the state dump and tests
 
     void awake() override;

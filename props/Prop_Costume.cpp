@@ -4,6 +4,7 @@ namespace paw {
 
 void Prop_Costume::reflect(Reflector<Prop_Costume>& r) {
     r.field("isHeld", &Prop_Costume::isHeld);
+    r.field("isStacked", &Prop_Costume::isStacked);
     r.op("OnTouchBegan", &Prop_Costume::OnTouchBegan);
     r.op("OnTouchEnded", &Prop_Costume::OnTouchEnded);
 }

@@ -1,5 +1,6 @@
 #include "tools/Session.h"
 
+#include "areas/xmas/XMAS_Plate.h"
 #include "core/CoreTypes.h"
 #include "dolls/Doll_Arm.h"
 #include "dolls/Doll_Body.h"
@@ -7,20 +8,26 @@
 #include "dolls/Doll_Face.h"
 #include "dolls/Doll_Foot.h"
 #include "dolls/Doll_Head.h"
+#include "dolls/Doll_Sleeve.h"
+#include "fixtures/ENV_Door.h"
 #include "fixtures/ENV_FloorCollider.h"
 #include "fixtures/ENV_FloorMask.h"
 #include "fixtures/ENV_Lamp.h"
 #include "input/Camera_Controller.h"
 #include "input/Input_Controller.h"
 #include "input/Tap_Controller.h"
+#include "props/MACHINE_Container.h"
+#include "props/Prop_Container.h"
 #include "props/Prop_Controller.h"
 #include "props/Prop_Costume.h"
 #include "props/Prop_Food.h"
+#include "props/Prop_Foot.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
 #include "ui/UI_CharacterDrawer_Tab.h"
 #include "world/Doll_Persistence.h"
 #include "world/FSM.h"
 #include "world/PERSISTENCE.h"
+#include "world/PERSIST_PROPS.h"
 
 namespace paw {
 
@@ -39,9 +46,15 @@ void registerAllTypes() {
     r.add<Doll_Head>();
     r.add<Doll_Face>();
     r.add<Doll_Arm>();
+    r.add<Doll_Sleeve>();
     r.add<Prop_Controller>();
     r.add<Prop_Costume>();
     r.add<Prop_Food>();
+    r.add<Prop_Foot>();
+    r.add<Prop_Container>();
+    r.add<MACHINE_Container>();
+    r.add<XMAS_Plate>();
+    r.add<ENV_Door>();
     r.add<ENV_FloorCollider>();
     r.add<ENV_FloorMask>();
     r.add<ENV_Lamp>();
@@ -50,6 +63,7 @@ void registerAllTypes() {
     r.add<Doll_Persistence>();
     r.add<FSM>();
     r.add<PERSISTENCE>();
+    r.add<PERSIST_PROPS>();
 }
 
 std::optional<std::string> Session::open(const Options& options) {

@@ -6,6 +6,16 @@ namespace paw {
 
 void PERSISTENCE::reflect(Reflector<PERSISTENCE>& r) {
     r.field("furColours", &PERSISTENCE::furColours);
+    r.field("PropsParent", &PERSISTENCE::PropsParent);
+    r.field("WashingMachine", &PERSISTENCE::WashingMachine);
+    r.field("firstProp", &PERSISTENCE::firstProp);
+    r.field("secondProp", &PERSISTENCE::secondProp);
+    r.field("thirdProp", &PERSISTENCE::thirdProp);
+    r.field("fourthProp", &PERSISTENCE::fourthProp);
+    r.field("fifthProp", &PERSISTENCE::fifthProp);
+    r.field("slotsFilled", &PERSISTENCE::slotsFilled);
+    r.field("OutfitListForStraightArm", &PERSISTENCE::OutfitListForStraightArm);
+    r.field("OutfitListForBentArm", &PERSISTENCE::OutfitListForBentArm);
 }
 
 void PERSISTENCE::awake() {

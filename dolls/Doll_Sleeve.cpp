@@ -1,0 +1,28 @@
+#include "dolls/Doll_Sleeve.h"
+
+#include "core/Rendering.h"
+#include "dolls/Doll_Arm.h"
+#include "world/PERSISTENCE.h"
+
+namespace paw {
+
+void Doll_Sleeve::reflect(Reflector<Doll_Sleeve>& r) {
+    r.field("myArm", &Doll_Sleeve::myArm);
+    r.field("mySpriteRenderer", &Doll_Sleeve::mySpriteRenderer);
+    r.op("ChangeArmOutfit", &Doll_Sleeve::ChangeArmOutfit);
+}
+
+void Doll_Sleeve::ChangeArmOutfit(int toCostumeIndex) {
+    Doll_Arm* arm = myArm.get();
+    if (!arm) return;
+    arm->currentOutfitIndex = toCostumeIndex;
+    PERSISTENCE* registry = PERSISTENCE::instance;
+    SpriteRenderer* sleeve = mySpriteRenderer.get();
+    if (!registry || !sleeve) return;
+    const auto& list =
+        arm->armIsBent ? registry->OutfitListForBentArm : registry->OutfitListForStraightArm;
+    if (toCostumeIndex >= 0 && toCostumeIndex < static_cast<int>(list.size()))
+        sleeve->sprite = list[toCostumeIndex];
+}
+
+} // namespace paw

@@ -1,0 +1,66 @@
+#include "props/Prop_Foot.h"
+
+#include "core/Physics.h"
+#include "props/Prop_Controller.h"
+
+namespace paw {
+
+void Prop_Foot::reflect(Reflector<Prop_Foot>& r) {
+    r.field("propParent", &Prop_Foot::propParent);
+    r.field("mycollider", &Prop_Foot::mycollider);
+    r.field("level", &Prop_Foot::level);
+    r.field("x", &Prop_Foot::x);
+    r.field("floorColliderVector", &Prop_Foot::floorColliderVector);
+}
+
+void Prop_Foot::awake() {
+    propParent.reset(object().getInParent<Prop_Controller>());
+    mycollider.reset(object().get<BoxCollider2D>());
+}
+
+// Surfaces on layers 9 and 10 hold items up; a shop counter only unpurchased ones.
+bool Prop_Foot::holdsUp(const SceneObject& surface) const {
+    if (surface.layer() != kPropSurfaceLayer && surface.layer() != kFloorLayer) return false;
+    if (surface.tag() != "ShopCounter") return true;
+    Prop_Controller* prop = propParent.get();
+    return prop && prop->object().tag() == "Unpurchased";
+}
+
+// Reads the surface into the foot and the item. A surface without an ENV_FloorCollider
+// keeps the level and kind the foot already holds.
+void Prop_Foot::standOn(const SceneObject& surface) {
+    if (auto* f = surface.get<ENV_FloorCollider>()) {
+        level = f->floorColliderLevel;
+        x = f->collidesWith;
+    }
+    floorColliderVector = surface.position();
+    if (Prop_Controller* prop = propParent.get()) {
+        prop->collidingWithFloor = true;
+        prop->FloorLayer = level;
+        prop->FloorCollisionEnum = x;
+        prop->floorVector = floorColliderVector;
+    }
+}
+
+void Prop_Foot::onTriggerEnter(Collider2D& other) {
+    SceneObject& surface = other.object();
+    if (!holdsUp(surface)) return;
+    floors_.enter(surface);
+    standOn(surface);
+    if (Prop_Controller* prop = propParent.get()) prop->SetFloorLayer(x);
+}
+
+// Still inside another surface: the item now counts as on the latest of those.
+void Prop_Foot::onTriggerExit(Collider2D& other) {
+    SceneObject& surface = other.object();
+    if (surface.layer() != kPropSurfaceLayer && surface.layer() != kFloorLayer) return;
+    floors_.leave(surface);
+    if (SceneObject* still = floors_.latest()) {
+        standOn(*still);
+        return;
+    }
+    level = kNoFloorLevel;
+    if (Prop_Controller* prop = propParent.get()) prop->collidingWithFloor = false;
+}
+
+} // namespace paw
