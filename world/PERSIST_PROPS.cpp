@@ -23,8 +23,11 @@ void PERSIST_PROPS::reflect(Reflector<PERSIST_PROPS>& r) {
     r.op("OnLevelFinishedLoading", &PERSIST_PROPS::OnLevelFinishedLoading);
 }
 
+// Items the scene places under the keeper are kept from the start, listed or not.
 void PERSIST_PROPS::awake() {
-    claimKeepAliveInstance(instance, *this);
+    if (!claimKeepAliveInstance(instance, *this)) return;
+    for (SceneObject* child : object().children())
+        if (child->get<Prop_Controller>() && !isKept(*child)) allProps.emplace_back(child);
 }
 
 void PERSIST_PROPS::onEnable() {

@@ -2,7 +2,8 @@
 // travels between scenes, and whose allProps lists them. After each scene load it asks
 // every listed item to show or hide itself for the new scene (Prop_Controller::SAMURAIkitty).
 //
-// One rule keeps the list honest: an item is parented to the keeper only through
+// Items the scene places under the keeper's object are listed on creation. One rule keeps
+// the list honest from then on: an item is parented to the keeper only through
 // keepProp(), which lists it too. An item that hangs under the keeper but is missing from
 // allProps would never hear the scene loads and would show on every floor.
 #pragma once
