@@ -62,7 +62,8 @@ void Doll_Arm::UpdateHoldingStatus(bool isHoldingProp) {
     currentlyHoldingProp = isHoldingProp;
     Doll_Controller* doll = myDollController.get();
     if (!doll) return;
-    bool& holding = thisArm == side::right ? doll->holdingPropInRightPaw : doll->holdingPropInLeftPaw;
+    bool& holding =
+        thisArm == side::right ? doll->holdingPropInRightPaw : doll->holdingPropInLeftPaw;
     bool& unpurchased =
         thisArm == side::right ? doll->unpurchasedPropInRightPaw : doll->unpurchasedPropInLeftPaw;
     if (isHoldingProp) {

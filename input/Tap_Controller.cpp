@@ -35,8 +35,9 @@ void Tap_Controller::OnTap() {
         if (ENV_Door* door = myDoor.get())
             door->ActivateDoor();
         else
-            world().log().writeOnce("tap-door:" + object().path(),
-                                    "Tap_Controller on \"" + object().path() + "\" has no ENV_Door");
+            world().log().writeOnce("tap-door:" + object().path(), "Tap_Controller on \"" +
+                                                                       object().path() +
+                                                                       "\" has no ENV_Door");
     }
 }
 

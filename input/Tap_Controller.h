@@ -18,7 +18,7 @@ class Tap_Controller : public Behaviour {
     Ref<ENV_Lamp> myLamp;
     bool triggerDoor = false;
     Ref<ENV_Door> myDoor; // on the object or a parent
-    int tapCount = 0; // taps received, for the state dump and tests
+    int tapCount = 0;     // taps received, for the state dump and tests
 
     void awake() override;
     void OnTap();

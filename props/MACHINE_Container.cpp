@@ -22,9 +22,11 @@ void MACHINE_Container::reflect(Reflector<MACHINE_Container>& r) {
 }
 
 namespace {
-constexpr Vec3 kPlaces[MACHINE_Container::kSlots] = {
-    {58.4f, -13.26f, -1}, {58.8f, -13.26f, -2}, {59.2f, -13.26f, -3},
-    {58.4f, -13.26f, -4}, {58.8f, -13.26f, -5}};
+constexpr Vec3 kPlaces[MACHINE_Container::kSlots] = {{58.4f, -13.26f, -1},
+                                                     {58.8f, -13.26f, -2},
+                                                     {59.2f, -13.26f, -3},
+                                                     {58.4f, -13.26f, -4},
+                                                     {58.8f, -13.26f, -5}};
 constexpr Vec2 kShifts[MACHINE_Container::kSlots] = {
     {0.4f, 1}, {0, 1}, {-0.4f, 1}, {0.4f, 1}, {0, 1}};
 
@@ -43,8 +45,8 @@ Ref<SceneObject>& MACHINE_Container::slot(int number) {
 Ref<SceneObject>* MACHINE_Container::registrySlot(int number) {
     PERSISTENCE* r = PERSISTENCE::instance;
     if (!r) return nullptr;
-    Ref<SceneObject>* slots[kSlots] = {&r->firstProp, &r->secondProp, &r->thirdProp,
-                                       &r->fourthProp, &r->fifthProp};
+    Ref<SceneObject>* slots[kSlots] = {&r->firstProp, &r->secondProp, &r->thirdProp, &r->fourthProp,
+                                       &r->fifthProp};
     return slots[number - 1];
 }
 

@@ -26,7 +26,7 @@ class MACHINE_Container : public Behaviour {
     void RemoveProp(SceneObject* GObeingRemoved);
 
   private:
-    Ref<SceneObject>& slot(int number);           // 1..5
+    Ref<SceneObject>& slot(int number);                // 1..5
     static Ref<SceneObject>* registrySlot(int number); // null without a registry
 };
 

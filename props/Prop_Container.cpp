@@ -48,8 +48,8 @@ void Prop_Container::awake() {
 }
 
 Ref<SceneObject>& Prop_Container::slot(int number) {
-    Ref<SceneObject>* slots[kSlots] = {&firstProp, &secondProp,  &thirdProp, &fourthProp,
-                                       &fifthProp, &sixthProp,   &seventhProp, &eightProp,
+    Ref<SceneObject>* slots[kSlots] = {&firstProp, &secondProp, &thirdProp,   &fourthProp,
+                                       &fifthProp, &sixthProp,  &seventhProp, &eightProp,
                                        &ninthProp, &tenthProp};
     return *slots[number - 1];
 }

@@ -103,11 +103,16 @@ void Prop_Controller::reflect(Reflector<Prop_Controller>& r) {
 
 std::string Prop_Controller::sortingLayerForLevel(int level) {
     switch (level) {
-    case -3: return "HiddenShelves03";
-    case -2: return "HiddenShelves02";
-    case -1: return "Shelves00";
-    case 0: return "Shelves";
-    default: break;
+    case -3:
+        return "HiddenShelves03";
+    case -2:
+        return "HiddenShelves02";
+    case -1:
+        return "Shelves00";
+    case 0:
+        return "Shelves";
+    default:
+        break;
     }
     if (level < 1 || level > 36) return {};
     char buf[16];
@@ -490,10 +495,15 @@ void Prop_Controller::contactBegins(SceneObject& o) {
 
 void Prop_Controller::contactEnds(SceneObject& o) {
     const std::string& tag = o.tag();
-    if (tag == "PropMask" || tag == "Doll") {
-        overDoll = false;
-    } else if (tag == "CupboardDoor") {
-        if (cupboardCount > 0) --cupboardCount;
+    if (tag == "PropMask" || tag == "Doll" || tag == "CupboardDoor") {
+        if (tag == "CupboardDoor") {
+            if (cupboardCount > 0) --cupboardCount;
+        } else {
+            overDoll = false;
+        }
+        // A falling item that was held back over a doll or behind a door lands on the
+        // surface its foot is still in; none may begin below it (the lowest floor).
+        if (hasBeenReleased && !isSelected) SetFloorLayer(FloorCollisionEnum);
     } else if (tag == "CharacterDrawer") {
         overCD = false;
     }

@@ -68,7 +68,8 @@ class Prop_Controller : public Behaviour {
 
     // ---- Derived on creation
     Vec3 OriginalScale{1, 1, 1};
-    Vec3 moveUpByVector; // (0, moveUpBy, the item's world z at creation); read by the touch controller
+    Vec3 moveUpByVector; // (0, moveUpBy, the item's world z at creation); read by the touch
+                         // controller
     Vec3 newScale;
     // The item's turn as Euler degrees: z turns it in the picture; a half turn about x or y
     // shows it from behind, which the picture draws as a mirror image.

@@ -10,7 +10,7 @@ namespace paw {
 class Prop_Costume : public Behaviour {
     PAW_COMPONENT(Prop_Costume)
   public:
-    bool isHeld = false; // between the lift and the release of its prop
+    bool isHeld = false;    // between the lift and the release of its prop
     bool isStacked = false; // lies folded on a pile; only then may a paw take it
     void OnTouchBegan();
     void OnTouchEnded();

@@ -115,8 +115,8 @@ struct PropHouse {
     }
 
     // A surface: its object's y is the height items stand at; the box reaches 0.1 above it.
-    SceneObject& floor(int level, Vec2 at, Kind kind = Kind::Both, int layer = 10,
-                       float width = 6, std::string tag = "Untagged") {
+    SceneObject& floor(int level, Vec2 at, Kind kind = Kind::Both, int layer = 10, float width = 6,
+                       std::string tag = "Untagged") {
         SceneObject& o = box("Floor " + std::to_string(level), at, {width, 0.6f}, layer, tag);
         o.get<BoxCollider2D>()->offset = {0, -0.2f};
         auto& f = o.add<ENV_FloorCollider>();
@@ -238,22 +238,36 @@ TEST(PropLanding, ReleasedOverASurfaceSettlesIntoItsLevelsBand) {
         bool switchError = false;
     };
     const Case cases[] = {
-        {.name = "hidden shelf -3", .level = -3, .surfaceLayer = 9, .layer = "HiddenShelves03",
+        {.name = "hidden shelf -3",
+         .level = -3,
+         .surfaceLayer = 9,
+         .layer = "HiddenShelves03",
          .depthBase = -7},
-        {.name = "hidden shelf -2", .level = -2, .surfaceLayer = 9, .layer = "HiddenShelves02",
+        {.name = "hidden shelf -2",
+         .level = -2,
+         .surfaceLayer = 9,
+         .layer = "HiddenShelves02",
          .depthBase = -8},
-        {.name = "worktop -1", .level = -1, .surfaceLayer = 9, .layer = "Shelves00",
+        {.name = "worktop -1",
+         .level = -1,
+         .surfaceLayer = 9,
+         .layer = "Shelves00",
          .depthBase = -9},
         {.name = "shelf 0", .level = 0, .surfaceLayer = 9, .layer = "Shelves", .depthBase = -10},
         {.name = "floor 1", .level = 1, .layer = "Floor01", .depthBase = -11},
         {.name = "floor 20", .level = 20, .layer = "Floor20", .depthBase = -30},
         {.name = "floor 36", .level = 36, .layer = "Floor36", .depthBase = -46},
-        {.name = "for props only", .level = 4, .kind = Kind::Prop, .layer = "Floor04",
+        {.name = "for props only",
+         .level = 4,
+         .kind = Kind::Prop,
+         .layer = "Floor04",
          .depthBase = -14},
         {.name = "for dolls only", .level = 4, .kind = Kind::Doll},
         {.name = "over a doll's prop mask", .overDollMask = true},
         {.name = "behind a closed cupboard door", .behindClosedDoor = true},
-        {.name = "behind an open cupboard door", .behindOpenDoor = true, .layer = "Floor01",
+        {.name = "behind an open cupboard door",
+         .behindOpenDoor = true,
+         .layer = "Floor01",
          .depthBase = -11},
         {.name = "staircase 55 is not for items", .level = 55, .switchError = true},
         {.name = "level 37", .level = 37, .switchError = true},
@@ -285,7 +299,7 @@ TEST(PropLanding, ReleasedOverASurfaceSettlesIntoItsLevelsBand) {
             EXPECT_NEAR(p.position().y, 2.3f, 1e-4f);
             EXPECT_NEAR(p->propSavedState.position.y, 2.3f, 1e-4f);
         } else if (c.switchError) {
-            house.seconds(0.3f);              // the bounce still runs, and ends where it began
+            house.seconds(0.3f);             // the bounce still runs, and ends where it began
             EXPECT_EQ(p.layer(), "Floor20"); // band and place stay as they were
             EXPECT_NEAR(p.position().y, 2.35f, 1e-4f);
             EXPECT_NEAR(p->propSavedState.position.y, 2.35f, 1e-4f);
@@ -353,16 +367,37 @@ TEST(PropLanding, AFoodDroppedFromHighFallsOntoTheSurfaceBelowIt) {
     EXPECT_NEAR(overFloor.position().y, -4.7f, 1e-4f);
 }
 
-TEST(PropLanding, AFallingItemOverADollLandsOnTheFirstFloorAfterTheOverlap) {
-    PropHouse house;
-    house.floor(1, {0, -5}, Kind::Both, 10, 30);
-    house.floor(2, {0, 0}, Kind::Both, 10, 30);
-    house.trigger("PropMask", {0, 0.5f}, {2, 2}); // a doll's prop mask standing on floor 2
-    Prop p = house.prop({20, 20});
-    house.drop(p, {0, 3});
-    house.seconds(1.5f);
-    EXPECT_EQ(p.layer(), "Floor01");
-    EXPECT_FALSE(p->overDoll);
+TEST(PropLanding, AnItemHeldBackOverADollOrADoorLandsOnceThatEnds) {
+    struct Case {
+        const char* name;
+        const char* holder; // the trigger that holds the landing back
+        float floorDepth;   // how far the floor trigger reaches below the floor
+        const char* layer;  // where it lands
+    };
+    const Case cases[] = {
+        // The foot has left the thin floor when the overlap ends: the next floor takes it.
+        {"doll on a thin floor", "PropMask", 0.5f, "Floor01"},
+        // The foot is still in the deep floor when the overlap ends: it lands there.
+        {"doll on a deep floor", "PropMask", 3.0f, "Floor02"},
+        {"closed cupboard on a deep floor", "CupboardDoor", 3.0f, "Floor02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PropHouse house;
+        house.floor(1, {0, -8}, Kind::Both, 10, 30);
+        SceneObject& floor2 = house.floor(2, {0, 0}, Kind::Both, 10, 30);
+        auto* box = floor2.get<BoxCollider2D>();
+        box->size = {30, c.floorDepth + 0.1f};
+        box->offset = {0, 0.1f - box->size.y / 2};
+        SceneObject& holder = house.box(c.holder, {0, 0.5f}, {2, 2}, 0, c.holder);
+        if (std::string(c.holder) == "CupboardDoor") holder.add<ENV_Door>();
+        house.world.activate(holder);
+        Prop p = house.prop({20, 20});
+        house.drop(p, {0, 3});
+        house.seconds(2);
+        EXPECT_EQ(p.layer(), c.layer);
+        EXPECT_TRUE(p.body->isKinematic());
+    }
 }
 
 TEST(PropLanding, ANeverLiftedItemRestsWhereTheSceneLeftIt) {
@@ -499,7 +534,10 @@ TEST(PropRelease, BinAndToiletTakeTheItemAndEndItsRelease) {
     const Case cases[] = {
         {.name = "bin", .over = "Bin", .gone = true},
         {.name = "bin, toilet paper", .over = "Bin", .tag = "ToiletPaper", .gone = true},
-        {.name = "toilet, toilet paper", .over = "Toilet", .tag = "ToiletPaper", .gone = true,
+        {.name = "toilet, toilet paper",
+         .over = "Toilet",
+         .tag = "ToiletPaper",
+         .gone = true,
          .disabled = true},
         {.name = "toilet, not paper", .over = "Toilet", .gone = false},
     };
@@ -543,7 +581,7 @@ TEST(PropRelease, FoodOnAPlateStacksAndOnlyTheTopComesOff) {
     EXPECT_EQ(food[2].root->parent(), &plateObject);
     EXPECT_TRUE(food[2]->onPlate);
     EXPECT_FALSE(food[1].root->get<BoxCollider2D>()->enabled()); // only the top is touchable
-    EXPECT_NE(food[3].root->parent(), &plateObject);              // the fourth did not fit
+    EXPECT_NE(food[3].root->parent(), &plateObject);             // the fourth did not fit
     food[2]->OnTouchBegan();
     EXPECT_EQ(plate.slotsFilled, 2);
     EXPECT_TRUE(food[1].root->get<BoxCollider2D>()->enabled());
@@ -691,7 +729,8 @@ TEST(PropPaw, ReactivatedArmsTakeTheirPoseFromTheDollsFlags) {
     EXPECT_EQ(d.left->mySleeve->mySpriteRenderer->sprite, "bent sleeve 0");
 }
 
-// ---- After a scene load ---------------------------------------------------------------------------
+// ---- After a scene load
+// ---------------------------------------------------------------------------
 
 TEST(PropSceneLoad, KeptItemsShowOnlyInTheirOwnScene) {
     struct Case {
