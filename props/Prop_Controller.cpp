@@ -171,9 +171,10 @@ void Prop_Controller::setSortingLayer(const std::string& name) {
     if (SortingGroup* g = mySortingGroup.get()) g->setSortingLayerName(name);
 }
 
-std::string Prop_Controller::sortingLayer() const {
+const std::string& Prop_Controller::sortingLayer() const {
+    static const std::string none;
     SortingGroup* g = mySortingGroup.get();
-    return g ? g->sortingLayerName() : std::string{};
+    return g ? g->sortingLayerName() : none;
 }
 
 void Prop_Controller::playSound() {

@@ -135,7 +135,7 @@ class Prop_Controller : public Behaviour {
     void fallFreely();
     void makeKinematic();
     void setSortingLayer(const std::string& name);
-    std::string sortingLayer() const;
+    const std::string& sortingLayer() const;
     void playSound();
     void restoreCollider();
     void showSprite(const std::string& sprite);
