@@ -12,6 +12,7 @@
 #include "props/MACHINE_Container.h"
 #include "props/Prop_Container.h"
 #include "props/Prop_Costume.h"
+#include "props/Prop_Foot.h"
 #include "world/FSM.h"
 #include "world/PERSISTENCE.h"
 #include "world/PERSIST_PROPS.h"
@@ -139,6 +140,7 @@ void Prop_Controller::awake() {
     if (!isChildedToDoll) dollHeadGameobject.reset();
     ++FSM::propCount;
     myAudioSource.reset(object().get<AudioSource>());
+    restPlace_ = object().position();
 }
 
 void Prop_Controller::onEnable() {
@@ -152,6 +154,29 @@ void Prop_Controller::onDisable() {
 void Prop_Controller::start() {
     if (propIsOnLevel == kOwnLevelOnly) return;
     if (PERSIST_PROPS* keeper = PERSIST_PROPS::instance) Props.reset(&keeper->object());
+}
+
+// A falling item below every surface of the scene can meet none any more: it goes back to
+// where it last landed and lands there again. The lowest surface is looked up once a fall.
+void Prop_Controller::fixedUpdate() {
+    Rigidbody2D* body = myRigidbody2D.get();
+    if (isSelected || !body || body->bodyType != BodyType::Dynamic || !body->simulated) {
+        fallFloor_.reset();
+        return;
+    }
+    Prop_Foot* foot = object().getInChildren<Prop_Foot>();
+    if (!foot) return;
+    if (!fallFloor_) fallFloor_ = foot->lowestSurfaceBottom().value_or(-INFINITY);
+    if (colliderTop(foot->object()) < *fallFloor_) {
+        fallFloor_.reset();
+        putBackAfterFall();
+    }
+}
+
+void Prop_Controller::putBackAfterFall() {
+    makeKinematic();
+    hasBeenReleased = true; // it lands again, with its bounce, when its foot meets the surface
+    object().setPosition(restPlace_);
 }
 
 // ---- Small helpers ----------------------------------------------------------------------------
@@ -401,6 +426,7 @@ void Prop_Controller::SetFloorLayer(FloorCollidesWith CollisionMask) {
         hasBeenReleased = false;
     }
     propSavedState.position = object().position();
+    restPlace_ = propSavedState.position;
 }
 
 // ---- Draw order ---------------------------------------------------------------------------------

@@ -11,7 +11,8 @@
 // 0.01 towards the band's base), so the item landed last is drawn in front.
 //
 // A binned or flushed item ends its release there, and a new pick-up stops a running
-// bounce or drawer slide, so the finger alone moves a re-lifted item.
+// bounce or drawer slide, so the finger alone moves a re-lifted item. An item that falls
+// below the lowest surface of its scene is put back where it last landed.
 #pragma once
 
 #include "core/Behaviour.h"
@@ -19,6 +20,7 @@
 #include "fixtures/ENV_FloorCollider.h"
 #include "world/PropData.h"
 
+#include <optional>
 #include <string>
 
 namespace paw {
@@ -101,6 +103,7 @@ class Prop_Controller : public Behaviour {
     void onEnable() override;
     void onDisable() override;
     void start() override;
+    void fixedUpdate() override;
     void onTriggerEnter(Collider2D& other) override;
     void onTriggerStay(Collider2D& other) override;
     void onTriggerExit(Collider2D& other) override;
@@ -145,7 +148,11 @@ class Prop_Controller : public Behaviour {
     void contactEnds(SceneObject& o);
     static void mirrorPictures(SceneObject& o);
 
+    void putBackAfterFall();
+
     Vec2 originalSize{1, 1}, originalOffset;
+    Vec3 restPlace_;                 // where it was made, then where it last landed
+    std::optional<float> fallFloor_; // the lowest surface's bottom, looked up once a fall
     Vec3 heldPropOffsetVector;
 };
 

@@ -1,6 +1,7 @@
 #include "props/Prop_Foot.h"
 
 #include "core/Physics.h"
+#include "core/World.h"
 #include "props/Prop_Controller.h"
 
 namespace paw {
@@ -26,14 +27,12 @@ bool Prop_Foot::holdsUp(const SceneObject& surface) const {
     return prop && prop->object().tag() == "Unpurchased";
 }
 
-// Reads the surface into the foot and the item. A surface without an ENV_FloorCollider
-// keeps the level and kind the foot already holds.
-void Prop_Foot::standOn(const SceneObject& surface) {
-    if (auto* f = surface.get<ENV_FloorCollider>()) {
-        level = f->floorColliderLevel;
-        x = f->collidesWith;
-    }
-    floorColliderVector = surface.position();
+// Hands the surface to the item. A surface without an ENV_FloorCollider keeps the level
+// and kind the foot already held.
+void Prop_Foot::standOn(const FloorContact& surface) {
+    level = surface.level;
+    x = surface.kind;
+    floorColliderVector = surface.position;
     if (Prop_Controller* prop = propParent.get()) {
         prop->collidingWithFloor = true;
         prop->FloorLayer = level;
@@ -43,24 +42,28 @@ void Prop_Foot::standOn(const SceneObject& surface) {
 }
 
 void Prop_Foot::onTriggerEnter(Collider2D& other) {
-    SceneObject& surface = other.object();
-    if (!holdsUp(surface)) return;
-    floors_.enter(surface);
-    standOn(surface);
+    if (!holdsUp(other.object())) return;
+    const FloorContact entered = FloorContact::read(other, level, x);
+    floors_.enter(entered);
+    standOn(entered);
     if (Prop_Controller* prop = propParent.get()) prop->SetFloorLayer(x);
 }
 
 // Still inside another surface: the item now counts as on the latest of those.
 void Prop_Foot::onTriggerExit(Collider2D& other) {
-    SceneObject& surface = other.object();
-    if (surface.layer() != kPropSurfaceLayer && surface.layer() != kFloorLayer) return;
-    floors_.leave(surface);
-    if (SceneObject* still = floors_.latest()) {
+    const int layer = other.object().layer();
+    if (layer != kPropSurfaceLayer && layer != kFloorLayer) return;
+    floors_.leave(other);
+    if (const FloorContact* still = floors_.latest()) {
         standOn(*still);
         return;
     }
     level = kNoFloorLevel;
     if (Prop_Controller* prop = propParent.get()) prop->collidingWithFloor = false;
+}
+
+std::optional<float> Prop_Foot::lowestSurfaceBottom() const {
+    return lowestFloorBottom(world(), {kPropSurfaceLayer, kFloorLayer});
 }
 
 } // namespace paw

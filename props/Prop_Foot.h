@@ -2,14 +2,17 @@
 // physics layer 10, props-only surfaces on layer 9) and tells its item which one it is on,
 // so the item can settle there. Shop counters hold up only unpurchased shop items.
 //
-// The foot knows every surface it is in. Leaving one of two overlapping surfaces keeps the
-// item on the other: the item's floor is always the most recently entered surface the foot
-// still overlaps; only when it is in none is its floor contact cleared (level 30).
+// The foot knows every surface it is in (FloorContacts, the rule doll feet share). Leaving
+// one of two overlapping surfaces keeps the item on the other: the item's floor is always
+// the most recently entered surface the foot still overlaps; only when it is in none is
+// its floor contact cleared (level 30).
 #pragma once
 
 #include "core/Behaviour.h"
 #include "fixtures/ENV_FloorCollider.h"
 #include "fixtures/FloorContacts.h"
+
+#include <optional>
 
 namespace paw {
 
@@ -32,9 +35,12 @@ class Prop_Foot : public Behaviour {
     void onTriggerEnter(Collider2D& other) override;
     void onTriggerExit(Collider2D& other) override;
 
+    // The bottom of the lowest surface of the world, none when there is none.
+    std::optional<float> lowestSurfaceBottom() const;
+
   private:
     bool holdsUp(const SceneObject& surface) const;
-    void standOn(const SceneObject& surface);
+    void standOn(const FloorContact& surface);
     FloorContacts floors_;
 };
 

@@ -400,6 +400,21 @@ TEST(PropLanding, AnItemHeldBackOverADollOrADoorLandsOnceThatEnds) {
     }
 }
 
+TEST(PropLanding, AnItemFallenBelowEverySurfaceIsPutBackWhereItLastLanded) {
+    PropHouse house;
+    house.floor(1, {0, 0});
+    house.floor(0, {0, 3}, Kind::Both, 9, 2);
+    Prop p = house.prop({0, 0.3f});
+    house.seconds(0.1f);
+    ASSERT_EQ(p.layer(), "Floor01");
+    house.drop(p, {40, 2}); // nothing below it
+    house.seconds(2.5f);
+    EXPECT_NEAR(p.position().x, 0, 1e-4f);
+    EXPECT_NEAR(p.position().y, 0.3f, 1e-4f);
+    EXPECT_EQ(p.layer(), "Floor01");
+    EXPECT_TRUE(p.body->isKinematic());
+}
+
 TEST(PropLanding, ANeverLiftedItemRestsWhereTheSceneLeftIt) {
     PropHouse house;
     house.floor(1, {0, 0});
