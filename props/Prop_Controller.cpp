@@ -13,6 +13,7 @@
 #include "props/Prop_Container.h"
 #include "props/Prop_Costume.h"
 #include "props/Prop_Foot.h"
+#include "props/Prop_Stackable.h"
 #include "world/FSM.h"
 #include "world/PERSISTENCE.h"
 #include "world/PERSIST_PROPS.h"
@@ -270,8 +271,9 @@ void Prop_Controller::OnTouchBegan() {
     propIsOnLevel = world().activeSceneIndex();
 }
 
-// Whatever held the item (a paw, a plate, a container, a machine) lets go of it.
+// Whatever held the item (a pile, a paw, a plate, a container, a machine) lets go of it.
 void Prop_Controller::pickUpHooks() {
+    if (auto* stackable = object().getInChildren<Prop_Stackable>()) stackable->UnStackProp();
     SceneObject* parent = object().parent();
     if (parent && parent != Props.get() && parent->tag() == "DollArm")
         if (auto* arm = parent->get<Doll_Arm>()) arm->UpdateHoldingStatus(false);

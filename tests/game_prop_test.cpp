@@ -15,6 +15,7 @@
 #include "props/Prop_Controller.h"
 #include "props/Prop_Costume.h"
 #include "props/Prop_Foot.h"
+#include "props/Prop_Stackable.h"
 #include "tools/Session.h"
 #include "world/FSM.h"
 #include "world/PERSISTENCE.h"
@@ -786,6 +787,47 @@ TEST(PropSceneLoad, KeptItemsShowOnlyInTheirOwnScene) {
         } else {
             EXPECT_EQ(scale, (Vec3{0.5f, 0.5f, 1}));
             EXPECT_EQ(p->cupboardCount, 2);
+        }
+    }
+}
+
+// ---- Piles
+// ----------------------------------------------------------------------------------------
+
+TEST(PropPile, LiftingTheTopItemTakesItOffAndLiftingTheBottomTakesThePile) {
+    for (bool top : {true, false}) {
+        SCOPED_TRACE(top ? "top item lifted" : "bottom item lifted");
+        PropHouse house;
+        house.floor(1, {0, 0});
+        Prop lower = house.prop({0, 0.3f}, [](Prop& q) {
+            auto& s = q.root->add<Prop_Stackable>();
+            s.canBeStackedOn = true;
+            s.hasStackedProp = true;
+        });
+        Prop upper = house.prop(
+            {0, 0.9f},
+            [&](Prop& q) {
+                auto& s = q.root->add<Prop_Stackable>();
+                s.isStacked = true;
+                s.otherPropGO.reset(lower.root);
+            },
+            true);
+        upper.root->setParent(lower.root);
+        house.frames(2);
+        ASSERT_FALSE(upper->mySortingGroup->enabled()); // the pile draws as one
+        house.holdAt(top ? upper : lower, {5, 5});
+        auto* lowerPile = lower.root->get<Prop_Stackable>();
+        auto* upperPile = upper.root->get<Prop_Stackable>();
+        if (top) {
+            EXPECT_EQ(upper.root->parent(), &house.keeper->object());
+            EXPECT_FALSE(upperPile->isStacked);
+            EXPECT_FALSE(lowerPile->hasStackedProp);
+            EXPECT_TRUE(upper->mySortingGroup->enabled());
+            EXPECT_NEAR(lower.position().y, 0.3f, 1e-4f); // the bottom item stays
+        } else {
+            EXPECT_EQ(upper.root->parent(), lower.root); // the pile goes up together
+            EXPECT_TRUE(upperPile->isStacked);
+            EXPECT_NEAR(upper.position().y, 5.6f, 1e-4f);
         }
     }
 }

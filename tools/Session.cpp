@@ -22,6 +22,7 @@
 #include "props/Prop_Costume.h"
 #include "props/Prop_Food.h"
 #include "props/Prop_Foot.h"
+#include "props/Prop_Stackable.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
 #include "ui/UI_CharacterDrawer_Tab.h"
 #include "world/Doll_Persistence.h"
@@ -52,6 +53,7 @@ void registerAllTypes() {
     r.add<Prop_Food>();
     r.add<Prop_Foot>();
     r.add<Prop_Container>();
+    r.add<Prop_Stackable>();
     r.add<MACHINE_Container>();
     r.add<XMAS_Plate>();
     r.add<ENV_Door>();
