@@ -827,7 +827,7 @@ TEST(PropPile, LiftingTheTopItemTakesItOffAndLiftingTheBottomTakesThePile) {
         } else {
             EXPECT_EQ(upper.root->parent(), lower.root); // the pile goes up together
             EXPECT_TRUE(upperPile->isStacked);
-            EXPECT_NEAR(upper.position().y, 5.6f, 1e-4f);
+            EXPECT_NEAR(upper.position().y, 5 + 0.6f * lower->scaleTo, 1e-4f); // lifted scale
         }
     }
 }
