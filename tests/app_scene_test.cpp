@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <set>
+#include <unistd.h>
 
 using namespace paw;
 
@@ -32,9 +33,10 @@ TEST_P(FirstScenePicture, HasTheSizeAndShowsEveryDollInItsFur) {
     ASSERT_EQ(session.open(options), std::nullopt);
     for (int i = 0; i < 30; ++i)
         session.step(1.0f / 60, {}); // the dolls settle
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("pawhouse_scene_" + std::to_string(int(res.x)) + ".png"))
-                                 .string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("pawhouse_scene_" + std::to_string(getpid()) + "_" + std::to_string(int(res.x)) + ".png"))
+            .string();
     ASSERT_EQ(app::takeScreenshot(session.world(), path, options.contentDir + "/art"), "");
 
     cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
