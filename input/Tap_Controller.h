@@ -9,12 +9,15 @@
 namespace paw {
 
 class ENV_Lamp;
+class UI_CharacterDrawer_Tab;
 
 class Tap_Controller : public Behaviour {
     PAW_COMPONENT(Tap_Controller)
   public:
     bool triggerLamp = false;
     Ref<ENV_Lamp> myLamp;
+    bool triggerTab = false;
+    Ref<UI_CharacterDrawer_Tab> myTab;
     int tapCount = 0; // taps received, for the state dump and tests
 
     void awake() override;

@@ -10,12 +10,15 @@
 #include "fixtures/ENV_FloorCollider.h"
 #include "fixtures/ENV_FloorMask.h"
 #include "fixtures/ENV_Lamp.h"
+#include "input/CameraCollider.h"
 #include "input/Camera_Controller.h"
 #include "input/Input_Controller.h"
 #include "input/Tap_Controller.h"
 #include "props/Prop_Controller.h"
 #include "props/Prop_Costume.h"
 #include "props/Prop_Food.h"
+#include "ui/Character_Drawer.h"
+#include "ui/UI_Button_CharacterDrawer.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
 #include "ui/UI_CharacterDrawer_Tab.h"
 #include "world/Doll_Persistence.h"
@@ -32,6 +35,7 @@ void registerAllTypes() {
     registerCoreTypes(r);
     r.add<Input_Controller>();
     r.add<Camera_Controller>();
+    r.add<CameraCollider>();
     r.add<Tap_Controller>();
     r.add<Doll_Controller>();
     r.add<Doll_Foot>();
@@ -47,6 +51,8 @@ void registerAllTypes() {
     r.add<ENV_Lamp>();
     r.add<UI_CharacterDrawer_Slot>();
     r.add<UI_CharacterDrawer_Tab>();
+    r.add<Character_Drawer>();
+    r.add<UI_Button_CharacterDrawer>();
     r.add<Doll_Persistence>();
     r.add<FSM>();
     r.add<PERSISTENCE>();
