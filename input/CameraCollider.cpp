@@ -20,8 +20,7 @@ void CameraCollider::onDisable() {
 
 void CameraCollider::OnLevelFinishedLoading(int /*buildIndex*/) {
     for (SceneObject* o : world().objects())
-        if (Doll_Controller* doll = o->get<Doll_Controller>())
-            doll->CameraCollider = myBoxCollider;
+        if (Doll_Controller* doll = o->get<Doll_Controller>()) doll->CameraCollider = myBoxCollider;
 }
 
 } // namespace paw

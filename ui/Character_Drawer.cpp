@@ -27,7 +27,8 @@ void Character_Drawer::ActivateCharacterDrawer() {
             if (auto* tab = first->object().get<UI_CharacterDrawer_Tab>()) tab->OpenCD();
     for (const Ref<SpriteRenderer>* s : {&Tab01, &Tab02, &Tab03, &Tab04})
         if (SpriteRenderer* r = s->get()) r->setEnabled(opening);
-    for (const Ref<Collider2D>* c : {&TabCollider01, &TabCollider02, &TabCollider03, &TabCollider04})
+    for (const Ref<Collider2D>* c :
+         {&TabCollider01, &TabCollider02, &TabCollider03, &TabCollider04})
         if (Collider2D* col = c->get()) col->setEnabled(opening);
     isOpen = opening;
 }

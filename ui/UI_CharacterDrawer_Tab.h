@@ -25,7 +25,7 @@ class UI_CharacterDrawer_Tab : public Behaviour {
     int tabNumber = 1;
     Ref<SpriteRenderer> mySpriteRenderer;
     Ref<AudioSource> myAudioSource;
-    std::string backgroundSprite;               // the drawer background of this tab
+    std::string backgroundSprite;                 // the drawer background of this tab
     Ref<SpriteRenderer> backgroundSpriteRenderer; // shared by all tabs
     bool isActiveTab = false;
     Ref<UI_CharacterDrawer_Slot> Slot01, Slot02, Slot03, Slot04, Slot05, Slot06;
