@@ -53,7 +53,24 @@ bool World::isAlive(ObjectId id) const {
 
 // ---- Objects ----------------------------------------------------------------------------
 
-World::World() : physics_(*this), ui_(*this), types_(&TypeRegistry::global()) {}
+World::World() : physics_(*this), ui_(*this), pointers_(*this), types_(&TypeRegistry::global()) {
+    setAnalytics(std::make_unique<MemoryAnalytics>());
+    setAds(std::make_unique<PlaceholderAdvertising>());
+    setPreferences(std::make_unique<MemoryPreferences>());
+}
+
+void World::setAnalytics(std::unique_ptr<Analytics> s) {
+    s->world_ = this;
+    analytics_ = std::move(s);
+}
+void World::setAds(std::unique_ptr<Advertising> s) {
+    s->world_ = this;
+    ads_ = std::move(s);
+}
+void World::setPreferences(std::unique_ptr<Preferences> s) {
+    s->world_ = this;
+    preferences_ = std::move(s);
+}
 
 World::~World() {
     // Tear down like the end of a run: disable and destroy everything so that static
@@ -415,6 +432,7 @@ void World::step(float dt) {
     time_ += dt;
 
     ui_.processTouches(touches_);
+    pointers_.processTouches(touches_);
     runPendingStarts();
 
     const double stepLength = physics_.fixedStep;
@@ -439,6 +457,7 @@ void World::step(float dt) {
             b->update();
     }
     resumeSequences();
+    ads_->advance(time_);
     endOfFrame();
     inFrame_ = false;
 }

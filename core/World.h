@@ -1,8 +1,9 @@
 // The world: owner of every scene object, and the frame loop that drives them.
 //
-// Frame order: touch list -> on-screen controls -> physics steps due (each: per-step
-// calls, integrate bodies, trigger contacts) -> per-frame calls -> timed sequences
-// resumed -> end of frame (destruction, a scene load asked for during the frame).
+// Frame order: touch list -> on-screen controls -> pointer events -> physics steps due
+// (each: per-step calls, integrate bodies, trigger contacts) -> per-frame calls -> timed
+// sequences resumed -> the advertising service's reports -> end of frame (destruction, a
+// scene load asked for during the frame).
 // Drawing is the front-end's, after the frame.
 //
 // Scene loads: everything that is not kept alive is destroyed (its contacts dropped
@@ -23,10 +24,14 @@
 // a scene unload can never reach a new object made in the same memory.
 #pragma once
 
+#include "Advertising.h"
+#include "Analytics.h"
 #include "Behaviour.h"
 #include "Event.h"
 #include "Input.h"
 #include "Physics.h"
+#include "Pointer.h"
+#include "Preferences.h"
 #include "Reflect.h"
 #include "Rendering.h"
 #include "Ui.h"
@@ -161,6 +166,15 @@ class World {
     TypeRegistry& types() { return *types_; }
     void setTypes(TypeRegistry& t) { types_ = &t; }
 
+    // ---- Services (Services.h): analytics, advertising, preferences. A new world holds the
+    // in-memory ones and the placeholder advertising; a session may install others.
+    Analytics& analytics() { return *analytics_; }
+    Advertising& ads() { return *ads_; }
+    Preferences& preferences() { return *preferences_; }
+    void setAnalytics(std::unique_ptr<Analytics> s);
+    void setAds(std::unique_ptr<Advertising> s);
+    void setPreferences(std::unique_ptr<Preferences> s);
+
     // The global sound pause: while set, no audio source is heard (scene changes use it).
     void setAudioPaused(bool paused) { audioPaused_ = paused; }
     bool audioPaused() const { return audioPaused_; }
@@ -249,7 +263,11 @@ class World {
     PhysicsWorld physics_;
     SortingLayers sorting_;
     UiSystem ui_;
+    PointerSystem pointers_;
     Log log_;
+    std::unique_ptr<Analytics> analytics_;
+    std::unique_ptr<Advertising> ads_;
+    std::unique_ptr<Preferences> preferences_;
     Random random_;
     TypeRegistry* types_;
     SceneSource* scenes_ = nullptr;

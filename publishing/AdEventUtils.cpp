@@ -5,7 +5,7 @@
 namespace paw {
 
 void AdEventUtils::ShowInterstitialAd(World& world) {
-    world.log().write(kInterstitialLine);
+    world.ads().showInterstitial();
 }
 
 } // namespace paw

@@ -9,7 +9,6 @@
 #include "core/World.h"
 #include "dolls/Doll_Controller.h"
 #include "input/Camera_Controller.h"
-#include "publishing/AdEventUtils.h"
 #include "tools/Session.h"
 #include "ui/Character_Drawer.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
@@ -29,10 +28,11 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kUntouched = 50; // a doll's starting y, away from any slot place
 
-int interstitials(const World& w) {
-    const auto& lines = w.log().lines();
-    return static_cast<int>(
-        std::count(lines.begin(), lines.end(), std::string(AdEventUtils::kInterstitialLine)));
+int interstitials(World& w) {
+    const auto& requests = w.ads().requests();
+    return static_cast<int>(std::count_if(requests.begin(), requests.end(), [](const AdRequest& r) {
+        return r.kind == AdKind::Interstitial && r.args.empty();
+    }));
 }
 
 // One slot at (2, -9) with a doll of its own for each of tabs 1 to 4, and tabs 1 to 3
