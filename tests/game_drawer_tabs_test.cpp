@@ -451,3 +451,32 @@ TEST(CharacterDrawer, StowedDollsStayInTheDrawerAcrossTabChangesAndALoad) {
         }
     }
 }
+
+// A load shuts the drawer and its tab buttons together, so opening the drawer next turns
+// them on again rather than off.
+TEST(CharacterDrawer, AfterALoadTheDrawerOpensWithItsTabs) {
+    ShippedHouse house;
+    house.frames(5);
+    house.frames(1, {{0, TouchPhase::Began, {70, 70}}});
+    house.frames(60, {{0, TouchPhase::Ended, {70, 70}}});
+    ASSERT_TRUE(house.drawer().isOpen);
+    house.world().loadScene(1);
+    house.frames(5);
+    EXPECT_FALSE(house.drawer().isOpen);
+    house.camera().OpenCharacterDrawer();
+    house.drawer().ActivateCharacterDrawer();
+    house.frames(60);
+    EXPECT_TRUE(house.camera().drawerIsOpen);
+    EXPECT_TRUE(house.drawer().isOpen);
+}
+
+TEST(CameraCollider, EveryDollGetsTheCameraColliderAfterALoad) {
+    ShippedHouse house;
+    house.frames(1);
+    SceneObject* holder = house.world().find("Main Camera/Camera Collider");
+    ASSERT_NE(holder, nullptr);
+    const auto dolls = house.dolls();
+    ASSERT_GE(dolls.size(), 18u);
+    for (Doll_Controller* d : dolls)
+        EXPECT_EQ(d->CameraCollider.get(), holder->get<BoxCollider2D>()) << d->object().name();
+}
