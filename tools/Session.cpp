@@ -7,6 +7,8 @@
 #include "dolls/Doll_Face.h"
 #include "dolls/Doll_Foot.h"
 #include "dolls/Doll_Head.h"
+#include "dolls/Doll_Mouth.h"
+#include "dolls/Doll_Sleeve.h"
 #include "fixtures/ENV_FloorCollider.h"
 #include "fixtures/ENV_FloorMask.h"
 #include "fixtures/ENV_Lamp.h"
@@ -49,6 +51,8 @@ void registerAllTypes() {
     r.add<Doll_Head>();
     r.add<Doll_Face>();
     r.add<Doll_Arm>();
+    r.add<Doll_Sleeve>();
+    r.add<Doll_Mouth>();
     r.add<Prop_Controller>();
     r.add<Prop_Costume>();
     r.add<Prop_Food>();
