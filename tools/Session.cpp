@@ -14,6 +14,7 @@
 #include "fixtures/ENV_FloorCollider.h"
 #include "fixtures/ENV_FloorMask.h"
 #include "fixtures/ENV_Lamp.h"
+#include "input/CameraCollider.h"
 #include "input/Camera_Controller.h"
 #include "input/FixedTapable.h"
 #include "input/Input_Controller.h"
@@ -26,6 +27,8 @@
 #include "props/Prop_Food.h"
 #include "props/Prop_Foot.h"
 #include "props/Prop_Stackable.h"
+#include "ui/Character_Drawer.h"
+#include "ui/UI_Button_CharacterDrawer.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
 #include "ui/UI_CharacterDrawer_Tab.h"
 #include "world/Doll_Persistence.h"
@@ -45,6 +48,7 @@ void registerAllTypes() {
     registerCoreTypes(r);
     r.add<Input_Controller>();
     r.add<Camera_Controller>();
+    r.add<CameraCollider>();
     r.add<Tap_Controller>();
     r.add<FixedTapable>();
     r.add<Selectable>();
@@ -70,6 +74,8 @@ void registerAllTypes() {
     r.add<ENV_Lamp>();
     r.add<UI_CharacterDrawer_Slot>();
     r.add<UI_CharacterDrawer_Tab>();
+    r.add<Character_Drawer>();
+    r.add<UI_Button_CharacterDrawer>();
     r.add<Doll_Persistence>();
     r.add<FSM>();
     r.add<PERSISTENCE>();
