@@ -1,12 +1,14 @@
-// The busy house, built here: three long floor triggers, 40 cats from the shipped template,
+// The busy house, built here: six long floor triggers, 40 cats from the shipped template,
 // 1,000 resting props and ten cats dragged back and forth, at 1, 5 and 25 houses side by
 // side. A prop is a plain stand-in with a prop's parts: a kinematic body with a box on layer
 // 17, a sprite, and a trigger foot whose behaviour listens for landing and leaving. In the
-// first house real fingers drag through the touch path; in the others ten cats are moved
-// the way a drag moves them. Frames with one physics step and frames with none are timed
+// first house real fingers drag through the touch path; in the others ten cats are picked up
+// and moved the way a drag moves them. Frames with one physics step and frames with none are timed
 // apart; "per house" is the time divided by the houses. Teardown (the world's end) and a
 // scene unload of the same houses are timed too. Read the ratios, not the milliseconds.
 #include "core/World.h"
+#include "dolls/Doll_Controller.h"
+#include "fixtures/ENV_FloorCollider.h"
 #include "tools/Session.h"
 
 #include <benchmark/benchmark.h>
@@ -19,8 +21,9 @@ using namespace paw;
 
 namespace {
 
-constexpr float kFloorY[] = {-5.6f, -1.1f, 3.4f};
-constexpr float kHouseWidth = 80;
+constexpr int kFloors = 6;
+constexpr float kFloorY[kFloors] = {-10.1f, -5.6f, -1.1f, 3.4f, 7.9f, 12.4f};
+constexpr float kHouseWidth = 130;
 
 class BenchPropFoot : public Behaviour {
     PAW_COMPONENT(BenchPropFoot)
@@ -29,7 +32,7 @@ class BenchPropFoot : public Behaviour {
     void onTriggerEnter(Collider2D&) override { ++floors; }
     void onTriggerExit(Collider2D&) override { --floors; }
 };
-void BenchPropFoot::reflect(Reflector<BenchPropFoot>&) {}
+[[maybe_unused]] void BenchPropFoot::reflect(Reflector<BenchPropFoot>&) {}
 
 struct BusyHouses {
     Session session;
@@ -66,13 +69,14 @@ struct BusyHouses {
     bool build(int h, benchmark::State& state) {
         World& w = session.world();
         const float x0 = 100 + static_cast<float>(h) * kHouseWidth;
-        for (int level = 1; level <= 3; ++level) {
+        for (int level = 1; level <= kFloors; ++level) {
             SceneObject& floor = w.createObject("Floor " + std::to_string(level));
             floor.setLayer(10);
             floor.setPosition({x0 + kHouseWidth / 2, kFloorY[level - 1], 0});
             auto& box = floor.add<BoxCollider2D>();
             box.isTrigger = true;
             box.size = {kHouseWidth - 4, 0.6f};
+            floor.add<ENV_FloorCollider>().floorColliderLevel = level;
             w.activate(floor);
         }
         for (int i = 0; i < 40; ++i) {
@@ -81,8 +85,11 @@ struct BusyHouses {
                 state.SkipWithError("no cat template");
                 return false;
             }
-            cat->setPosition({x0 + 4 + static_cast<float>(i / 3) * 5, kFloorY[i % 3] + 0.9f, 0});
+            cat->setPosition(
+                {x0 + 4 + static_cast<float>(i / kFloors) * 15, kFloorY[i % kFloors] + 0.9f, 0});
             if (h > 0 && i < 10) {
+                // Held as a finger holds a cat: picked up, then moved every frame.
+                if (auto* doll = cat->get<Doll_Controller>()) doll->OnTouchBegan();
                 dragged.push_back(cat);
                 draggedFrom.push_back(cat->position() + Vec3{0, 4, 0});
             }
@@ -90,8 +97,9 @@ struct BusyHouses {
         for (int i = 0; i < 1000; ++i) {
             SceneObject& prop = w.createObject("Prop");
             prop.setLayer(17);
-            const float x = x0 + 2 + static_cast<float>(i / 3 % 333) * 0.22f;
-            prop.setPosition({x, kFloorY[i % 3] + 0.35f, 0});
+            // 167 a floor, 0.72 apart: no two props overlap.
+            const float x = x0 + 2 + static_cast<float>(i / kFloors) * 0.72f;
+            prop.setPosition({x, kFloorY[i % kFloors] + 0.35f, 0});
             prop.add<Rigidbody2D>().bodyType = BodyType::Kinematic;
             prop.add<BoxCollider2D>().size = {0.6f, 0.6f};
             prop.add<SpriteRenderer>().sortingOrder = i;
@@ -126,8 +134,8 @@ void houseFrame(benchmark::State& state, float dt) {
     if (!b.open(houses, state)) return;
     for (auto _ : state)
         b.frameWith(dt);
-    state.counters["per_house_us"] = benchmark::Counter(
-        1e6 / houses, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["houses"] = houses;
+    state.counters["contacts"] = static_cast<double>(b.session.world().physics().contactCount());
 }
 
 void BM_BusyFrameWithStep(benchmark::State& state) {
