@@ -174,7 +174,11 @@ void PhysicsWorld::addCollider(Collider2D& c) {
     } else {
         slot = static_cast<uint32_t>(proxies_.size());
         proxies_.emplace_back();
+        moved_.push_back(0);
+        listens_.push_back(0);
     }
+    moved_[slot] = 0;
+    listens_[slot] = kStale;
     proxies_[slot].collider = &c;
     c.proxy_ = slot;
     fresh_.push_back(slot); // placed at the next look, once its fields are set
@@ -183,7 +187,7 @@ void PhysicsWorld::addCollider(Collider2D& c) {
 void PhysicsWorld::behaviourAdded(SceneObject& o) {
     for (const auto& comp : o.components())
         if (Collider2D* c = comp->asCollider(); c && c->proxy_ != UINT32_MAX)
-            proxies_[c->proxy_].listenersStale = true;
+            listens_[c->proxy_] = kStale;
 }
 
 void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
@@ -215,6 +219,7 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
         if (c->proxy_ == UINT32_MAX) continue;
         gridRemove(c->proxy_);
         proxies_[c->proxy_] = Proxy{};
+        moved_[c->proxy_] = 0;
         freeSlots_.push_back(c->proxy_);
         c->proxy_ = UINT32_MAX;
     }
@@ -248,29 +253,48 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
 }
 
 bool PhysicsWorld::touching(const Collider2D& a, const Collider2D& b) const {
-    Pair key{std::min(a.serial_, b.serial_), std::max(a.serial_, b.serial_), nullptr, nullptr};
+    Pair key{
+        std::min(a.serial_, b.serial_), std::max(a.serial_, b.serial_), nullptr, nullptr, 0, 0};
     return std::binary_search(contacts_.begin(), contacts_.end(), key);
 }
 
 // ---- Contact calls ----------------------------------------------------------------------
 
 // The behaviours on the collider's object that override a contact call, in their order.
-void PhysicsWorld::listListeners(Proxy& p) {
+void PhysicsWorld::listListeners(uint32_t slot) {
+    Proxy& p = proxies_[slot];
     p.listeners.clear();
+    uint8_t calls = 0;
     for (const auto& comp : p.collider->object().components())
-        if (Behaviour* b = comp->asBehaviour(); b && (b->overriddenCalls() & Behaviour::kContacts))
+        if (Behaviour* b = comp->asBehaviour();
+            b && (b->overriddenCalls() & Behaviour::kContacts)) {
             p.listeners.push_back({b, b->overriddenCalls()});
-    p.listenersStale = false;
+            calls |= b->overriddenCalls() & Behaviour::kContacts;
+        }
+    listens_[slot] = calls;
 }
 
+namespace {
+
+uint8_t callOf(int e) {
+    return e == 0   ? Behaviour::kTriggerEnter
+           : e == 1 ? Behaviour::kTriggerStay
+                    : Behaviour::kTriggerExit;
+}
+
+} // namespace
+
 void PhysicsWorld::tell(Collider2D& self, Collider2D& other, ContactEvent e) {
-    SceneObject& o = self.object();
-    if (!o.activeInHierarchy() || o.destroyed() || self.proxy_ == UINT32_MAX) return;
-    const uint32_t slot = self.proxy_;
-    if (proxies_[slot].listenersStale) listListeners(proxies_[slot]);
-    const uint8_t call = e == ContactEvent::Begin  ? Behaviour::kTriggerEnter
-                         : e == ContactEvent::Stay ? Behaviour::kTriggerStay
-                                                   : Behaviour::kTriggerExit;
+    if (self.proxy_ != UINT32_MAX) tell(self.proxy_, other, e);
+}
+
+void PhysicsWorld::tell(uint32_t slot, Collider2D& other, ContactEvent e) {
+    const uint8_t call = callOf(static_cast<int>(e));
+    // Most sides listen for nothing (a floor) or not for this call (stays): one byte says so.
+    if (listens_[slot] != kStale && !(listens_[slot] & call)) return;
+    SceneObject& o = proxies_[slot].collider->object();
+    if (!o.activeInHierarchy() || o.destroyed()) return;
+    if (listens_[slot] == kStale) listListeners(slot);
     // By index: a call may add colliders (the slot array may grow) or behaviours (listed
     // again at the next report).
     for (size_t i = 0; i < proxies_[slot].listeners.size(); ++i) {
@@ -291,8 +315,8 @@ void PhysicsWorld::tell(Collider2D& self, Collider2D& other, ContactEvent e) {
 }
 
 void PhysicsWorld::report(const Pair& p, ContactEvent e) {
-    tell(*p.ca, *p.cb, e);
-    tell(*p.cb, *p.ca, e);
+    tell(p.sa, *p.cb, e);
+    tell(p.sb, *p.ca, e);
 }
 
 // ---- Step -------------------------------------------------------------------------------
@@ -323,8 +347,8 @@ void PhysicsWorld::integrate(float dt) {
 }
 
 void PhysicsWorld::markMoved(uint32_t slot) {
-    if (proxies_[slot].moved) return;
-    proxies_[slot].moved = true;
+    if (moved_[slot]) return;
+    moved_[slot] = 1;
     moveBuffer_.push_back(slot);
 }
 
@@ -438,12 +462,12 @@ void PhysicsWorld::findPairs() {
             const Proxy& b = proxies_[other];
             if (other == slot || !b.inPlay) return;
             const uint64_t sb = b.collider->serial_;
-            if (b.moved && sb < sa) return;
+            if (moved_[other] && sb < sa) return;
             if (!pairCanReport(a, b)) return;
             if (sa < sb)
-                found_.push_back({sa, sb, a.collider, b.collider});
+                found_.push_back({sa, sb, a.collider, b.collider, slot, other});
             else
-                found_.push_back({sb, sa, b.collider, a.collider});
+                found_.push_back({sb, sa, b.collider, a.collider, other, slot});
         });
     }
     std::sort(found_.begin(), found_.end());
@@ -453,9 +477,7 @@ void PhysicsWorld::findPairs() {
 // found afresh. Diffed against last step's: ends, begins, and stays (a contact stays every
 // step it overlaps, its first included). This step's list becomes the contact list.
 void PhysicsWorld::diffContacts() {
-    auto moved = [&](const Pair& p) {
-        return proxies_[p.ca->proxy_].moved || proxies_[p.cb->proxy_].moved;
-    };
+    auto moved = [&](const Pair& p) { return moved_[p.sa] | moved_[p.sb]; };
     scratch_.clear();
     scratch_.reserve(contacts_.size() + found_.size());
     size_t k = 0;
@@ -481,12 +503,11 @@ void PhysicsWorld::diffContacts() {
         }
     }
     contacts_.swap(scratch_);
-    stays_.assign(contacts_.begin(), contacts_.end());
 }
 
 void PhysicsWorld::clearMoveBuffer() {
     for (uint32_t slot : moveBuffer_)
-        proxies_[slot].moved = false;
+        moved_[slot] = 0;
     moveBuffer_.clear();
 }
 
@@ -495,8 +516,11 @@ void PhysicsWorld::reportContacts() {
         report(p, ContactEvent::End);
     for (const Pair& p : begins_)
         report(p, ContactEvent::Begin);
-    for (const Pair& p : stays_)
+    // By index: the calls cannot change the list, but a removal pass run from one would.
+    for (size_t i = 0; i < contacts_.size(); ++i) {
+        const Pair p = contacts_[i];
         report(p, ContactEvent::Stay);
+    }
 }
 
 // ---- Grid -------------------------------------------------------------------------------

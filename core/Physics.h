@@ -169,6 +169,7 @@ class PhysicsWorld {
     struct Pair {
         uint64_t a, b; // serials, a < b
         Collider2D *ca, *cb;
+        uint32_t sa, sb; // their slots
         bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
         bool operator==(const Pair& o) const { return a == o.a && b == o.b; }
     };
@@ -190,9 +191,7 @@ class PhysicsWorld {
         bool isTrigger = false;
         bool isStatic = true;
         bool axisAligned = false; // an unturned box: its bounds are its shape
-        bool moved = false;       // in the move buffer
-        bool listenersStale = true;
-        int8_t level = -1; // grid level; kOversize, or -1 while not in the grid
+        int8_t level = -1;        // grid level; kOversize, or -1 while not in the grid
         int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0; // its cells at that level
         uint64_t queryMark = 0;
         std::vector<Listener> listeners;
@@ -221,7 +220,8 @@ class PhysicsWorld {
     bool pairCanReport(const Proxy& a, const Proxy& b) const;
     void report(const Pair& p, ContactEvent e);
     void tell(Collider2D& self, Collider2D& other, ContactEvent e);
-    void listListeners(Proxy& p);
+    void tell(uint32_t slot, Collider2D& other, ContactEvent e);
+    void listListeners(uint32_t slot);
 
     // The grid.
     void gridInsert(uint32_t slot);
@@ -235,6 +235,10 @@ class PhysicsWorld {
     std::vector<Rigidbody2D*> bodies_;
     uint64_t nextSerial_ = 1;
     std::vector<Proxy> proxies_;
+    // By slot, kept apart so the per-contact passes read a byte: in the move buffer; the
+    // contact calls its object's behaviours listen for (kStale: to be listed again).
+    std::vector<uint8_t> moved_, listens_;
+    static constexpr uint8_t kStale = 0xff;
     std::vector<uint32_t> freeSlots_;
     std::vector<uint32_t> fresh_;            // added, not yet placed
     std::vector<SceneObject*> movedObjects_; // poses changed, not yet placed
@@ -243,7 +247,7 @@ class PhysicsWorld {
     std::array<GridLevel, kLevels> levels_;
     std::vector<uint32_t> oversize_;
     uint64_t queryMark_ = 0;
-    std::vector<Pair> contacts_, scratch_, found_, ends_, begins_, stays_;
+    std::vector<Pair> contacts_, scratch_, found_, ends_, begins_;
 };
 
 } // namespace paw
