@@ -21,6 +21,8 @@ class Component;
 class Behaviour;
 class Rigidbody2D;
 class Collider2D;
+class SpriteRenderer;
+class SortingGroup;
 template <class T> class Reflector;
 
 // A full 2D pose: position (with depth), rotation about z, scale.
@@ -153,6 +155,8 @@ class Component {
     virtual Behaviour* asBehaviour() { return nullptr; }
     virtual Rigidbody2D* asRigidbody() { return nullptr; }
     virtual Collider2D* asCollider() { return nullptr; }
+    virtual const SpriteRenderer* asSpriteRenderer() const { return nullptr; }
+    virtual const SortingGroup* asSortingGroup() const { return nullptr; }
     SceneObject& object() const { return *object_; }
     World& world() const { return object_->world(); }
     bool enabled() const { return enabled_; }

@@ -82,12 +82,12 @@ void drawPartsOf(const SceneObject& o, const SortingGroup*& group, const SpriteR
     bool groupSeen = false; // the first group decides, enabled or not
     for (const auto& c : o.components()) {
         if (!groupSeen)
-            if (auto* g = dynamic_cast<const SortingGroup*>(c.get())) {
+            if (const SortingGroup* g = c->asSortingGroup()) {
                 groupSeen = true;
                 if (g->enabled()) group = g;
                 continue;
             }
-        if (!sprite) sprite = dynamic_cast<const SpriteRenderer*>(c.get());
+        if (!sprite) sprite = c->asSpriteRenderer();
     }
 }
 
@@ -124,20 +124,24 @@ void collect(const SceneObject& o, const Pose& parentPose, bool hasParent,
         collect(*c, pose, true, *target);
 }
 
-// Sorts by key through an index (the nodes themselves are not moved), then writes the
+// Sorts compact (key, index) entries (the nodes themselves are not moved), then writes the
 // sprites back to front.
 void flatten(const std::vector<DrawNode>& nodes, std::vector<DrawItem>& out) {
-    std::vector<const DrawNode*> order(nodes.size());
+    struct Entry {
+        SortKey key;
+        uint32_t index;
+    };
+    std::vector<Entry> order(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i)
-        order[i] = &nodes[i];
-    std::sort(order.begin(), order.end(), [](const DrawNode* a, const DrawNode* b) {
-        return SortKey::drawnBefore(a->key, b->key);
-    });
-    for (const DrawNode* n : order) {
-        if (n->sprite)
-            out.push_back({n->sprite, n->pose});
+        order[i] = {nodes[i].key, static_cast<uint32_t>(i)};
+    std::sort(order.begin(), order.end(),
+              [](const Entry& a, const Entry& b) { return SortKey::drawnBefore(a.key, b.key); });
+    for (const Entry& e : order) {
+        const DrawNode& n = nodes[e.index];
+        if (n.sprite)
+            out.push_back({n.sprite, n.pose});
         else
-            flatten(n->members, out);
+            flatten(n.members, out);
     }
 }
 
