@@ -164,11 +164,13 @@ BENCHMARK(BM_Teardown)->Arg(1)->Arg(5)->Arg(25)->Unit(benchmark::kMillisecond)->
 void BM_SceneUnload(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        BusyHouses b;
-        if (!b.open(static_cast<int>(state.range(0)), state)) return;
+        auto b = std::make_unique<BusyHouses>();
+        if (!b->open(static_cast<int>(state.range(0)), state)) return;
         state.ResumeTiming();
-        b.session.world().loadSceneNow(1);
+        b->session.world().loadSceneNow(1);
         state.PauseTiming();
+        b.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_SceneUnload)->Arg(1)->Arg(5)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(3);
