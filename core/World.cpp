@@ -247,12 +247,10 @@ void World::destroy(SceneObject& object) {
     if (object.destroyPending_) return;
     std::vector<SceneObject*> tree;
     collectSubtree(object, tree);
+    // The subtree's sequences stop now: one on an object being destroyed never resumes and
+    // no longer counts as running; the removal pass cancels and frees them.
     for (SceneObject* t : tree)
         t->destroyPending_ = true;
-    // The subtree's sequences stop now, in one look at the running ones.
-    for (RunningSequence& r : sequences_)
-        if (!r.cancelled && (!isAlive(r.ownerObject) || r.owner->object().destroyPending_))
-            r.cancelled = true;
     destroyQueue_.push_back(object.handleId());
 }
 
@@ -627,16 +625,19 @@ SequenceId World::startSequence(Behaviour& owner, Sequence s) {
     return id;
 }
 
+bool World::runs(const RunningSequence& r) const {
+    return !r.cancelled && isAlive(r.ownerObject) && !r.owner->object().destroyPending_;
+}
+
 bool World::isSequenceRunning(SequenceId id) const {
     for (const auto& r : sequences_)
-        if (r.id == id) return !r.cancelled;
+        if (r.id == id) return runs(r);
     return false;
 }
 
 size_t World::runningSequenceCount() const {
-    return static_cast<size_t>(
-        std::count_if(sequences_.begin(), sequences_.end(),
-                      [](const RunningSequence& r) { return !r.cancelled; }));
+    return static_cast<size_t>(std::count_if(sequences_.begin(), sequences_.end(),
+                                             [&](const RunningSequence& r) { return runs(r); }));
 }
 
 void World::stopSequencesOf(const SceneObject& object, bool subtree) {

@@ -253,6 +253,8 @@ class World {
     void collectSubtree(SceneObject& o, std::vector<SceneObject*>& out);
     void doLoad(int index);
     void destroySequence(RunningSequence& r);
+    // Not stopped, and its object is neither gone nor being destroyed.
+    bool runs(const RunningSequence& r) const;
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
