@@ -28,6 +28,13 @@ UiRect* UiSystem::controlAt(Vec2 screen) const {
     return hit;
 }
 
+// A control may carry several buttons: a press calls each enabled, interactable one's
+// operation, in the order they were added.
+void UiSystem::pressAll(SceneObject& control) {
+    for (Button* b : control.getAll<Button>())
+        if (b->interactable && b->enabled()) world_.invoke(b->onPress);
+}
+
 void UiSystem::processTouches(const std::vector<Touch>& touches) {
     for (const Touch& t : touches) {
         if (t.fingerId < 0 || t.fingerId >= 32) continue;
@@ -47,7 +54,7 @@ void UiSystem::processTouches(const std::vector<Touch>& touches) {
             UiRect* r = controlAt(t.position);
             if (t.phase == TouchPhase::Ended && r && &r->object() == &b->object() &&
                 b->interactable && b->enabled())
-                world_.invoke(b->onPress);
+                pressAll(b->object());
         }
     }
 }

@@ -31,7 +31,7 @@ class Button : public Component {
     PAW_COMPONENT(Button)
   public:
     bool interactable = true;
-    Binding onPress;      // the operation the press calls
+    Binding onPress;      // the operation the press calls (every button on the control)
     bool pressed = false; // a finger is down on it (for the pressed look)
 };
 
@@ -68,6 +68,7 @@ class UiSystem {
     void processTouches(const std::vector<Touch>& touches);
 
   private:
+    void pressAll(SceneObject& control);
     World& world_;
     Ref<Button> pressedBy_[32];
 };

@@ -4,8 +4,6 @@
 #include "core/World.h"
 #include "dolls/Doll_Controller.h"
 
-#include <algorithm>
-
 namespace paw {
 
 void Doll_Foot::reflect(Reflector<Doll_Foot>& r) {
@@ -24,14 +22,8 @@ void Doll_Foot::awake() {
 void Doll_Foot::onTriggerEnter(Collider2D& other) {
     SceneObject& floor = other.object();
     if (floor.layer() != kFloorLayer) return;
-    FloorContact entered{{}, level, x, floor.position()};
-    entered.floor.reset(&other);
-    if (auto* f = floor.get<ENV_FloorCollider>()) {
-        entered.level = f->floorColliderLevel;
-        entered.kind = f->collidesWith;
-    }
-    std::erase_if(floors_, [&](const FloorContact& c) { return c.floor.get() == &other; });
-    floors_.push_back(entered);
+    const FloorContact entered = FloorContact::read(other, level, x);
+    floors_.enter(entered);
     standIn(entered);
     if (Doll_Controller* doll = dollParent.get()) doll->SetFloorLayer(x);
 }
@@ -40,10 +32,9 @@ void Doll_Foot::onTriggerEnter(Collider2D& other) {
 // floorVector. Leaving one of several hands it the floor entered last among the others.
 void Doll_Foot::onTriggerExit(Collider2D& other) {
     if (other.object().layer() != kFloorLayer) return;
-    std::erase_if(floors_, [&](const FloorContact& c) { return c.floor.get() == &other; });
-    const std::vector<FloorContact>& under = floorsUnderFeet();
-    if (!under.empty()) {
-        standIn(under.back());
+    floors_.leave(other);
+    if (const FloorContact* still = floors_.latest()) {
+        standIn(*still);
         return;
     }
     level = 0;
@@ -51,24 +42,15 @@ void Doll_Foot::onTriggerExit(Collider2D& other) {
 }
 
 const std::vector<Doll_Foot::FloorContact>& Doll_Foot::floorsUnderFeet() {
-    std::erase_if(floors_, [](const FloorContact& c) { return !c.floor; });
-    return floors_;
+    return floors_.under();
 }
 
 std::optional<float> Doll_Foot::lowestFloorBottom() const {
-    std::optional<float> bottom;
-    for (const SceneObject* o : world().objects()) {
-        if (o->layer() != kFloorLayer || !o->activeInHierarchy()) continue;
-        for (const Collider2D* c : o->getAll<Collider2D>())
-            if (c->enabled() && c->isTrigger)
-                bottom = std::min(bottom.value_or(1e30f), c->bounds().min.y);
-    }
-    return bottom;
+    return paw::lowestFloorBottom(world(), {kFloorLayer});
 }
 
 float Doll_Foot::top() const {
-    const Collider2D* own = object().get<Collider2D>();
-    return own ? own->bounds().max.y : object().position().y;
+    return colliderTop(object());
 }
 
 void Doll_Foot::standIn(const FloorContact& floor) {

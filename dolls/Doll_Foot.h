@@ -2,12 +2,14 @@
 // doll which floor it stands in, so the doll can settle on it.
 //
 // Floors may overlap (a rug on a floor), so the feet keep every floor they are in, in the
-// order they entered them. Leaving one floor hands the doll the floor entered last among
-// those still under the feet; only leaving the last of them clears the doll's contact.
+// order they entered them (FloorContacts, the rule item feet share). Leaving one floor
+// hands the doll the floor entered last among those still under the feet; only leaving
+// the last of them clears the doll's contact.
 #pragma once
 
 #include "core/Behaviour.h"
 #include "fixtures/ENV_FloorCollider.h"
+#include "fixtures/FloorContacts.h"
 
 #include <optional>
 #include <vector>
@@ -29,12 +31,7 @@ class Doll_Foot : public Behaviour {
     static constexpr int kFloorLayer = 10;
 
     // A floor the feet are in, as they read it when they entered it.
-    struct FloorContact {
-        Ref<Collider2D> floor;
-        int level;
-        FloorCollidesWith kind;
-        Vec3 position;
-    };
+    using FloorContact = paw::FloorContact;
 
     void awake() override;
     void onTriggerEnter(Collider2D& other) override;
@@ -51,7 +48,7 @@ class Doll_Foot : public Behaviour {
     float top() const;
 
   private:
-    std::vector<FloorContact> floors_;
+    FloorContacts floors_;
 };
 
 } // namespace paw

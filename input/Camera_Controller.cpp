@@ -8,6 +8,8 @@
 #include "input/EdgeBoundaries.h"
 #include "input/Input_Controller.h"
 #include "props/Prop_Controller.h"
+#include "publishing/AdEventUtils.h"
+#include "ui/Character_Drawer.h"
 
 namespace paw {
 
@@ -21,6 +23,7 @@ void Camera_Controller::reflect(Reflector<Camera_Controller>& r) {
     r.field("rightScreenCollider", &C::rightScreenCollider);
     r.field("UIManager", &C::UIManager);
     r.field("CharacterDrawer", &C::CharacterDrawer);
+    r.field("myCD", &C::myCD);
     r.field("drawerIsOpen", &C::drawerIsOpen);
     r.field("cameraPanSpeed", &C::cameraPanSpeed);
     r.field("LeftEdgeBoundary4x3", &C::LeftEdgeBoundary4x3);
@@ -55,6 +58,7 @@ void Camera_Controller::reflect(Reflector<Camera_Controller>& r) {
 }
 
 void Camera_Controller::awake() {
+    myCD.reset(object().getInChildren<Character_Drawer>());
     if (!claimKeepAliveInstance(instance, *this)) return;
     CalculateEdgeBoundaries();
 }
@@ -146,8 +150,8 @@ void Camera_Controller::ResetCameraPosition() {
 
 namespace paw {
 
-// The interstitial advertisement the drawer asks for joins with the publishing layer.
 void Camera_Controller::OpenCharacterDrawer() {
+    AdEventUtils::ShowInterstitialAd(world());
     if (AudioSource* a = myAudioSource.get()) a->Play();
     const float x = object().position().x;
     Input_Controller* input = UIManager.get();
@@ -183,10 +187,12 @@ void Camera_Controller::fixedUpdate() {
 }
 
 // A new scene opens on the house: a drawer left open, or still sliding, is shut at once and
-// put back below the view at the camera's x, and the camera, the drawer and the touch
-// controller (the new scene's) all hold it closed.
+// put back below the view at the camera's x, and the camera, the drawer, its tab buttons
+// and the touch controller (the new scene's) all hold it closed.
 void Camera_Controller::CloseDrawerForNewScene() {
     Vec3 p = object().position();
+    if (Character_Drawer* cd = myCD.get())
+        if (cd->isOpen) cd->ActivateCharacterDrawer();
     if (drawerIsOpen || _isLerping) object().setPosition({p.x, 0, -100});
     _isLerping = false;
     drawerIsOpen = false;
@@ -196,6 +202,8 @@ void Camera_Controller::CloseDrawerForNewScene() {
 }
 
 void Camera_Controller::CloseCDInOneFrame() {
+    if (Character_Drawer* cd = myCD.get()) cd->ActivateCharacterDrawer();
+    _isLerping = false;
     Vec3 p = object().position();
     object().setPosition({p.x, 0, -100});
     if (SceneObject* drawer = CharacterDrawer.get()) drawer->setPosition({0, 0, 0});

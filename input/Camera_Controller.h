@@ -13,6 +13,7 @@ namespace paw {
 class BoxCollider2D;
 class Input_Controller;
 class AudioSource;
+class Character_Drawer;
 
 class Camera_Controller : public Behaviour {
     PAW_COMPONENT(Camera_Controller)
@@ -23,6 +24,7 @@ class Camera_Controller : public Behaviour {
     Ref<BoxCollider2D> leftScreenCollider, rightScreenCollider;
     Ref<Input_Controller> UIManager;
     Ref<SceneObject> CharacterDrawer;
+    Ref<Character_Drawer> myCD; // the tab toggle among the children, found on creation
     bool drawerIsOpen = false;
     float cameraPanSpeed = 0.1f;
     float LeftEdgeBoundary4x3 = 0, RightEdgeBoundary4x3 = 0;
@@ -49,7 +51,8 @@ class Camera_Controller : public Behaviour {
 
     // Opens the drawer if closed, closes it if open, with a slide.
     void OpenCharacterDrawer();
-    // Closes the drawer at once (a slide still running is not stopped).
+    // Closes the drawer at once; a slide still running is stopped, so it cannot carry the
+    // view back down to a drawer that is marked closed.
     void CloseCDInOneFrame();
     void MoveCameraLeftMethod();
     void MoveCameraRightMethod();

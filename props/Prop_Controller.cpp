@@ -1,25 +1,618 @@
 #include "props/Prop_Controller.h"
 
+#include "areas/xmas/XMAS_Plate.h"
+#include "core/Media.h"
+#include "core/Physics.h"
+#include "core/Rendering.h"
+#include "core/World.h"
+#include "dolls/Doll_Arm.h"
+#include "dolls/Doll_Controller.h"
+#include "dolls/Doll_Head.h"
+#include "fixtures/ENV_Door.h"
+#include "props/MACHINE_Container.h"
+#include "props/Prop_Container.h"
+#include "props/Prop_Costume.h"
+#include "props/Prop_Foot.h"
+#include "props/Prop_Stackable.h"
+#include "world/FSM.h"
+#include "world/PERSISTENCE.h"
+#include "world/PERSIST_PROPS.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 namespace paw {
 
 void Prop_Controller::reflect(Reflector<Prop_Controller>& r) {
-    r.field("moveUpBy", &Prop_Controller::moveUpBy);
-    r.field("moveUpByVector", &Prop_Controller::moveUpByVector);
-    r.field("isSelected", &Prop_Controller::isSelected);
-    r.op("OnTouchBegan", &Prop_Controller::OnTouchBegan);
-    r.op("OnTouchEnded", &Prop_Controller::OnTouchEnded);
+    using P = Prop_Controller;
+    r.field("propRotates", &P::propRotates);
+    r.field("rotationWhenSelected", &P::rotationWhenSelected);
+    r.field("propIsOnLevel", &P::propIsOnLevel);
+    r.field("scalesWhenSelected", &P::scalesWhenSelected);
+    r.field("scaleFrom", &P::scaleFrom);
+    r.field("scaleTo", &P::scaleTo);
+    r.field("moveUpBy", &P::moveUpBy);
+    r.field("ExpandWhenSelected", &P::ExpandWhenSelected);
+    r.field("ExpandWhileHeld", &P::ExpandWhileHeld);
+    r.field("ExpandedStateSprite", &P::ExpandedStateSprite);
+    r.field("CompressedStateSprite", &P::CompressedStateSprite);
+    r.field("xPosInPaw", &P::xPosInPaw);
+    r.field("yPosInPaw", &P::yPosInPaw);
+    r.field("floorOffset", &P::floorOffset);
+    r.field("isCandy", &P::isCandy);
+    r.field("isToiletPaper", &P::isToiletPaper);
+    r.field("isKitchenPaper", &P::isKitchenPaper);
+    r.field("isTray", &P::isTray);
+    r.field("isportion", &P::isportion);
+    r.field("isDish", &P::isDish);
+    r.field("isSliceOfPizza", &P::isSliceOfPizza);
+    r.field("isHalloweenCandy", &P::isHalloweenCandy);
+    r.field("isHalloweenPotion", &P::isHalloweenPotion);
+    r.field("isInStocking", &P::isInStocking);
+    r.field("presentSlot", &P::presentSlot);
+    r.field("presentReceivedFromSanta", &P::presentReceivedFromSanta);
+    r.field("mySortingGroup", &P::mySortingGroup);
+    r.field("myBoxCollider2D", &P::myBoxCollider2D);
+    r.field("myAudioSource", &P::myAudioSource);
+    r.field("myRigidbody2D", &P::myRigidbody2D);
+    r.field("mySpriteRenderer", &P::mySpriteRenderer);
+    r.field("OriginalScale", &P::OriginalScale);
+    r.field("moveUpByVector", &P::moveUpByVector);
+    r.field("newScale", &P::newScale);
+    r.field("eulerAngles", &P::eulerAngles);
+    r.field("Props", &P::Props);
+    r.field("isSelected", &P::isSelected);
+    r.field("hasBeenReleased", &P::hasBeenReleased);
+    r.field("isChildedToDoll", &P::isChildedToDoll);
+    r.field("collidingWithFloor", &P::collidingWithFloor);
+    r.field("floorVector", &P::floorVector);
+    r.field("FloorLayer", &P::FloorLayer);
+    r.field("FloorCollisionEnum", &P::FloorCollisionEnum);
+    r.field("myOrderInLayer", &P::myOrderInLayer);
+    r.field("boolFlag", &P::boolFlag);
+    r.field("cupboardCount", &P::cupboardCount);
+    r.field("overLeftPaw", &P::overLeftPaw);
+    r.field("leftPawGameobject", &P::leftPawGameobject);
+    r.field("overRightPaw", &P::overRightPaw);
+    r.field("rightPawGameobject", &P::rightPawGameobject);
+    r.field("overOpenBin", &P::overOpenBin);
+    r.field("binGameobject", &P::binGameobject);
+    r.field("overToilet", &P::overToilet);
+    r.field("toiletGameobject", &P::toiletGameobject);
+    r.field("overDollHead", &P::overDollHead);
+    r.field("dollHeadGameobject", &P::dollHeadGameobject);
+    r.field("overDollFace", &P::overDollFace);
+    r.field("dollFaceGameobject", &P::dollFaceGameobject);
+    r.field("overContainer", &P::overContainer);
+    r.field("containerGameobject", &P::containerGameobject);
+    r.field("overPlate", &P::overPlate);
+    r.field("plateGameobject", &P::plateGameobject);
+    r.field("overMachine", &P::overMachine);
+    r.field("machineGameobject", &P::machineGameobject);
+    r.field("overDoll", &P::overDoll);
+    r.field("overCD", &P::overCD);
+    r.field("inContainer", &P::inContainer);
+    r.field("inMachine", &P::inMachine);
+    r.field("onPlate", &P::onPlate);
+    r.field("propSavedState", &P::propSavedState);
+    r.op("OnTouchBegan", &P::OnTouchBegan);
+    r.op("OnTouchEnded", &P::OnTouchEnded);
+    r.op("AdjustPropOrderInLayer", &P::AdjustPropOrderInLayer);
+    r.op("ReducePositionInOrderInLayer", &P::ReducePositionInOrderInLayer);
+    r.op("SAMURAIkitty", &P::SAMURAIkitty);
 }
+
+std::string Prop_Controller::sortingLayerForLevel(int level) {
+    switch (level) {
+    case -3:
+        return "HiddenShelves03";
+    case -2:
+        return "HiddenShelves02";
+    case -1:
+        return "Shelves00";
+    case 0:
+        return "Shelves";
+    default:
+        break;
+    }
+    if (level < 1 || level > 36) return {};
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "Floor%02d", level);
+    return buf;
+}
+
+// ---- Lifecycle ----------------------------------------------------------------------------
 
 void Prop_Controller::awake() {
-    moveUpByVector = {0, moveUpBy, object().position().z};
+    myBoxCollider2D.reset(object().get<BoxCollider2D>());
+    if (auto* g = object().getInChildren<SortingGroup>(true)) mySortingGroup.reset(g);
+    OriginalScale = {scaleFrom, scaleFrom, 1};
+    if (BoxCollider2D* c = myBoxCollider2D.get()) {
+        originalSize = c->size;
+        originalOffset = c->offset;
+    }
+    const float z = object().position().z;
+    heldPropOffsetVector = {xPosInPaw, yPosInPaw, z};
+    moveUpByVector = {0, moveUpBy, z};
+    for (Ref<SceneObject>* r : {&leftPawGameobject, &rightPawGameobject, &binGameobject,
+                                &machineGameobject, &dollFaceGameobject, &containerGameobject})
+        r->reset();
+    if (!isChildedToDoll) dollHeadGameobject.reset();
+    ++FSM::propCount;
+    myAudioSource.reset(object().get<AudioSource>());
+    restPlace_ = object().position();
 }
 
-void Prop_Controller::OnTouchBegan() {
-    isSelected = true;
+void Prop_Controller::onEnable() {
+    OnPropSortingGroupIncrement.add<&Prop_Controller::ReducePositionInOrderInLayer>(this);
 }
+
+void Prop_Controller::onDisable() {
+    OnPropSortingGroupIncrement.remove<&Prop_Controller::ReducePositionInOrderInLayer>(this);
+}
+
+void Prop_Controller::start() {
+    if (propIsOnLevel == kOwnLevelOnly) return;
+    if (PERSIST_PROPS* keeper = PERSIST_PROPS::instance) Props.reset(&keeper->object());
+}
+
+// A falling item below every surface of the scene can meet none any more: it goes back to
+// where it last landed and lands there again. The lowest surface is looked up once a fall.
+void Prop_Controller::fixedUpdate() {
+    Rigidbody2D* body = myRigidbody2D.get();
+    if (isSelected || !body || body->bodyType != BodyType::Dynamic || !body->simulated) {
+        fallFloor_.reset();
+        return;
+    }
+    Prop_Foot* foot = object().getInChildren<Prop_Foot>();
+    if (!foot) return;
+    if (!fallFloor_) fallFloor_ = foot->lowestSurfaceBottom().value_or(-INFINITY);
+    if (colliderTop(foot->object()) < *fallFloor_) {
+        fallFloor_.reset();
+        putBackAfterFall();
+    }
+}
+
+void Prop_Controller::putBackAfterFall() {
+    makeKinematic();
+    hasBeenReleased = true; // it lands again, with its bounce, when its foot meets the surface
+    object().setPosition(restPlace_);
+}
+
+// ---- Small helpers ----------------------------------------------------------------------------
+
+void Prop_Controller::makeKinematic() {
+    if (Rigidbody2D* body = myRigidbody2D.get()) {
+        body->bodyType = BodyType::Kinematic;
+        body->velocity = {0, 0};
+    }
+}
+
+void Prop_Controller::fallFreely() {
+    if (Rigidbody2D* body = myRigidbody2D.get()) body->bodyType = BodyType::Dynamic;
+}
+
+void Prop_Controller::setSortingLayer(const std::string& name) {
+    if (SortingGroup* g = mySortingGroup.get()) g->setSortingLayerName(name);
+}
+
+const std::string& Prop_Controller::sortingLayer() const {
+    static const std::string none;
+    SortingGroup* g = mySortingGroup.get();
+    return g ? g->sortingLayerName() : none;
+}
+
+void Prop_Controller::playSound() {
+    if (AudioSource* a = myAudioSource.get()) a->Play();
+}
+
+void Prop_Controller::restoreCollider() {
+    if (BoxCollider2D* c = myBoxCollider2D.get()) {
+        c->size = originalSize;
+        c->offset = originalOffset;
+    }
+}
+
+void Prop_Controller::showSprite(const std::string& sprite) {
+    if (SpriteRenderer* r = mySpriteRenderer.get(); r && !sprite.empty()) r->sprite = sprite;
+}
+
+bool Prop_Controller::parentIsProps() const {
+    return object().parent() == Props.get();
+}
+
+// A half turn about x or y shows the item from behind: its pictures are mirrored.
+void Prop_Controller::setEulerAngles(Vec3 angles) {
+    auto rad = [](float deg) { return deg * 3.14159265f / 180.0f; };
+    auto mirrored = [&](Vec3 a) { return std::cos(rad(a.x)) * std::cos(rad(a.y)) < 0; };
+    const bool flip = mirrored(angles) != mirrored(eulerAngles);
+    eulerAngles = angles;
+    object().setRotation(angles.z);
+    if (flip) mirrorPictures(object());
+}
+
+void Prop_Controller::mirrorPictures(SceneObject& o) {
+    for (SpriteRenderer* r : o.getAll<SpriteRenderer>())
+        r->flipX = !r->flipX;
+    for (SceneObject* child : o.children())
+        mirrorPictures(*child);
+}
+
+// ---- Pick-up ------------------------------------------------------------------------------------
+
+void Prop_Controller::OnTouchBegan() {
+    // A bounce or a drawer slide still running would keep moving the item under the finger.
+    stopAllSequences();
+    if (propRotates) setEulerAngles(rotationWhenSelected);
+    isSelected = true;
+    playSound();
+    isChildedToDoll = false;
+    restoreCollider();
+    if (SortingGroup* g = mySortingGroup.get()) {
+        g->setEnabled(true);
+        g->setSortingLayerName("Selected");
+    }
+    if (scalesWhenSelected) {
+        newScale = {scaleTo, scaleTo, 1};
+        object().setLocalScale(newScale);
+    }
+    if (ExpandWhenSelected) showSprite(ExpandedStateSprite);
+    pickUpHooks();
+    makeKinematic();
+    if (SceneObject* keeperObject = Props.get()) {
+        if (auto* keeper = keeperObject->get<PERSIST_PROPS>())
+            keeper->keepProp(object());
+        else
+            object().setParent(keeperObject);
+    } else {
+        object().setParent(nullptr);
+    }
+    propIsOnLevel = world().activeSceneIndex();
+}
+
+// Whatever held the item (a pile, a paw, a plate, a container, a machine) lets go of it.
+void Prop_Controller::pickUpHooks() {
+    if (auto* stackable = object().getInChildren<Prop_Stackable>()) stackable->UnStackProp();
+    SceneObject* parent = object().parent();
+    if (parent && parent != Props.get() && parent->tag() == "DollArm")
+        if (auto* arm = parent->get<Doll_Arm>()) arm->UpdateHoldingStatus(false);
+    if (onPlate)
+        if (SceneObject* plate = plateGameobject.get())
+            if (auto* p = plate->get<XMAS_Plate>()) p->RemoveFoodProp(&object());
+    if (inContainer)
+        if (SceneObject* box = containerGameobject.get())
+            if (auto* c = box->get<Prop_Container>()) c->RemoveProp(&object());
+    if (inMachine)
+        if (SceneObject* drum = machineGameobject.get())
+            if (auto* m = drum->get<MACHINE_Container>()) m->RemoveProp(&object());
+}
+
+// ---- Release ------------------------------------------------------------------------------------
 
 void Prop_Controller::OnTouchEnded() {
     isSelected = false;
+    playSound();
+    hasBeenReleased = true;
+    setSortingLayer("Floor20");
+    object().setLocalScale(OriginalScale);
+    restoreCollider();
+    // A binned or flushed item is gone: nothing after this may take it.
+    if (ThrowPropInBin() || ThrowPropInToilet()) return;
+    AddFoodToPlate();
+    AddPropToContainer();
+    if (!AddPropToMachine()) {
+        const std::string& tag = object().tag();
+        // Hats and accessories go only where their own kind puts them.
+        if (tag != "Hat" && tag != "Accessory") pawRule();
+    }
+    if (ExpandWhenSelected) {
+        SceneObject* parent = object().parent();
+        if (parentIsProps())
+            showSprite(CompressedStateSprite);
+        else if (parent && parent->get<Doll_Head>())
+            showSprite(ExpandedStateSprite);
+        else
+            showSprite(ExpandWhileHeld ? ExpandedStateSprite : CompressedStateSprite);
+    }
+    if (overCD && !isChildedToDoll) startSequence(OnDroppedOverCD());
+    if (parentIsProps() && !overCD && !inMachine) fallFreely();
+    SetFloorLayer(FloorCollisionEnum);
+    if (!isChildedToDoll) setEulerAngles({0, 0, 0});
+}
+
+bool Prop_Controller::ThrowPropInBin() {
+    SceneObject* bin = binGameobject.get();
+    if (!overOpenBin || !bin) return false;
+    object().setActive(false);
+    if (auto* a = bin->getInChildren<AudioSource>()) a->Play();
+    if (auto* p = bin->getInChildren<ParticleSystem>()) p->Play();
+    return true;
+}
+
+bool Prop_Controller::ThrowPropInToilet() {
+    SceneObject* toilet = toiletGameobject.get();
+    if (!overToilet || object().tag() != "ToiletPaper" || !toilet) return false;
+    object().setActive(false);
+    propSavedState.isDisabled = true;
+    if (auto* a = toilet->getInChildren<AudioSource>()) a->Play();
+    if (auto* p = toilet->getInChildren<ParticleSystem>()) p->Play();
+    return true;
+}
+
+void Prop_Controller::AddFoodToPlate() {
+    if (!overPlate) return;
+    if (SceneObject* plate = plateGameobject.get())
+        if (auto* p = plate->get<XMAS_Plate>()) p->AddFoodProp(&object());
+}
+
+void Prop_Controller::AddPropToContainer() {
+    if (!overContainer) return;
+    if (SceneObject* box = containerGameobject.get())
+        if (auto* c = box->get<Prop_Container>()) c->AddProp(&object());
+}
+
+bool Prop_Controller::AddPropToMachine() {
+    SceneObject* drum = machineGameobject.get();
+    if (!overMachine || !drum) return false;
+    if (auto* m = drum->get<MACHINE_Container>()) m->AddProp(&object());
+    return true;
+}
+
+void Prop_Controller::pawRule() {
+    if (overLeftPaw && leftPawGameobject)
+        ChildPropToPaw(leftPawGameobject.get());
+    else if (overRightPaw && rightPawGameobject)
+        ChildPropToPaw(rightPawGameobject.get());
+}
+
+// ---- Into a paw ---------------------------------------------------------------------------------
+
+void Prop_Controller::ChildPropToPaw(SceneObject* newParent) {
+    if (!newParent || newParent->layer() != kArmLayer) return;
+    auto* arm = newParent->get<Doll_Arm>();
+    if (!arm) return;
+    auto refuse = [this] {
+        fallFreely();
+        setSortingLayer("Floor20");
+    };
+    if (object().tag() == "Costume") {
+        auto* costume = object().getInChildren<Prop_Costume>();
+        if (costume && !costume->isStacked) return refuse();
+    }
+    if (arm->currentlyHoldingProp) return refuse();
+
+    object().setParent(newParent);
+    object().setLocalPosition(heldPropOffsetVector);
+    SceneObject* grandparent = newParent->parent();
+    Doll_Controller* doll = grandparent ? grandparent->get<Doll_Controller>() : nullptr;
+    propSavedState.isBeingHeld = true;
+    if (doll) propSavedState.dollBeingHeldBy = doll->dollID;
+    isChildedToDoll = true;
+    if (arm->thisArm == Doll_Arm::side::left) {
+        overRightPaw = false;
+    } else {
+        overLeftPaw = false;
+        const Vec3 r = rotationWhenSelected;
+        setEulerAngles({r.x, r.y + 180, r.z});
+    }
+    if (object().tag() == "Unpurchased") arm->isPropUnpurchased = true;
+    arm->UpdateHoldingStatus(true);
+    arm->itemBeingHeld.reset(&object());
+    arm->BendArm(true);
+    SortingGroup* dollGroup = grandparent ? grandparent->get<SortingGroup>() : nullptr;
+    const bool dragged = dollGroup && dollGroup->sortingLayerName() == "Selected";
+    setSortingLayer(dragged ? "Selected" : "Characters");
+    if (doll && doll->isInCD) object().setLocalScale({0.8f, 0.8f, 0.8f});
+}
+
+// ---- Settling on a floor ------------------------------------------------------------------------
+
+void Prop_Controller::SetFloorLayer(FloorCollidesWith CollisionMask) {
+    if (isSelected || CollisionMask == FloorCollidesWith::Doll || !parentIsProps() ||
+        !collidingWithFloor || overDoll || cupboardCount != 0)
+        return;
+    makeKinematic();
+    AdjustPropOrderInLayer();
+    const std::string layer = sortingLayerForLevel(FloorLayer);
+    if (layer.empty()) {
+        world().log().write("Prop_Controller Switch error !!");
+    } else {
+        setSortingLayer(layer);
+        Vec3 p = object().position();
+        const float z = p.z - std::ceil(p.z) - static_cast<float>(FloorLayer) - 10.0f;
+        object().setPosition({p.x, floorVector.y + floorOffset, z});
+    }
+    if (hasBeenReleased) {
+        startSequence(BounceProp());
+        hasBeenReleased = false;
+    }
+    propSavedState.position = object().position();
+    restPlace_ = propSavedState.position;
+}
+
+// ---- Draw order ---------------------------------------------------------------------------------
+
+void Prop_Controller::AdjustPropOrderInLayer() {
+    myOrderInLayer = FSM::propCount;
+    if (SortingGroup* g = mySortingGroup.get()) g->sortingOrder = myOrderInLayer;
+    Vec3 p = object().position();
+    object().setPosition({p.x, p.y, std::floor(p.z) - static_cast<float>(myOrderInLayer) / 100.0f});
+    boolFlag = true;
+    OnPropSortingGroupIncrement.raise();
+    boolFlag = false;
+}
+
+void Prop_Controller::ReducePositionInOrderInLayer() {
+    if (boolFlag) return;
+    if (myOrderInLayer > 0) {
+        --myOrderInLayer;
+        if (SortingGroup* g = mySortingGroup.get()) g->sortingOrder = myOrderInLayer;
+    }
+    Vec3 p = object().position();
+    if (p.z < static_cast<float>(-FloorLayer - 10)) object().setPosition({p.x, p.y, p.z + 0.01f});
+}
+
+// ---- Trigger contacts ---------------------------------------------------------------------------
+
+void Prop_Controller::onTriggerStay(Collider2D& other) {
+    if (sortingLayer() != "Selected") return;
+    const std::string& tag = other.object().tag();
+    if (tag == "RightEdge")
+        MoveCameraRight.raise();
+    else if (tag == "LeftEdge")
+        MoveCameraLeft.raise();
+}
+
+void Prop_Controller::onTriggerEnter(Collider2D& other) {
+    contactBegins(other.object());
+}
+
+void Prop_Controller::onTriggerExit(Collider2D& other) {
+    contactEnds(other.object());
+}
+
+void Prop_Controller::contactBegins(SceneObject& o) {
+    const std::string& tag = o.tag();
+    if (tag == "DollArm") {
+        if (!isSelected || object().tag() == "Trolley" || !parentIsProps() || overPlate) return;
+        auto* arm = o.get<Doll_Arm>();
+        if (!arm) return;
+        if (arm->thisArm == Doll_Arm::side::left) {
+            overLeftPaw = true;
+            leftPawGameobject.reset(&o);
+        } else {
+            overRightPaw = true;
+            rightPawGameobject.reset(&o);
+        }
+        return;
+    }
+    struct Over {
+        const char* tag;
+        bool Prop_Controller::*flag;
+        Ref<SceneObject> Prop_Controller::*object;
+    };
+    static constexpr Over whileSelected[] = {
+        {"Bin", &Prop_Controller::overOpenBin, &Prop_Controller::binGameobject},
+        {"Toilet", &Prop_Controller::overToilet, &Prop_Controller::toiletGameobject},
+        {"DollHead", &Prop_Controller::overDollHead, &Prop_Controller::dollHeadGameobject},
+        {"DollFace", &Prop_Controller::overDollFace, &Prop_Controller::dollFaceGameobject},
+        {"Container", &Prop_Controller::overContainer, &Prop_Controller::containerGameobject},
+        {"Plate", &Prop_Controller::overPlate, &Prop_Controller::plateGameobject},
+        {"Machine", &Prop_Controller::overMachine, &Prop_Controller::machineGameobject},
+    };
+    for (const Over& over : whileSelected)
+        if (tag == over.tag) {
+            if (isSelected) {
+                this->*over.flag = true;
+                (this->*over.object).reset(&o);
+            }
+            return;
+        }
+    if (tag == "PropMask") {
+        overDoll = true;
+    } else if (tag == "Doll") {
+        auto* doll = o.getInParent<Doll_Controller>();
+        if (hasBeenReleased && !(doll && doll->OnChair)) overDoll = true;
+    } else if (tag == "CupboardDoor") {
+        auto* door = o.getInParent<ENV_Door>();
+        if (door && !door->doorOpen) ++cupboardCount;
+    } else if (tag == "CharacterDrawer") {
+        overCD = true;
+    }
+}
+
+void Prop_Controller::contactEnds(SceneObject& o) {
+    const std::string& tag = o.tag();
+    if (tag == "PropMask" || tag == "Doll" || tag == "CupboardDoor") {
+        if (tag == "CupboardDoor") {
+            if (cupboardCount > 0) --cupboardCount;
+        } else {
+            overDoll = false;
+        }
+        // A falling item that was held back over a doll or behind a door lands on the
+        // surface its foot is still in; none may begin below it (the lowest floor).
+        if (hasBeenReleased && !isSelected) SetFloorLayer(FloorCollisionEnum);
+    } else if (tag == "CharacterDrawer") {
+        overCD = false;
+    }
+    if (!parentIsProps()) return;
+    if (tag == "DollArm") {
+        if (leftPawGameobject.get() == &o) overLeftPaw = false;
+        if (rightPawGameobject.get() == &o) overRightPaw = false;
+    } else if (tag == "Bin") {
+        overOpenBin = false;
+    } else if (tag == "Toilet") {
+        overToilet = false;
+    } else if (tag == "DollHead") {
+        if (dollHeadGameobject.get() != &o) return;
+        overDollHead = false;
+        if (object().tag() == "Hat") dollHeadGameobject.reset();
+    } else if (tag == "DollFace") {
+        if (dollFaceGameobject.get() != &o) return;
+        overDollFace = false;
+        if (object().tag() == "Accessory") dollFaceGameobject.reset();
+    } else if (tag == "Container") {
+        overContainer = false;
+    } else if (tag == "Plate") {
+        overPlate = false;
+    } else if (tag == "Machine") {
+        overMachine = false;
+    }
+}
+
+// ---- Timed sequences ----------------------------------------------------------------------------
+
+Sequence Prop_Controller::MoveProp(Vec3 source, Vec3 target, float overTime, bool scaleProp,
+                                   float targetScale) {
+    const float startTime = world().now();
+    const Vec3 endScale{targetScale, targetScale, 0};
+    for (;;) {
+        const float elapsed = world().now() - startTime;
+        if (elapsed >= overTime) break;
+        const float t = std::clamp(elapsed / overTime, 0.0f, 1.0f);
+        object().setPosition(lerp(source, target, t));
+        if (scaleProp) object().setLocalScale(lerp(Vec3{1, 1, 1}, endScale, t));
+        co_await nextFrame();
+    }
+    object().setPosition(target);
+}
+
+Sequence Prop_Controller::BounceProp() {
+    const Vec3 landed = object().position();
+    const Vec3 top{landed.x, landed.y + 0.1f, landed.z};
+    co_await waitFor(startSequence(MoveProp(landed, top, 0.1f, false, 0)));
+    co_await waitFor(startSequence(MoveProp(object().position(), landed, 0.1f, false, 0)));
+}
+
+Sequence Prop_Controller::OnDroppedOverCD() {
+    const Vec3 p = object().position();
+    startSequence(MoveProp(p, {p.x, -7, 0}, 0.2f, false, 0));
+    co_await waitSeconds(0.2f);
+}
+
+// ---- After a scene load -------------------------------------------------------------------------
+
+void Prop_Controller::restore(bool show) {
+    object().setLocalScale(show ? OriginalScale : Vec3{0, 0, 0});
+    if (BoxCollider2D* c = myBoxCollider2D.get()) c->setEnabled(show);
+    if (Rigidbody2D* body = myRigidbody2D.get()) body->simulated = show;
+}
+
+void Prop_Controller::SAMURAIkitty() {
+    if (isChildedToDoll) return;
+    const int active = world().activeSceneIndex();
+    const int level = propIsOnLevel;
+    if (level < 1 || level > 3) return;
+    if (active == 3 || (active == 1 && level != 1) || (active == 2 && level != 2)) {
+        restore(false);
+    } else if (active == level) {
+        restore(true);
+        cupboardCount = 0;
+        if (active == 1 && inMachine)
+            if (PERSISTENCE* registry = PERSISTENCE::instance)
+                machineGameobject = registry->WashingMachine;
+    }
 }
 
 } // namespace paw

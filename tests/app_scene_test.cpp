@@ -1,5 +1,6 @@
 // The shipped first scene, pictured with no display: the PNG has the asked size, is a
-// real picture, and each doll's fur colour shows where the state dump puts the doll.
+// real picture, and each doll's fur colour shows where the state dump puts the doll's
+// head (dolls wear costumes, so the head is where the fur always shows).
 #include "app/Offscreen.h"
 #include "core/Rendering.h"
 #include "dolls/Doll_Controller.h"
@@ -64,12 +65,13 @@ TEST_P(FirstScenePicture, HasTheSizeAndShowsEveryDollInItsFur) {
     for (SceneObject* o : world.objects()) {
         auto* doll = o->get<Doll_Controller>();
         if (!doll) continue;
-        Vec3 s = world.worldToScreen(o->position() + Vec3{0, -0.2f, 0});          // the belly
+        SceneObject* head = o->find("Head");
+        ASSERT_NE(head, nullptr) << o->name();
+        Vec3 s = world.worldToScreen(head->position() + Vec3{0, 0.3f, 0});        // the forehead
         if (s.x < 4 || s.x >= res.x - 4 || s.y < 4 || s.y >= res.y - 4) continue; // off screen
-        auto* body = o->find("Body")->get<SpriteRenderer>();
-        Color fur = body->color;
+        Color fur = head->get<SpriteRenderer>()->color;
         Rgb want{int(fur.r * 255), int(fur.g * 255), int(fur.b * 255)};
-        // The belly is the fur colour itself; look a few pixels around for it.
+        // The forehead is the fur colour itself; look a few pixels around for it.
         bool found = false;
         for (int dy = -4; dy <= 4 && !found; ++dy)
             for (int dx = -4; dx <= 4 && !found; ++dx) {

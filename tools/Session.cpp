@@ -1,5 +1,6 @@
 #include "tools/Session.h"
 
+#include "areas/xmas/XMAS_Plate.h"
 #include "core/CoreTypes.h"
 #include "dolls/Doll_Arm.h"
 #include "dolls/Doll_Body.h"
@@ -7,22 +8,33 @@
 #include "dolls/Doll_Face.h"
 #include "dolls/Doll_Foot.h"
 #include "dolls/Doll_Head.h"
+#include "dolls/Doll_Mouth.h"
+#include "dolls/Doll_Sleeve.h"
+#include "fixtures/ENV_Door.h"
 #include "fixtures/ENV_FloorCollider.h"
 #include "fixtures/ENV_FloorMask.h"
 #include "fixtures/ENV_Lamp.h"
+#include "input/CameraCollider.h"
 #include "input/Camera_Controller.h"
 #include "input/FixedTapable.h"
 #include "input/Input_Controller.h"
 #include "input/Selectable.h"
 #include "input/Tap_Controller.h"
+#include "props/MACHINE_Container.h"
+#include "props/Prop_Container.h"
 #include "props/Prop_Controller.h"
 #include "props/Prop_Costume.h"
 #include "props/Prop_Food.h"
+#include "props/Prop_Foot.h"
+#include "props/Prop_Stackable.h"
+#include "ui/Character_Drawer.h"
+#include "ui/UI_Button_CharacterDrawer.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
 #include "ui/UI_CharacterDrawer_Tab.h"
 #include "world/Doll_Persistence.h"
 #include "world/FSM.h"
 #include "world/PERSISTENCE.h"
+#include "world/PERSIST_PROPS.h"
 
 #include <iostream>
 
@@ -36,6 +48,7 @@ void registerAllTypes() {
     registerCoreTypes(r);
     r.add<Input_Controller>();
     r.add<Camera_Controller>();
+    r.add<CameraCollider>();
     r.add<Tap_Controller>();
     r.add<FixedTapable>();
     r.add<Selectable>();
@@ -45,17 +58,28 @@ void registerAllTypes() {
     r.add<Doll_Head>();
     r.add<Doll_Face>();
     r.add<Doll_Arm>();
+    r.add<Doll_Sleeve>();
+    r.add<Doll_Mouth>();
     r.add<Prop_Controller>();
     r.add<Prop_Costume>();
     r.add<Prop_Food>();
+    r.add<Prop_Foot>();
+    r.add<Prop_Container>();
+    r.add<Prop_Stackable>();
+    r.add<MACHINE_Container>();
+    r.add<XMAS_Plate>();
+    r.add<ENV_Door>();
     r.add<ENV_FloorCollider>();
     r.add<ENV_FloorMask>();
     r.add<ENV_Lamp>();
     r.add<UI_CharacterDrawer_Slot>();
     r.add<UI_CharacterDrawer_Tab>();
+    r.add<Character_Drawer>();
+    r.add<UI_Button_CharacterDrawer>();
     r.add<Doll_Persistence>();
     r.add<FSM>();
     r.add<PERSISTENCE>();
+    r.add<PERSIST_PROPS>();
 }
 
 void installUserServices(World& w, const EnvLookup& env) {

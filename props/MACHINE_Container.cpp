@@ -1,0 +1,104 @@
+#include "props/MACHINE_Container.h"
+
+#include "core/Physics.h"
+#include "core/Rendering.h"
+#include "props/Prop_Container.h"
+#include "props/Prop_Controller.h"
+#include "world/PERSISTENCE.h"
+
+namespace paw {
+
+void MACHINE_Container::reflect(Reflector<MACHINE_Container>& r) {
+    using M = MACHINE_Container;
+    r.field("containerIsFull", &M::containerIsFull);
+    r.field("slotsFilled", &M::slotsFilled);
+    r.field("firstProp", &M::firstProp);
+    r.field("secondProp", &M::secondProp);
+    r.field("thirdProp", &M::thirdProp);
+    r.field("fourthProp", &M::fourthProp);
+    r.field("fifthProp", &M::fifthProp);
+    r.field("myBoxCollider2D", &M::myBoxCollider2D);
+    r.field("myPropMask", &M::myPropMask);
+}
+
+namespace {
+constexpr Vec3 kPlaces[MACHINE_Container::kSlots] = {{58.4f, -13.26f, -1},
+                                                     {58.8f, -13.26f, -2},
+                                                     {59.2f, -13.26f, -3},
+                                                     {58.4f, -13.26f, -4},
+                                                     {58.8f, -13.26f, -5}};
+constexpr Vec2 kShifts[MACHINE_Container::kSlots] = {
+    {0.4f, 1}, {0, 1}, {-0.4f, 1}, {0.4f, 1}, {0, 1}};
+
+void switchCollider(SceneObject* prop, bool on) {
+    if (!prop) return;
+    if (auto* c = prop->get<BoxCollider2D>()) c->setEnabled(on);
+}
+} // namespace
+
+Ref<SceneObject>& MACHINE_Container::slot(int number) {
+    Ref<SceneObject>* slots[kSlots] = {&firstProp, &secondProp, &thirdProp, &fourthProp,
+                                       &fifthProp};
+    return *slots[number - 1];
+}
+
+Ref<SceneObject>* MACHINE_Container::registrySlot(int number) {
+    PERSISTENCE* r = PERSISTENCE::instance;
+    if (!r) return nullptr;
+    Ref<SceneObject>* slots[kSlots] = {&r->firstProp, &r->secondProp, &r->thirdProp, &r->fourthProp,
+                                       &r->fifthProp};
+    return slots[number - 1];
+}
+
+void MACHINE_Container::awake() {
+    myBoxCollider2D.reset(object().get<BoxCollider2D>());
+    PERSISTENCE* r = PERSISTENCE::instance;
+    if (!r) return;
+    r->WashingMachine.reset(&object());
+    slotsFilled = std::clamp(r->slotsFilled, 0, kSlots);
+    for (int n = 1; n <= kSlots; ++n)
+        slot(n) = *registrySlot(n);
+    containerIsFull = slotsFilled == kSlots;
+}
+
+void MACHINE_Container::AddProp(SceneObject* GObeingAdded) {
+    if (!GObeingAdded || containerIsFull || slotsFilled >= kSlots) return;
+    if (GObeingAdded->getInChildren<Prop_Container>(true)) return;
+    auto* prop = GObeingAdded->get<Prop_Controller>();
+    if (prop)
+        if (Rigidbody2D* body = prop->myRigidbody2D.get()) {
+            body->bodyType = BodyType::Kinematic;
+            body->velocity = {0, 0};
+        }
+    const int n = slotsFilled + 1;
+    slot(n).reset(GObeingAdded);
+    slotsFilled = n;
+    if (Ref<SceneObject>* mirror = registrySlot(n)) {
+        mirror->reset(GObeingAdded);
+        PERSISTENCE::instance->slotsFilled = n;
+    }
+    GObeingAdded->setLocalPosition(kPlaces[n - 1]);
+    if (n >= 2) switchCollider(slot(n - 1).get(), false);
+    if (auto* c = GObeingAdded->get<BoxCollider2D>())
+        if (BoxCollider2D* mine = myBoxCollider2D.get()) {
+            c->size = mine->size;
+            c->offset = mine->offset + kShifts[n - 1];
+        }
+    if (n == kSlots) containerIsFull = true;
+    if (prop) prop->inMachine = true;
+    if (auto* g = GObeingAdded->getInChildren<SortingGroup>(true)) g->setEnabled(false);
+}
+
+void MACHINE_Container::RemoveProp(SceneObject* GObeingRemoved) {
+    if (slotsFilled <= 0 || !GObeingRemoved) return;
+    if (auto* prop = GObeingRemoved->get<Prop_Controller>()) prop->inMachine = false;
+    if (slot(slotsFilled).get() != GObeingRemoved) return;
+    slot(slotsFilled).reset();
+    if (Ref<SceneObject>* mirror = registrySlot(slotsFilled)) mirror->reset();
+    if (slotsFilled == kSlots) containerIsFull = false;
+    --slotsFilled;
+    if (PERSISTENCE* r = PERSISTENCE::instance) r->slotsFilled = slotsFilled;
+    if (slotsFilled >= 1) switchCollider(slot(slotsFilled).get(), true);
+}
+
+} // namespace paw

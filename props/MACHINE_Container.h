@@ -1,0 +1,33 @@
+// The washing machine's drum: items let go over its "Machine" trigger go into its five
+// slots, mirrored in the registry so the drum's contents outlive scene loads. Only the top
+// item can be lifted out.
+#pragma once
+
+#include "core/Behaviour.h"
+
+namespace paw {
+
+class BoxCollider2D;
+class Collider2D;
+
+class MACHINE_Container : public Behaviour {
+    PAW_COMPONENT(MACHINE_Container)
+  public:
+    static constexpr int kSlots = 5;
+    bool containerIsFull = false;
+    int slotsFilled = 0;
+    Ref<SceneObject> firstProp, secondProp, thirdProp, fourthProp, fifthProp;
+    Ref<BoxCollider2D> myBoxCollider2D;
+    Ref<Collider2D> myPropMask;
+
+    // Registers the drum with the registry and takes back the contents kept there.
+    void awake() override;
+    void AddProp(SceneObject* GObeingAdded);
+    void RemoveProp(SceneObject* GObeingRemoved);
+
+  private:
+    Ref<SceneObject>& slot(int number);                // 1..5
+    static Ref<SceneObject>* registrySlot(int number); // null without a registry
+};
+
+} // namespace paw

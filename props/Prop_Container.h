@@ -1,0 +1,36 @@
+// A container prop (a basket, a box): items let go over its "Container" trigger are put
+// into its ten slots, stacked so that only the top one can be lifted out again. Its touch
+// area moves over the opening; a full container switches on its prop mask.
+#pragma once
+
+#include "core/Behaviour.h"
+
+#include <array>
+
+namespace paw {
+
+class BoxCollider2D;
+class Collider2D;
+
+class Prop_Container : public Behaviour {
+    PAW_COMPONENT(Prop_Container)
+  public:
+    static constexpr int kSlots = 10;
+    bool containerIsFull = false;
+    int slotsFilled = 0;
+    Ref<SceneObject> firstProp, secondProp, thirdProp, fourthProp, fifthProp, sixthProp,
+        seventhProp, eightProp, ninthProp, tenthProp;
+    Ref<BoxCollider2D> myBoxCollider2D;
+    Ref<Collider2D> myPropMask;
+
+    void awake() override;
+    // Puts the item into the next slot; refused when full or when the item is a container.
+    void AddProp(SceneObject* GObeingAdded);
+    // Frees the top slot if it holds that item; any other item is ignored.
+    void RemoveProp(SceneObject* GObeingRemoved);
+
+  private:
+    Ref<SceneObject>& slot(int number); // 1..10
+};
+
+} // namespace paw
