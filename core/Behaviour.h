@@ -10,6 +10,9 @@
 #include "Reflect.h"
 #include "Sequence.h"
 
+#include <cstdint>
+#include <type_traits>
+
 namespace paw {
 
 class Collider2D;
@@ -46,8 +49,36 @@ class Behaviour : public Component {
     // Created and not yet destroyed: trigger contacts and events may reach it.
     bool receivesCalls() const { return awoken_ && !noMoreCalls_; }
 
+    // The calls a behaviour's class overrides, so the world and the physics call only those
+    // (a behaviour made by SceneObject::add knows them; any other counts as overriding all).
+    enum Call : uint8_t {
+        kUpdate = 1,
+        kFixedUpdate = 2,
+        kTriggerEnter = 4,
+        kTriggerStay = 8,
+        kTriggerExit = 16,
+        kContacts = kTriggerEnter | kTriggerStay | kTriggerExit,
+        kAllCalls = 31
+    };
+    uint8_t overriddenCalls() const { return calls_; }
+    // A member named in D that is still Behaviour's own has the type of a Behaviour member.
+    template <class D> static constexpr uint8_t callsOverriddenBy() {
+        using Frame = void (Behaviour::*)();
+        using Contact = void (Behaviour::*)(Collider2D&);
+        uint8_t m = 0;
+        if (!std::is_same_v<decltype(&D::update), Frame>) m |= kUpdate;
+        if (!std::is_same_v<decltype(&D::fixedUpdate), Frame>) m |= kFixedUpdate;
+        if (!std::is_same_v<decltype(&D::onTriggerEnter), Contact>) m |= kTriggerEnter;
+        if (!std::is_same_v<decltype(&D::onTriggerStay), Contact>) m |= kTriggerStay;
+        if (!std::is_same_v<decltype(&D::onTriggerExit), Contact>) m |= kTriggerExit;
+        return m;
+    }
+
   private:
     friend class World;
+    friend class SceneObject;
+    void noteOverriddenCalls(uint8_t calls) { calls_ = calls; }
+    uint8_t calls_ = kAllCalls;
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false; // onEnable ran and onDisable has not

@@ -29,10 +29,17 @@ Pose SceneObject::worldPose() const {
 
 void SceneObject::setPosition(Vec3 world) {
     local_.position = parent_ ? parent_->worldPose().applyInverse(world) : world;
+    poseChanged();
 }
 
 void SceneObject::setRotation(float deg) {
     local_.rotation = parent_ ? deg - parent_->rotation() : deg;
+    poseChanged();
+}
+
+void SceneObject::notePoseChanged() {
+    poseDirty_ = true;
+    world_->physics().objectMoved(*this);
 }
 
 void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
@@ -45,6 +52,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    poseChanged(); // its colliders may belong to another body now
     if (keepWorldPose || !parent) {
         if (parent_) {
             Pose p = parent_->worldPose();

@@ -20,6 +20,9 @@ namespace paw {
 class Component;
 class Behaviour;
 class Rigidbody2D;
+class Collider2D;
+class SpriteRenderer;
+class SortingGroup;
 template <class T> class Reflector;
 
 // A full 2D pose: position (with depth), rotation about z, scale.
@@ -64,18 +67,30 @@ class SceneObject {
 
     // Transform.
     Vec3 localPosition() const { return local_.position; }
-    void setLocalPosition(Vec3 p) { local_.position = p; }
+    void setLocalPosition(Vec3 p) {
+        local_.position = p;
+        poseChanged();
+    }
     float localRotation() const { return local_.rotation; }
-    void setLocalRotation(float deg) { local_.rotation = deg; }
+    void setLocalRotation(float deg) {
+        local_.rotation = deg;
+        poseChanged();
+    }
     Vec3 localScale() const { return local_.scale; }
-    void setLocalScale(Vec3 s) { local_.scale = s; }
+    void setLocalScale(Vec3 s) {
+        local_.scale = s;
+        poseChanged();
+    }
     Pose worldPose() const;
     Vec3 position() const { return worldPose().position; }
     void setPosition(Vec3 world);
     float rotation() const { return worldPose().rotation; }
     void setRotation(float deg);
     // Rotates about z by deg degrees.
-    void rotate(float deg) { local_.rotation += deg; }
+    void rotate(float deg) {
+        local_.rotation += deg;
+        poseChanged();
+    }
     Vec3 lossyScale() const { return worldPose().scale; }
 
     SceneObject* parent() const { return parent_; }
@@ -104,7 +119,14 @@ class SceneObject {
 
   private:
     friend class World;
+    friend class PhysicsWorld;
     void updateActiveInHierarchy(bool parentActive);
+    // The physics hears of the first change of the pose since it last looked (the subtree's
+    // colliders are placed again), so resting objects cost it nothing.
+    void poseChanged() {
+        if (!poseDirty_) notePoseChanged();
+    }
+    void notePoseChanged();
 
     World* world_;
     ObjectId id_;
@@ -117,6 +139,7 @@ class SceneObject {
     bool destroyPending_ = false;
     bool leaving_ = false; // in the removal pass under way: its memory goes when the pass ends
     bool keepAlive_ = false;
+    bool poseDirty_ = false; // moved since the physics last placed its colliders
     Pose local_;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
@@ -131,6 +154,9 @@ class Component {
     // Downcasts for the per-physics-step paths, where a dynamic_cast per component shows.
     virtual Behaviour* asBehaviour() { return nullptr; }
     virtual Rigidbody2D* asRigidbody() { return nullptr; }
+    virtual Collider2D* asCollider() { return nullptr; }
+    virtual const SpriteRenderer* asSpriteRenderer() const { return nullptr; }
+    virtual const SortingGroup* asSortingGroup() const { return nullptr; }
     SceneObject& object() const { return *object_; }
     World& world() const { return object_->world(); }
     bool enabled() const { return enabled_; }
@@ -159,6 +185,9 @@ class Component {
 template <class T, class... A> T& SceneObject::add(A&&... args) {
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T& ref = *c;
+    // A behaviour learns which calls its class overrides, so the world skips the rest.
+    if constexpr (requires { T::template callsOverriddenBy<T>(); })
+        ref.noteOverriddenCalls(T::template callsOverriddenBy<T>());
     addComponent(std::move(c));
     return ref;
 }

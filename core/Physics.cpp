@@ -152,13 +152,42 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
 }
 
 void PhysicsWorld::setLayersInteract(int a, int b, bool on) {
+    if (matrix_[a & 31][b & 31] == on) return;
     matrix_[a & 31][b & 31] = on;
     matrix_[b & 31][a & 31] = on;
+    matrixChanged_ = true;
+}
+
+// A new body may take over colliders at and below its object.
+void PhysicsWorld::addBody(Rigidbody2D& b) {
+    bodies_.push_back(&b);
+    placeSubtree(b.object());
 }
 
 void PhysicsWorld::addCollider(Collider2D& c) {
     c.serial_ = nextSerial_++;
-    colliders_.push_back(&c);
+    uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        proxies_[slot] = Proxy{};
+    } else {
+        slot = static_cast<uint32_t>(proxies_.size());
+        proxies_.emplace_back();
+        moved_.push_back(0);
+        listens_.push_back(0);
+    }
+    moved_[slot] = 0;
+    listens_[slot] = kStale;
+    proxies_[slot].collider = &c;
+    c.proxy_ = slot;
+    fresh_.push_back(slot); // placed at the next look, once its fields are set
+}
+
+void PhysicsWorld::behaviourAdded(SceneObject& o) {
+    for (const auto& comp : o.components())
+        if (Collider2D* c = comp->asCollider(); c && c->proxy_ != UINT32_MAX)
+            listens_[c->proxy_] = kStale;
 }
 
 void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
@@ -184,9 +213,23 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
             std::lower_bound(places.begin(), places.end(), std::pair{c, size_t{0}}, std::less<>());
         return it != places.end() && it->first == c ? it->second : kStays;
     };
-    colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(),
-                                    [&](Collider2D* c) { return placeOf(c) != kStays; }),
-                     colliders_.end());
+
+    // Their slots are freed; the queues forget them and the objects going with them.
+    for (Collider2D* c : colliders) {
+        if (c->proxy_ == UINT32_MAX) continue;
+        gridRemove(c->proxy_);
+        proxies_[c->proxy_] = Proxy{};
+        moved_[c->proxy_] = 0;
+        freeSlots_.push_back(c->proxy_);
+        c->proxy_ = UINT32_MAX;
+    }
+    auto freed = [&](uint32_t slot) { return proxies_[slot].collider == nullptr; };
+    fresh_.erase(std::remove_if(fresh_.begin(), fresh_.end(), freed), fresh_.end());
+    moveBuffer_.erase(std::remove_if(moveBuffer_.begin(), moveBuffer_.end(), freed),
+                      moveBuffer_.end());
+    movedObjects_.erase(std::remove_if(movedObjects_.begin(), movedObjects_.end(),
+                                       [](const SceneObject* o) { return o->destroyed(); }),
+                        movedObjects_.end());
 
     // A contact ends with the first of its sides to leave; the other side is told, unless it
     // leaves too.
@@ -210,42 +253,81 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
 }
 
 bool PhysicsWorld::touching(const Collider2D& a, const Collider2D& b) const {
-    Pair key{std::min(a.serial_, b.serial_), std::max(a.serial_, b.serial_), nullptr, nullptr};
+    Pair key{
+        std::min(a.serial_, b.serial_), std::max(a.serial_, b.serial_), nullptr, nullptr, 0, 0};
     return std::binary_search(contacts_.begin(), contacts_.end(), key);
 }
 
+// ---- Contact calls ----------------------------------------------------------------------
+
+// The behaviours on the collider's object that override a contact call, in their order.
+void PhysicsWorld::listListeners(uint32_t slot) {
+    Proxy& p = proxies_[slot];
+    p.listeners.clear();
+    uint8_t calls = 0;
+    for (const auto& comp : p.collider->object().components())
+        if (Behaviour* b = comp->asBehaviour();
+            b && (b->overriddenCalls() & Behaviour::kContacts)) {
+            p.listeners.push_back({b, b->overriddenCalls()});
+            calls |= b->overriddenCalls() & Behaviour::kContacts;
+        }
+    listens_[slot] = calls;
+}
+
+namespace {
+
+uint8_t callOf(int e) {
+    return e == 0   ? Behaviour::kTriggerEnter
+           : e == 1 ? Behaviour::kTriggerStay
+                    : Behaviour::kTriggerExit;
+}
+
+} // namespace
+
 void PhysicsWorld::tell(Collider2D& self, Collider2D& other, ContactEvent e) {
-    SceneObject& o = self.object();
+    if (self.proxy_ != UINT32_MAX) tell(self.proxy_, other, e);
+}
+
+void PhysicsWorld::tell(uint32_t slot, Collider2D& other, ContactEvent e) {
+    const uint8_t call = callOf(static_cast<int>(e));
+    // Most sides listen for nothing (a floor) or not for this call (stays): one byte says so.
+    if (listens_[slot] != kStale && !(listens_[slot] & call)) return;
+    SceneObject& o = proxies_[slot].collider->object();
     if (!o.activeInHierarchy() || o.destroyed()) return;
-    const auto& comps = o.components();
-    for (size_t i = 0; i < comps.size(); ++i) {
-        Behaviour* b = comps[i]->asBehaviour();
-        if (!b || !b->receivesCalls()) continue;
+    if (listens_[slot] == kStale) listListeners(slot);
+    // By index: a call may add colliders (the slot array may grow) or behaviours (listed
+    // again at the next report).
+    for (size_t i = 0; i < proxies_[slot].listeners.size(); ++i) {
+        Listener l = proxies_[slot].listeners[i];
+        if (!(l.calls & call) || !l.behaviour->receivesCalls()) continue;
         switch (e) {
         case ContactEvent::Begin:
-            b->onTriggerEnter(other);
+            l.behaviour->onTriggerEnter(other);
             break;
         case ContactEvent::Stay:
-            b->onTriggerStay(other);
+            l.behaviour->onTriggerStay(other);
             break;
         case ContactEvent::End:
-            b->onTriggerExit(other);
+            l.behaviour->onTriggerExit(other);
             break;
         }
     }
 }
 
 void PhysicsWorld::report(const Pair& p, ContactEvent e) {
-    tell(*p.ca, *p.cb, e);
-    tell(*p.cb, *p.ca, e);
+    tell(p.sa, *p.cb, e);
+    tell(p.sb, *p.ca, e);
 }
+
+// ---- Step -------------------------------------------------------------------------------
 
 void PhysicsWorld::step(float dt) {
     integrate(dt);
-    gatherProxies();
-    sortProxies();
+    placeMoved();
+    checkStates();
     findPairs();
     diffContacts();
+    clearMoveBuffer();
     reportContacts();
 }
 
@@ -264,98 +346,158 @@ void PhysicsWorld::integrate(float dt) {
     }
 }
 
-// One proxy per collider in play, with its world shape and bounds; the rest sit idle.
-void PhysicsWorld::gatherProxies() {
-    proxies_.clear();
-    idle_.clear();
-    for (Collider2D* c : colliders_) {
-        SceneObject& o = c->object();
-        Rigidbody2D* body = nullptr;
-        if (!c->enabled() || !o.activeInHierarchy() || o.destroyed() ||
-            ((body = c->attachedBody()) && !body->simulated)) {
-            idle_.push_back(c);
-            continue;
-        }
-        Proxy p{c,
-                c->worldHull(),
-                {},
-                body,
-                !body || body->bodyType == BodyType::Static,
-                c->isTrigger,
-                o.layer(),
-                false};
-        p.box = p.hull.bounds();
-        p.axisAligned = c->shape() == ColliderShape::Box &&
-                        p.hull.points[0].y == p.hull.points[1].y &&
-                        p.hull.points[0].x == p.hull.points[3].x;
-        proxies_.push_back(p);
-    }
+void PhysicsWorld::markMoved(uint32_t slot) {
+    if (moved_[slot]) return;
+    moved_[slot] = 1;
+    moveBuffer_.push_back(slot);
 }
 
-// The colliders are kept in last step's sweep order, so the proxies arrive nearly sorted and
-// an insertion sort is close to linear. A big reshuffle (the first step after a scene load)
-// gives up and sorts in full.
-void PhysicsWorld::sortProxies() {
-    const size_t budget = 8 * proxies_.size() + 64;
-    size_t moves = 0;
-    for (size_t i = 1; i < proxies_.size() && moves <= budget; ++i) {
-        Proxy p = proxies_[i];
-        size_t j = i;
-        for (; j > 0 && proxies_[j - 1].box.min.x > p.box.min.x; --j)
-            proxies_[j] = proxies_[j - 1];
-        proxies_[j] = p;
-        moves += i - j;
-    }
-    if (moves > budget)
-        std::sort(proxies_.begin(), proxies_.end(),
-                  [](const Proxy& a, const Proxy& b) { return a.box.min.x < b.box.min.x; });
-    size_t k = 0;
-    for (const Proxy& p : proxies_)
-        colliders_[k++] = p.collider;
-    for (Collider2D* c : idle_)
-        colliders_[k++] = c;
+namespace {
+
+bool sameHull(const Hull& a, const Hull& b) {
+    if (a.count != b.count || a.radius != b.radius) return false;
+    for (int i = 0; i < a.count; ++i)
+        if (!(a.points[i] == b.points[i])) return false;
+    return true;
 }
 
-// Sweep and prune on x: this step's overlapping pairs that can report, sorted by serials.
+} // namespace
+
+// Places one collider from its fields and pose of the moment: shape, bounds, body, grid
+// cells. A change of shape or body puts it in the move buffer.
+void PhysicsWorld::placeCollider(uint32_t slot) {
+    Proxy& p = proxies_[slot];
+    const Collider2D& c = *p.collider;
+    Hull hull = c.worldHull();
+    Rigidbody2D* body = c.attachedBody();
+    p.offset = c.offset;
+    p.size = c.size;
+    p.radius = c.radius;
+    const bool fresh = p.level < 0;
+    if (!fresh && sameHull(hull, p.hull) && body == p.body) return;
+    p.hull = hull;
+    p.box = hull.bounds();
+    p.body = body;
+    p.axisAligned = c.shape() == ColliderShape::Box && hull.points[0].y == hull.points[1].y &&
+                    hull.points[0].x == hull.points[3].x;
+    if (fresh)
+        gridInsert(slot);
+    else
+        gridUpdate(slot);
+    markMoved(slot);
+}
+
+void PhysicsWorld::placeSubtree(SceneObject& o) {
+    for (const auto& comp : o.components())
+        if (Collider2D* c = comp->asCollider(); c && c->proxy_ != UINT32_MAX)
+            placeCollider(c->proxy_);
+    for (SceneObject* child : o.children())
+        placeSubtree(*child);
+}
+
+// New colliders, and the colliders of every object moved since the last look (its subtree
+// moves with it).
+void PhysicsWorld::placeMoved() {
+    for (uint32_t slot : fresh_)
+        if (proxies_[slot].collider) placeCollider(slot);
+    fresh_.clear();
+    // Placing never moves an object, so the list only empties here.
+    placing_.swap(movedObjects_);
+    for (SceneObject* o : placing_)
+        o->poseDirty_ = false;
+    for (SceneObject* o : placing_)
+        placeSubtree(*o);
+    placing_.clear();
+}
+
+// This step's state of one collider; true when its pairs may have changed.
+bool PhysicsWorld::takeState(Proxy& p) {
+    const Collider2D& c = *p.collider;
+    const SceneObject& o = c.object();
+    const bool inPlay =
+        c.enabled() && o.activeInHierarchy() && !o.destroyed() && !(p.body && !p.body->simulated);
+    const bool isStatic = !p.body || p.body->bodyType == BodyType::Static;
+    if (inPlay == p.inPlay && c.isTrigger == p.isTrigger && o.layer() == p.layer &&
+        isStatic == p.isStatic)
+        return false;
+    p.inPlay = inPlay;
+    p.isTrigger = c.isTrigger;
+    p.layer = o.layer();
+    p.isStatic = isStatic;
+    return true;
+}
+
+// One look at every collider's flags and fields: what changed joins the move buffer.
+void PhysicsWorld::checkStates() {
+    for (uint32_t slot = 0; slot < proxies_.size(); ++slot) {
+        Proxy& p = proxies_[slot];
+        if (!p.collider) continue;
+        const Collider2D& c = *p.collider;
+        if (!(c.offset == p.offset) || !(c.size == p.size) || c.radius != p.radius)
+            placeCollider(slot);
+        if (takeState(proxies_[slot]) || matrixChanged_) markMoved(slot);
+    }
+    matrixChanged_ = false;
+}
+
+bool PhysicsWorld::pairCanReport(const Proxy& a, const Proxy& b) const {
+    if (!a.isTrigger && !b.isTrigger) return false;
+    if (a.isStatic && b.isStatic) return false;
+    if (a.body && a.body == b.body) return false;
+    if (!layersInteract(a.layer, b.layer)) return false;
+    if (!a.box.overlaps(b.box)) return false;
+    // Two unturned boxes overlap exactly when their bounds do.
+    return (a.axisAligned && b.axisAligned) || hullDistance(a.hull, b.hull) <= 0;
+}
+
+// The pairs of every moved collider in play, sorted by serials. A pair of two moved
+// colliders is found from the side with the lower serial.
 void PhysicsWorld::findPairs() {
-    scratch_.clear();
-    for (size_t i = 0; i < proxies_.size(); ++i) {
-        const Proxy& a = proxies_[i];
-        for (size_t j = i + 1; j < proxies_.size() && proxies_[j].box.min.x <= a.box.max.x; ++j) {
-            const Proxy& b = proxies_[j];
-            if (!a.isTrigger && !b.isTrigger) continue;
-            if (a.isStatic && b.isStatic) continue;
-            if (a.body && a.body == b.body) continue;
-            if (!layersInteract(a.layer, b.layer)) continue;
-            if (!a.box.overlaps(b.box)) continue;
-            // Two unturned boxes overlap exactly when their bounds do.
-            if (!(a.axisAligned && b.axisAligned) && hullDistance(a.hull, b.hull) > 0) continue;
-            if (a.collider->serial_ < b.collider->serial_)
-                scratch_.push_back(
-                    {a.collider->serial_, b.collider->serial_, a.collider, b.collider});
+    found_.clear();
+    for (uint32_t slot : moveBuffer_) {
+        const Proxy& a = proxies_[slot];
+        if (!a.inPlay) continue;
+        const uint64_t sa = a.collider->serial_;
+        gridQuery(a.box, [&](uint32_t other) {
+            const Proxy& b = proxies_[other];
+            if (other == slot || !b.inPlay) return;
+            const uint64_t sb = b.collider->serial_;
+            if (moved_[other] && sb < sa) return;
+            if (!pairCanReport(a, b)) return;
+            if (sa < sb)
+                found_.push_back({sa, sb, a.collider, b.collider, slot, other});
             else
-                scratch_.push_back(
-                    {b.collider->serial_, a.collider->serial_, b.collider, a.collider});
-        }
+                found_.push_back({sb, sa, b.collider, a.collider, other, slot});
+        });
     }
-    std::sort(scratch_.begin(), scratch_.end());
+    std::sort(found_.begin(), found_.end());
 }
 
-// Last step's contacts against this step's: ends, begins, and stays (a contact stays every
+// This step's contacts: last step's between colliders that did not move, and the pairs
+// found afresh. Diffed against last step's: ends, begins, and stays (a contact stays every
 // step it overlaps, its first included). This step's list becomes the contact list.
 void PhysicsWorld::diffContacts() {
+    auto moved = [&](const Pair& p) { return moved_[p.sa] | moved_[p.sb]; };
+    scratch_.clear();
+    scratch_.reserve(contacts_.size() + found_.size());
+    size_t k = 0;
+    for (const Pair& p : contacts_) {
+        if (moved(p)) continue;
+        while (k < found_.size() && found_[k] < p)
+            scratch_.push_back(found_[k++]);
+        scratch_.push_back(p);
+    }
+    scratch_.insert(scratch_.end(), found_.begin() + static_cast<std::ptrdiff_t>(k), found_.end());
+
     ends_.clear();
     begins_.clear();
-    stays_.clear();
     size_t i = 0, j = 0;
     while (i < contacts_.size() || j < scratch_.size()) {
         if (j == scratch_.size() || (i < contacts_.size() && contacts_[i] < scratch_[j])) {
             ends_.push_back(contacts_[i++]);
         } else if (i == contacts_.size() || scratch_[j] < contacts_[i]) {
-            begins_.push_back(scratch_[j]);
-            stays_.push_back(scratch_[j++]);
+            begins_.push_back(scratch_[j++]);
         } else {
-            stays_.push_back(scratch_[j]);
             ++i;
             ++j;
         }
@@ -363,27 +505,166 @@ void PhysicsWorld::diffContacts() {
     contacts_.swap(scratch_);
 }
 
+void PhysicsWorld::clearMoveBuffer() {
+    for (uint32_t slot : moveBuffer_)
+        moved_[slot] = 0;
+    moveBuffer_.clear();
+}
+
 void PhysicsWorld::reportContacts() {
     for (const Pair& p : ends_)
         report(p, ContactEvent::End);
     for (const Pair& p : begins_)
         report(p, ContactEvent::Begin);
-    for (const Pair& p : stays_)
+    // By index: the calls cannot change the list, but a removal pass run from one would.
+    for (size_t i = 0; i < contacts_.size(); ++i) {
+        const Pair p = contacts_[i];
         report(p, ContactEvent::Stay);
-}
-
-void PhysicsWorld::overlapPoint(Vec2 point, std::vector<Collider2D*>& out) const {
-    for (Collider2D* c : colliders_) {
-        SceneObject& o = c->object();
-        if (!c->enabled() || !o.activeInHierarchy() || o.destroyed() || !c->overlapPoint(point))
-            continue;
-        Rigidbody2D* body = c->attachedBody();
-        if (body && !body->simulated) continue;
-        out.push_back(c);
     }
 }
 
-std::vector<Collider2D*> PhysicsWorld::pick(Vec2 point) const {
+// ---- Grid -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kBaseCell = 1.0f;
+
+float cellSize(int level) {
+    return kBaseCell * static_cast<float>(1 << (2 * level));
+}
+
+// A cell coordinate, clamped (NaN included) so that far-off or broken bounds stay in range.
+int32_t cellOf(float v, float size) {
+    float c = std::floor(v / size);
+    constexpr float kLimit = 1 << 30;
+    if (!(c > -kLimit)) return -(1 << 30);
+    if (!(c < kLimit)) return 1 << 30;
+    return static_cast<int32_t>(c);
+}
+
+uint64_t cellKey(int32_t x, int32_t y) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+}
+
+} // namespace
+
+void PhysicsWorld::gridInsert(uint32_t slot) {
+    Proxy& p = proxies_[slot];
+    const float extent = std::max(p.box.max.x - p.box.min.x, p.box.max.y - p.box.min.y);
+    int level = 0;
+    while (level < kLevels && !(extent <= cellSize(level)))
+        ++level;
+    if (level == kLevels) {
+        p.level = kOversize;
+        oversize_.push_back(slot);
+        return;
+    }
+    const float size = cellSize(level);
+    p.level = static_cast<int8_t>(level);
+    p.x0 = cellOf(p.box.min.x, size);
+    p.y0 = cellOf(p.box.min.y, size);
+    p.x1 = cellOf(p.box.max.x, size);
+    p.y1 = cellOf(p.box.max.y, size);
+    GridLevel& l = levels_[level];
+    ++l.count;
+    for (int32_t x = p.x0; x <= p.x1; ++x)
+        for (int32_t y = p.y0; y <= p.y1; ++y)
+            l.cells[cellKey(x, y)].push_back(slot);
+}
+
+void PhysicsWorld::gridRemove(uint32_t slot) {
+    Proxy& p = proxies_[slot];
+    auto take = [slot](std::vector<uint32_t>& v) {
+        auto it = std::find(v.begin(), v.end(), slot);
+        if (it == v.end()) return;
+        *it = v.back();
+        v.pop_back();
+    };
+    if (p.level == kOversize) {
+        take(oversize_);
+    } else if (p.level >= 0) {
+        GridLevel& l = levels_[p.level];
+        --l.count;
+        for (int32_t x = p.x0; x <= p.x1; ++x)
+            for (int32_t y = p.y0; y <= p.y1; ++y) {
+                auto it = l.cells.find(cellKey(x, y));
+                if (it == l.cells.end()) continue;
+                take(it->second);
+                if (it->second.empty()) l.cells.erase(it);
+            }
+    }
+    p.level = -1;
+}
+
+// Moves a collider to the cells of its new bounds (nothing to do while they stay the same).
+void PhysicsWorld::gridUpdate(uint32_t slot) {
+    Proxy& p = proxies_[slot];
+    if (p.level >= 0 && p.level != kOversize) {
+        const float extent = std::max(p.box.max.x - p.box.min.x, p.box.max.y - p.box.min.y);
+        const float size = cellSize(p.level);
+        const bool levelHolds = extent <= size && (p.level == 0 || extent > cellSize(p.level - 1));
+        if (levelHolds && cellOf(p.box.min.x, size) == p.x0 && cellOf(p.box.min.y, size) == p.y0 &&
+            cellOf(p.box.max.x, size) == p.x1 && cellOf(p.box.max.y, size) == p.y1)
+            return;
+    }
+    gridRemove(slot);
+    gridInsert(slot);
+}
+
+// Calls visit once for every collider whose cells meet the box's (a superset of those whose
+// bounds overlap it).
+template <class F> void PhysicsWorld::gridQuery(const Aabb& box, F&& visit) {
+    const uint64_t mark = ++queryMark_;
+    auto once = [&](uint32_t slot) {
+        if (proxies_[slot].queryMark == mark) return;
+        proxies_[slot].queryMark = mark;
+        visit(slot);
+    };
+    for (int level = 0; level < kLevels; ++level) {
+        GridLevel& l = levels_[level];
+        if (l.count == 0) continue;
+        const float size = cellSize(level);
+        const int32_t x0 = cellOf(box.min.x, size), x1 = cellOf(box.max.x, size);
+        const int32_t y0 = cellOf(box.min.y, size), y1 = cellOf(box.max.y, size);
+        const int64_t span = (int64_t{x1} - x0 + 1) * (int64_t{y1} - y0 + 1);
+        if (span > static_cast<int64_t>(l.cells.size())) {
+            for (auto& [key, slots] : l.cells) {
+                const auto x = static_cast<int32_t>(static_cast<uint32_t>(key >> 32));
+                const auto y = static_cast<int32_t>(static_cast<uint32_t>(key));
+                if (x < x0 || x > x1 || y < y0 || y > y1) continue;
+                for (uint32_t slot : slots)
+                    once(slot);
+            }
+            continue;
+        }
+        for (int32_t x = x0; x <= x1; ++x)
+            for (int32_t y = y0; y <= y1; ++y) {
+                auto it = l.cells.find(cellKey(x, y));
+                if (it == l.cells.end()) continue;
+                for (uint32_t slot : it->second)
+                    once(slot);
+            }
+    }
+    for (uint32_t slot : oversize_)
+        once(slot);
+}
+
+// ---- Pick -------------------------------------------------------------------------------
+
+void PhysicsWorld::overlapPoint(Vec2 point, std::vector<Collider2D*>& out) {
+    placeMoved();
+    gridQuery({point, point}, [&](uint32_t slot) {
+        Collider2D* c = proxies_[slot].collider;
+        SceneObject& o = c->object();
+        if (!c->enabled() || !o.activeInHierarchy() || o.destroyed() || !c->overlapPoint(point))
+            return;
+        Rigidbody2D* body = proxies_[slot].body;
+        if (body && !body->simulated) return;
+        out.push_back(c);
+    });
+}
+
+std::vector<Collider2D*> PhysicsWorld::pick(Vec2 point) {
     std::vector<Collider2D*> hits;
     overlapPoint(point, hits);
     auto group = [](const Collider2D* c) {

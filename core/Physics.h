@@ -1,17 +1,32 @@
 // The trigger physics layer: gravity on rigid bodies plus trigger contacts. It is not a
 // general physics engine; nothing collides, things only fall and overlap.
 //
-// Contacts: every physics step the layer collects the pairs of enabled colliders on active
+// Contacts: every physics step the layer knows the pairs of enabled colliders on active
 // objects that overlap, where at least one collider is a trigger, at least one side has a
 // dynamic or kinematic body (a static body counts as none: static-static pairs never
 // report), the two belong to different bodies and their layers interact (the layer
-// matrix). Each pair list is kept sorted by collider serial; diffing last step's list
+// matrix). The pair list is kept sorted by collider serial; diffing last step's list
 // against this step's gives ends, then begins, then stays (a contact stays every step it
 // overlaps, the step it begins included), in a stable order. A contact is reported to the
-// behaviours on each collider's own object.
+// behaviours on each collider's own object that listen for it (each collider keeps that
+// list), in the order they were added.
 //
-// Broad phase: sweep and prune on x over the colliders' world bounds, sorted each step
-// (nearly sorted from the last step, so the sort is close to linear).
+// Only what moved is tested again. A collider is "moved" in a step when its world shape
+// changed (its object or one above it was moved: the object tells the physics of its first
+// change, and the physics places that subtree's colliders again), its size, offset or radius
+// changed, it came into or left play (enabled, active, destroyed, body simulated), or its
+// trigger flag, layer or body changed. Moved colliders sit in the move buffer; each step
+// finds the pairs of every moved collider in play afresh, keeps every contact between two
+// colliders that did not move, and drops the rest. Resting colliders cost one look at their
+// flags per step and nothing else; a step where nothing moved reports the same stays again.
+//
+// Broad phase: a hierarchical grid. Level k has square cells 4^k units wide; a collider sits
+// in the finest level whose cells are at least its size, so it is in at most 2 x 2 cells and
+// a long floor sits in a coarse level instead of in thousands of fine cells (or, as in a
+// sweep along x, overlapping everything beside it). A query visits the cells its box covers
+// at every level that holds anything (or the whole level when that is fewer). Every
+// collider is in the grid, in play or not; the pick filters what it finds by the state of
+// the moment, the step by this step's state.
 //
 // Shapes are rounded convex hulls (box: 4 corners, circle: 1 point and a radius, capsule:
 // a segment and a radius), so one distance routine serves every shape pair.
@@ -23,6 +38,7 @@
 #include <bitset>
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace paw {
@@ -64,6 +80,7 @@ struct Hull {
 
 class Collider2D : public Component {
   public:
+    Collider2D* asCollider() override { return this; }
     static constexpr const char* kTypeName = "Collider2D"; // any shape
     ColliderShape shape() const { return shape_; }
     bool isTrigger = false;
@@ -86,6 +103,7 @@ class Collider2D : public Component {
     friend class PhysicsWorld;
     ColliderShape shape_;
     uint64_t serial_ = 0;
+    uint32_t proxy_ = UINT32_MAX; // its slot in the physics
 };
 
 class BoxCollider2D : public Collider2D {
@@ -118,8 +136,12 @@ class PhysicsWorld {
     bool layersInteract(int a, int b) const { return matrix_[a & 31][b & 31]; }
     void setLayersInteract(int a, int b, bool on);
 
-    void addBody(Rigidbody2D& b) { bodies_.push_back(&b); }
+    void addBody(Rigidbody2D& b);
     void addCollider(Collider2D& c);
+    // A behaviour was added to the object: its colliders list their listeners again.
+    void behaviourAdded(SceneObject& o);
+    // The object's pose changed (called by the object, once until the physics looks).
+    void objectMoved(SceneObject& o) { movedObjects_.push_back(&o); }
     // Drops the colliders and bodies of objects that leave together, in one sweep of each
     // list. Silent removal (scene unload) forgets their contacts without end calls;
     // otherwise the other side of each contact is told it ended (unless it leaves too),
@@ -132,10 +154,12 @@ class PhysicsWorld {
 
     // The colliders under a point, in pick order: objects on the routed layers (fixtures 8,
     // dolls 12, props 17) front-most drawn first (by the draw list's own order, nested
-    // sorting groups included), then the pan background (21), then any other layer.
-    std::vector<Collider2D*> pick(Vec2 point) const;
+    // sorting groups included), then the pan background (21), then any other layer. Poses
+    // are those of the moment; a size, offset or radius changed since the last physics step
+    // counts from the next step.
+    std::vector<Collider2D*> pick(Vec2 point);
     // The colliders that overlap the point, in no particular order.
-    void overlapPoint(Vec2 point, std::vector<Collider2D*>& out) const;
+    void overlapPoint(Vec2 point, std::vector<Collider2D*>& out);
 
     // Contact pairs currently overlapping (for tests and the state dump).
     size_t contactCount() const { return contacts_.size(); }
@@ -145,38 +169,85 @@ class PhysicsWorld {
     struct Pair {
         uint64_t a, b; // serials, a < b
         Collider2D *ca, *cb;
+        uint32_t sa, sb; // their slots
         bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
         bool operator==(const Pair& o) const { return a == o.a && b == o.b; }
     };
+    // A behaviour that listens for contacts, with the calls it overrides.
+    struct Listener {
+        Behaviour* behaviour;
+        uint8_t calls;
+    };
+    // One registered collider: its world shape, and the state its pairs were found with.
     struct Proxy {
-        Collider2D* collider;
+        Collider2D* collider = nullptr; // null: a free slot
+        Rigidbody2D* body = nullptr;
         Hull hull;
         Aabb box;
-        Rigidbody2D* body;
-        bool isStatic;
-        bool isTrigger;   // copies of the collider's flag and its object's layer, so the
-        int layer;        // sweep reads only the proxy array
-        bool axisAligned; // an unturned box: its bounds are its shape
+        Vec2 offset, size;
+        float radius = 0;
+        int layer = 0;
+        bool inPlay = false;
+        bool isTrigger = false;
+        bool isStatic = true;
+        bool axisAligned = false; // an unturned box: its bounds are its shape
+        int8_t level = -1;        // grid level; kOversize, or -1 while not in the grid
+        int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0; // its cells at that level
+        uint64_t queryMark = 0;
+        std::vector<Listener> listeners;
     };
+    struct GridLevel {
+        std::unordered_map<uint64_t, std::vector<uint32_t>> cells;
+        size_t count = 0; // colliders at this level
+    };
+    static constexpr int kLevels = 9;
+    static constexpr int8_t kOversize = 100;
     enum class ContactEvent { Begin, Stay, End };
+
     // The steps of step(), in order.
     void integrate(float dt);
-    void gatherProxies();
-    void sortProxies();
+    void placeMoved();
+    void checkStates();
     void findPairs();
     void diffContacts();
     void reportContacts();
-    static void report(const Pair& p, ContactEvent e);
-    static void tell(Collider2D& self, Collider2D& other, ContactEvent e);
+    void clearMoveBuffer();
+
+    void markMoved(uint32_t slot);
+    void placeCollider(uint32_t slot);
+    void placeSubtree(SceneObject& o);
+    bool takeState(Proxy& p);
+    bool pairCanReport(const Proxy& a, const Proxy& b) const;
+    void report(const Pair& p, ContactEvent e);
+    void tell(Collider2D& self, Collider2D& other, ContactEvent e);
+    void tell(uint32_t slot, Collider2D& other, ContactEvent e);
+    void listListeners(uint32_t slot);
+
+    // The grid.
+    void gridInsert(uint32_t slot);
+    void gridRemove(uint32_t slot);
+    void gridUpdate(uint32_t slot);
+    template <class F> void gridQuery(const Aabb& box, F&& visit);
 
     World& world_;
     std::bitset<32> matrix_[32];
+    bool matrixChanged_ = false;
     std::vector<Rigidbody2D*> bodies_;
-    std::vector<Collider2D*> colliders_;
     uint64_t nextSerial_ = 1;
     std::vector<Proxy> proxies_;
-    std::vector<Collider2D*> idle_; // colliders left out of this step's sweep
-    std::vector<Pair> contacts_, scratch_, ends_, begins_, stays_;
+    // By slot, kept apart so the per-contact passes read a byte: in the move buffer; the
+    // contact calls its object's behaviours listen for (kStale: to be listed again).
+    std::vector<uint8_t> moved_, listens_;
+    static constexpr uint8_t kStale = 0xff;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<uint32_t> fresh_;            // added, not yet placed
+    std::vector<SceneObject*> movedObjects_; // poses changed, not yet placed
+    std::vector<SceneObject*> placing_;      // scratch for placeMoved
+    std::vector<uint32_t> moveBuffer_;       // colliders moved since the last step
+    std::array<GridLevel, kLevels> levels_;
+    std::vector<uint32_t> oversize_;
+    uint64_t queryMark_ = 0;
+    std::vector<Pair> contacts_, scratch_, found_, ends_, begins_;
 };
 
 } // namespace paw

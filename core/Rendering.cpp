@@ -75,34 +75,69 @@ struct DrawNode {
     std::vector<DrawNode> members;
 };
 
-bool drawnBefore(const DrawNode& a, const DrawNode& b) {
-    return SortKey::drawnBefore(a.key, b.key);
+// The object's enabled sorting group and its sprite renderer, in one look at its parts.
+void drawPartsOf(const SceneObject& o, const SortingGroup*& group, const SpriteRenderer*& sprite) {
+    group = nullptr;
+    sprite = nullptr;
+    bool groupSeen = false; // the first group decides, enabled or not
+    for (const auto& c : o.components()) {
+        if (!groupSeen)
+            if (const SortingGroup* g = c->asSortingGroup()) {
+                groupSeen = true;
+                if (g->enabled()) group = g;
+                continue;
+            }
+        if (!sprite) sprite = c->asSpriteRenderer();
+    }
 }
 
-void collect(const SceneObject& o, std::vector<DrawNode>& into) {
+// The world pose is passed down, so each object's pose costs one step from its parent's.
+void collect(const SceneObject& o, const Pose& parentPose, bool hasParent,
+             std::vector<DrawNode>& into) {
     if (!o.activeInHierarchy() || o.destroyed()) return;
+    Pose local{o.localPosition(), o.localRotation(), o.localScale()};
+    Pose pose = local;
+    if (hasParent) {
+        pose.position = parentPose.apply(local.position);
+        pose.rotation = parentPose.rotation + local.rotation;
+        pose.scale = {parentPose.scale.x * local.scale.x, parentPose.scale.y * local.scale.y,
+                      parentPose.scale.z * local.scale.z};
+    }
+    const SortingGroup* group;
+    const SpriteRenderer* sprite;
+    drawPartsOf(o, group, sprite);
     std::vector<DrawNode>* target = &into;
-    auto* group = o.get<SortingGroup>();
-    if (group && group->enabled()) {
+    if (group) {
         DrawNode g;
-        g.key = sortKeyOf(*group, o.position().z);
+        g.key = sortKeyOf(*group, pose.position.z);
         into.push_back(std::move(g));
         target = &into.back().members;
     }
-    if (auto* r = o.get<SpriteRenderer>(); r && r->enabled()) {
+    if (sprite && sprite->enabled()) {
         DrawNode n;
-        n.pose = o.worldPose();
-        n.key = sortKeyOf(*r, n.pose.position.z);
-        n.sprite = r;
+        n.pose = pose;
+        n.key = sortKeyOf(*sprite, pose.position.z);
+        n.sprite = sprite;
         target->push_back(std::move(n));
     }
     for (const SceneObject* c : o.children())
-        collect(*c, *target);
+        collect(*c, pose, true, *target);
 }
 
-void flatten(std::vector<DrawNode>& nodes, std::vector<DrawItem>& out) {
-    std::sort(nodes.begin(), nodes.end(), drawnBefore);
-    for (DrawNode& n : nodes) {
+// Sorts compact (key, index) entries (the nodes themselves are not moved), then writes the
+// sprites back to front.
+void flatten(const std::vector<DrawNode>& nodes, std::vector<DrawItem>& out) {
+    struct Entry {
+        SortKey key;
+        uint32_t index;
+    };
+    std::vector<Entry> order(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+        order[i] = {nodes[i].key, static_cast<uint32_t>(i)};
+    std::sort(order.begin(), order.end(),
+              [](const Entry& a, const Entry& b) { return SortKey::drawnBefore(a.key, b.key); });
+    for (const Entry& e : order) {
+        const DrawNode& n = nodes[e.index];
         if (n.sprite)
             out.push_back({n.sprite, n.pose});
         else
@@ -115,8 +150,9 @@ void flatten(std::vector<DrawNode>& nodes, std::vector<DrawItem>& out) {
 std::vector<DrawItem> buildDrawList(const World& world) {
     std::vector<DrawNode> top;
     for (const SceneObject* r : world.roots())
-        collect(*r, top);
+        collect(*r, Pose{}, false, top);
     std::vector<DrawItem> out;
+    out.reserve(top.size());
     flatten(top, out);
     return out;
 }

@@ -50,6 +50,7 @@ std::span<const char* const> enumNames(SpriteShape*);
 class SpriteRenderer : public Sortable {
     PAW_COMPONENT(SpriteRenderer)
   public:
+    const SpriteRenderer* asSpriteRenderer() const override { return this; }
     std::string sprite; // art asset name ("cat_head"), empty for a plain shape
     Vec2 size{0, 0};    // world units; 0 takes the art's own size
     Color color;
@@ -59,6 +60,8 @@ class SpriteRenderer : public Sortable {
 
 class SortingGroup : public Sortable {
     PAW_COMPONENT(SortingGroup)
+  public:
+    const SortingGroup* asSortingGroup() const override { return this; }
 };
 
 class Camera : public Component {

@@ -213,14 +213,18 @@ void World::behaviourEnabledChanged(Behaviour& b) {
 }
 
 void World::componentAdded(Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (Behaviour* b = c.asBehaviour()) {
         behaviours_.push_back(b);
+        pendingStarts_.push_back(b);
+        if (b->calls_ & Behaviour::kUpdate) updaters_.push_back(b);
+        if (b->calls_ & Behaviour::kFixedUpdate) fixedUpdaters_.push_back(b);
         SceneObject& o = c.object();
+        physics_.behaviourAdded(o);
         // Added to a live object during play: creation and enable run at once.
         if (o.lifecycleStarted_ && o.activeInHierarchy_ && !o.destroyPending_) runCreation(o);
-    } else if (auto* body = dynamic_cast<Rigidbody2D*>(&c)) {
+    } else if (Rigidbody2D* body = c.asRigidbody()) {
         physics_.addBody(*body);
-    } else if (auto* col = dynamic_cast<Collider2D*>(&c)) {
+    } else if (Collider2D* col = c.asCollider()) {
         physics_.addCollider(*col);
     } else if (dynamic_cast<Camera*>(&c)) {
         cameraCache_ = nullptr;
@@ -243,10 +247,10 @@ void World::destroy(SceneObject& object) {
     if (object.destroyPending_) return;
     std::vector<SceneObject*> tree;
     collectSubtree(object, tree);
-    for (SceneObject* t : tree) {
+    // The subtree's sequences stop now: one on an object being destroyed never resumes and
+    // no longer counts as running; the removal pass cancels and frees them.
+    for (SceneObject* t : tree)
         t->destroyPending_ = true;
-        stopSequencesOf(*t, false);
-    }
     destroyQueue_.push_back(object.handleId());
 }
 
@@ -321,9 +325,13 @@ void World::markLeaving(SceneObject& o, std::vector<SceneObject*>& leaving) {
 }
 
 // onDisable (if enabled) and onDestroy (if created) for every behaviour, object by object.
+// Their timed sequences stop first, in one look at the running ones (a leaving object is
+// marked, so no hook can start a new one on it).
 void World::callLeavingHooks(const std::vector<SceneObject*>& leaving) {
+    for (RunningSequence& r : sequences_)
+        if (!r.cancelled && (!isAlive(r.ownerObject) || r.owner->object().leaving_))
+            r.cancelled = true;
     for (SceneObject* t : leaving) {
-        stopSequencesOf(*t, false);
         for (size_t i = 0; i < t->components_.size(); ++i) {
             Behaviour* b = t->components_[i]->asBehaviour();
             if (!b || b->noMoreCalls_) continue;
@@ -355,13 +363,22 @@ void World::leaveSubsystems(const std::vector<SceneObject*>& leaving, bool scene
     physics_.removeAll(colliders, bodies, sceneUnload);
 }
 
+// Each staying parent lets go of its leaving children in one sweep of its child list.
 void World::detachFromParents(const std::vector<SceneObject*>& leaving) {
+    std::vector<SceneObject*> parents;
     for (SceneObject* t : leaving) {
         SceneObject* parent = t->parent_;
         if (!parent || parent->leaving_) continue;
-        auto& siblings = parent->children_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), t), siblings.end());
+        if (parents.empty() || parents.back() != parent) parents.push_back(parent);
         t->parent_ = nullptr;
+    }
+    std::sort(parents.begin(), parents.end(), std::less<>());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    for (SceneObject* parent : parents) {
+        auto& children = parent->children_;
+        children.erase(std::remove_if(children.begin(), children.end(),
+                                      [](const SceneObject* c) { return c->leaving_; }),
+                       children.end());
     }
 }
 
@@ -381,9 +398,9 @@ void World::freeObjects(const std::vector<SceneObject*>& leaving) {
     order_.erase(std::remove_if(order_.begin(), order_.end(),
                                 [](const SceneObject* o) { return o->leaving_; }),
                  order_.end());
-    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                     [](const Behaviour* b) { return b->object().leaving_; }),
-                      behaviours_.end());
+    auto leaves = [](const Behaviour* b) { return b->object().leaving_; };
+    for (auto* list : {&behaviours_, &pendingStarts_, &updaters_, &fixedUpdaters_})
+        list->erase(std::remove_if(list->begin(), list->end(), leaves), list->end());
     for (SceneObject* t : leaving)
         t->components_.clear();
     for (SceneObject* t : leaving) {
@@ -425,15 +442,26 @@ void World::endOfFrame() {
 
 // ---- Frame ------------------------------------------------------------------------------
 
+// Behaviours wait in the pending list (in the order they were added) until they start or
+// get no more calls; one that is disabled or inactive waits on.
 void World::runPendingStarts() {
-    for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b || b->started_ || !b->awoken_ || b->noMoreCalls_ || !b->isActiveAndEnabled() ||
-            b->object().destroyPending_)
+    bool anyDone = false;
+    for (size_t i = 0, n = pendingStarts_.size(); i < n; ++i) {
+        Behaviour* b = pendingStarts_[i];
+        if (b->started_ || b->noMoreCalls_) {
+            anyDone = true;
             continue;
+        }
+        if (!b->awoken_ || !b->isActiveAndEnabled() || b->object().destroyPending_) continue;
         b->started_ = true;
+        anyDone = true;
         b->start();
     }
+    if (anyDone)
+        pendingStarts_.erase(
+            std::remove_if(pendingStarts_.begin(), pendingStarts_.end(),
+                           [](const Behaviour* b) { return b->started_ || b->noMoreCalls_; }),
+            pendingStarts_.end());
 }
 
 void World::step(float dt) {
@@ -450,9 +478,9 @@ void World::step(float dt) {
     while (fixedTime_ + stepLength <= time_ + 1e-9) {
         fixedTime_ += stepLength;
         inPhysicsStep_ = true;
-        for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-            Behaviour* b = behaviours_[i];
-            if (b && b->started_ && !b->noMoreCalls_ && b->isActiveAndEnabled() &&
+        for (size_t i = 0, n = fixedUpdaters_.size(); i < n; ++i) {
+            Behaviour* b = fixedUpdaters_[i];
+            if (b->started_ && !b->noMoreCalls_ && b->isActiveAndEnabled() &&
                 !b->object().destroyPending_)
                 b->fixedUpdate();
         }
@@ -461,9 +489,9 @@ void World::step(float dt) {
     }
 
     runPendingStarts();
-    for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->started_ && !b->noMoreCalls_ && b->isActiveAndEnabled() &&
+    for (size_t i = 0, n = updaters_.size(); i < n; ++i) {
+        Behaviour* b = updaters_[i];
+        if (b->started_ && !b->noMoreCalls_ && b->isActiveAndEnabled() &&
             !b->object().destroyPending_)
             b->update();
     }
@@ -597,16 +625,19 @@ SequenceId World::startSequence(Behaviour& owner, Sequence s) {
     return id;
 }
 
+bool World::runs(const RunningSequence& r) const {
+    return !r.cancelled && isAlive(r.ownerObject) && !r.owner->object().destroyPending_;
+}
+
 bool World::isSequenceRunning(SequenceId id) const {
     for (const auto& r : sequences_)
-        if (r.id == id) return !r.cancelled;
+        if (r.id == id) return runs(r);
     return false;
 }
 
 size_t World::runningSequenceCount() const {
-    return static_cast<size_t>(
-        std::count_if(sequences_.begin(), sequences_.end(),
-                      [](const RunningSequence& r) { return !r.cancelled; }));
+    return static_cast<size_t>(std::count_if(sequences_.begin(), sequences_.end(),
+                                             [&](const RunningSequence& r) { return runs(r); }));
 }
 
 void World::stopSequencesOf(const SceneObject& object, bool subtree) {

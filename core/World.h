@@ -253,11 +253,15 @@ class World {
     void collectSubtree(SceneObject& o, std::vector<SceneObject*>& out);
     void doLoad(int index);
     void destroySequence(RunningSequence& r);
+    // Not stopped, and its object is neither gone nor being destroyed.
+    bool runs(const RunningSequence& r) const;
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
     std::vector<SceneObject*> order_; // creation order (live and pending destruction)
     std::vector<Behaviour*> behaviours_;
+    // Subsets of behaviours_, in its order: not yet started; overriding update; fixedUpdate.
+    std::vector<Behaviour*> pendingStarts_, updaters_, fixedUpdaters_;
     std::vector<ObjectId> destroyQueue_; // by handle: a request never outlives its object
     size_t liveCount_ = 0;
     uint64_t nextSerial_ = 1;

@@ -1,0 +1,296 @@
+// The trigger layer against a brute-force reference: a random house of colliders that move,
+// rest, change shape, flags, layers and bodies, come and go (destroyed during the physics
+// step's calls among them), stepped thousands of times. Each step the reference tests every
+// pair of colliders in play and diffs against its own last step; the contact calls the
+// behaviours hear must be exactly the reference's ends, begins and stays, in its order, and
+// the pick must find exactly the colliders under the point.
+#include "core/CoreTypes.h"
+#include "core/World.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace paw;
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+class RefProbe : public Behaviour {
+    PAW_COMPONENT(RefProbe)
+  public:
+    explicit RefProbe(Journal& j) : journal(&j) {}
+    Journal* journal;
+    void onTriggerEnter(Collider2D& other) override { note("enter", other); }
+    void onTriggerStay(Collider2D& other) override { note("stay", other); }
+    void onTriggerExit(Collider2D& other) override { note("exit", other); }
+    void note(const char* what, Collider2D& other) {
+        journal->push_back(object().name() + "." + what + ":" + other.object().name() + "#" +
+                           std::to_string(other.serial()));
+    }
+};
+
+// Destroys the objects it is given during the physics step's per-step calls.
+class RefDestroyer : public Behaviour {
+    PAW_COMPONENT(RefDestroyer)
+  public:
+    std::vector<ObjectId> victims;
+    void fixedUpdate() override {
+        for (ObjectId id : std::exchange(victims, {}))
+            if (world().isAlive(id)) {
+                // The world's handle lookup is private; find the object by its id.
+                for (SceneObject* o : world().objects())
+                    if (o->handleId() == id) {
+                        world().destroy(*o);
+                        break;
+                    }
+            }
+    }
+};
+
+// A pair by serials and names: a side may be gone (destroyed) by the time it is compared.
+struct RefPair {
+    uint64_t a, b;
+    std::string na, nb;
+    bool operator<(const RefPair& o) const { return a != o.a ? a < o.a : b < o.b; }
+    bool operator==(const RefPair& o) const { return a == o.a && b == o.b; }
+};
+
+bool inPlay(Collider2D& c) {
+    SceneObject& o = c.object();
+    Rigidbody2D* body = c.attachedBody();
+    return c.enabled() && o.activeInHierarchy() && !o.destroyed() && !(body && !body->simulated);
+}
+
+bool axisAligned(const Collider2D& c, const Hull& h) {
+    return c.shape() == ColliderShape::Box && h.points[0].y == h.points[1].y &&
+           h.points[0].x == h.points[3].x;
+}
+
+// Every pair in play that reports, sorted by serials.
+std::vector<RefPair> referencePairs(World& w) {
+    std::vector<Collider2D*> all;
+    for (SceneObject* o : w.objects())
+        for (Collider2D* c : o->getAll<Collider2D>())
+            if (inPlay(*c)) all.push_back(c);
+    std::vector<RefPair> out;
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            Collider2D &a = *all[i], &b = *all[j];
+            Rigidbody2D *ba = a.attachedBody(), *bb = b.attachedBody();
+            bool sa = !ba || ba->bodyType == BodyType::Static;
+            bool sb = !bb || bb->bodyType == BodyType::Static;
+            if (!a.isTrigger && !b.isTrigger) continue;
+            if (sa && sb) continue;
+            if (ba && ba == bb) continue;
+            if (!w.physics().layersInteract(a.object().layer(), b.object().layer())) continue;
+            Hull ha = a.worldHull(), hb = b.worldHull();
+            if (!ha.bounds().overlaps(hb.bounds())) continue;
+            if (!(axisAligned(a, ha) && axisAligned(b, hb)) && hullDistance(ha, hb) > 0) continue;
+            if (a.serial() < b.serial())
+                out.push_back({a.serial(), b.serial(), a.object().name(), b.object().name()});
+            else
+                out.push_back({b.serial(), a.serial(), b.object().name(), a.object().name()});
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What the behaviours should hear: ends, then begins, then stays, each pair told to both
+// sides (a side whose object is gone or out of play hears nothing).
+Journal expectedCalls(World& w, const std::vector<RefPair>& before,
+                      const std::vector<RefPair>& now) {
+    std::map<uint64_t, Collider2D*> live;
+    for (SceneObject* o : w.objects())
+        for (Collider2D* c : o->getAll<Collider2D>())
+            live[c->serial()] = c;
+    Journal j;
+    auto tell = [&](uint64_t self, const std::string& name, uint64_t other,
+                    const std::string& otherName, const char* what) {
+        auto it = live.find(self);
+        if (it == live.end() || !it->second->object().activeInHierarchy()) return;
+        j.push_back(name + "." + what + ":" + otherName + "#" + std::to_string(other));
+    };
+    auto both = [&](const RefPair& p, const char* what) {
+        tell(p.a, p.na, p.b, p.nb, what);
+        tell(p.b, p.nb, p.a, p.na, what);
+    };
+    for (const RefPair& p : before)
+        if (!std::binary_search(now.begin(), now.end(), p)) both(p, "exit");
+    for (const RefPair& p : now)
+        if (!std::binary_search(before.begin(), before.end(), p)) both(p, "enter");
+    for (const RefPair& p : now)
+        both(p, "stay");
+    return j;
+}
+
+struct RandomHouse {
+    Journal journal;
+    World world;
+    std::mt19937 rng;
+    std::vector<ObjectId> things;
+    RefDestroyer* destroyer = nullptr;
+    int made = 0;
+
+    explicit RandomHouse(unsigned seed) : rng(seed) {
+        registerCoreTypes();
+        world.physics().gravity = 0;
+        SceneObject& d = world.createObject("Destroyer");
+        destroyer = &d.add<RefDestroyer>();
+        world.activate(d);
+    }
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    bool chance(int percent) { return pick(100) < percent; }
+    // A coarse grid of places keeps edges touching exactly now and then.
+    float coord(float range) { return static_cast<float>(pick(int(range * 8))) / 8 - range / 2; }
+
+    SceneObject* live(int i) {
+        for (SceneObject* o : world.objects())
+            if (o->handleId() == things[i]) return o;
+        return nullptr;
+    }
+
+    void make(SceneObject* parent) {
+        SceneObject& o = world.createObject("t" + std::to_string(made++), parent);
+        o.setLayer(pick(3));
+        o.setLocalPosition({coord(20), coord(6), 0});
+        if (chance(10)) o.setLocalRotation(float(pick(90)));
+        const int body = pick(4);
+        if (body < 3) o.add<Rigidbody2D>().bodyType = static_cast<BodyType>(body);
+        Collider2D* c = nullptr;
+        switch (pick(3)) {
+        case 0:
+            c = &o.add<BoxCollider2D>();
+            break;
+        case 1:
+            c = &o.add<CircleCollider2D>();
+            break;
+        default:
+            c = &o.add<CapsuleCollider2D>();
+            break;
+        }
+        c->isTrigger = chance(60);
+        c->size = chance(8) ? Vec2{30, 0.5f} : Vec2{0.25f + coord(2) + 1, 0.5f + coord(2) + 1};
+        c->radius = 0.25f + float(pick(4)) / 8;
+        o.add<RefProbe>(journal);
+        things.push_back(o.handleId());
+        if (!parent) world.activate(o);
+    }
+
+    // One random change to one thing.
+    void change() {
+        if (things.empty() || chance(4)) return make(nullptr);
+        const int i = pick(static_cast<int>(things.size()));
+        SceneObject* o = live(i);
+        if (!o) {
+            things.erase(things.begin() + i);
+            return;
+        }
+        Collider2D* c = o->get<Collider2D>();
+        Rigidbody2D* body = o->get<Rigidbody2D>();
+        switch (pick(12)) {
+        case 0:
+        case 1:
+            o->setLocalPosition(o->localPosition() + Vec3{coord(2), coord(2), 0});
+            break;
+        case 2:
+            c->setEnabled(!c->enabled());
+            break;
+        case 3:
+            o->setActive(!o->activeSelf());
+            break;
+        case 4:
+            c->size = {c->size.x + 0.25f, c->size.y};
+            break;
+        case 5:
+            c->offset = {coord(1), coord(1)};
+            break;
+        case 6:
+            c->isTrigger = !c->isTrigger;
+            break;
+        case 7:
+            o->setLayer(pick(3));
+            break;
+        case 8:
+            if (body) body->simulated = !body->simulated;
+            if (body && chance(50)) body->bodyType = static_cast<BodyType>(pick(3));
+            if (body && chance(50)) body->velocity = {coord(4), coord(4)};
+            break;
+        case 9:
+            if (chance(50))
+                destroyer->victims.push_back(o->handleId()); // during the step's calls
+            else
+                world.destroy(*o);
+            break;
+        case 10:
+            if (chance(30)) make(o); // a child: its own body or part of the parent's
+            break;
+        case 11:
+            if (chance(20))
+                world.physics().setLayersInteract(pick(3), pick(3), chance(50));
+            else
+                o->rotate(15);
+            break;
+        }
+    }
+
+    // Moves one thing (a pose change only).
+    void moveOne() {
+        if (things.empty()) return;
+        if (SceneObject* o = live(pick(static_cast<int>(things.size()))))
+            o->setLocalPosition(o->localPosition() + Vec3{coord(2), coord(2), 0});
+    }
+
+    std::vector<uint64_t> brutePick(Vec2 p) {
+        std::vector<uint64_t> out;
+        for (SceneObject* o : world.objects())
+            for (Collider2D* c : o->getAll<Collider2D>())
+                if (inPlay(*c) && c->overlapPoint(p)) out.push_back(c->serial());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(TriggerReference, EveryStepReportsWhatABruteForceTestOfAllPairsFinds) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RandomHouse house(seed);
+        for (int i = 0; i < 60; ++i)
+            house.make(nullptr);
+        std::vector<RefPair> before;
+        int differences = 0;
+        for (int step = 0; step < 1500 && differences < 3; ++step) {
+            const int changes = house.chance(30) ? 0 : house.pick(6); // some steps rest
+            for (int k = 0; k < changes; ++k)
+                house.change();
+            house.journal.clear();
+            house.world.step(house.world.physics().fixedStep);
+            std::vector<RefPair> now = referencePairs(house.world);
+            Journal expected = expectedCalls(house.world, before, now);
+            if (house.journal != expected) {
+                ++differences;
+                ADD_FAILURE() << "step " << step << ": " << house.journal.size() << " calls, "
+                              << expected.size() << " expected";
+            }
+            EXPECT_EQ(house.world.physics().contactCount(), now.size());
+            before = now;
+            // The pick sees the sizes and offsets of the last step and the poses of now.
+            for (int k = 0; k < 2; ++k) {
+                if (k == 1) house.moveOne();
+                const Vec2 point{house.coord(20), house.coord(6)};
+                std::vector<uint64_t> picked;
+                for (Collider2D* c : house.world.physics().pick(point))
+                    picked.push_back(c->serial());
+                std::sort(picked.begin(), picked.end());
+                EXPECT_EQ(picked, house.brutePick(point)) << "pick at step " << step;
+            }
+        }
+    }
+}
