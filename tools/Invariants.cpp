@@ -39,19 +39,24 @@ bool finite(Vec3 v) {
     return finite(v.x) && finite(v.y) && finite(v.z);
 }
 
+// Local poses of every object, world poses of what moves on its own (bodies, cameras): a
+// world pose is finite when its chain of local poses is.
 void checkFinite(const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
-    for (SceneObject* o : f.objects) {
-        const Pose p = o->worldPose();
-        if (!finite(o->localPosition()) || !finite(o->localScale()) ||
-            !finite(o->localRotation()) || !finite(p.position) || !finite(p.scale) ||
-            !finite(p.rotation))
+    for (SceneObject* o : f.objects)
+        if (!finite(o->localPosition()) || !finite(o->localScale()) || !finite(o->localRotation()))
             out.push_back({"finite", "\"" + o->path() + "\" has a pose that is not finite"});
-        if (auto* b = o->get<Rigidbody2D>(); b && !finite(b->velocity))
-            out.push_back({"finite", "\"" + o->path() + "\" has a velocity that is not finite"});
-        if (auto* c = o->get<Camera>();
-            c && !(finite(c->orthographicSize) && c->orthographicSize > 0))
-            out.push_back({"finite", "\"" + o->path() + "\" has a camera size that is not usable"});
+    for (Rigidbody2D* b : f.world.physics().bodies()) {
+        if (!f.isLive(b)) continue;
+        const Pose p = b->object().worldPose();
+        if (!finite(b->velocity) || !finite(p.position) || !finite(p.scale) || !finite(p.rotation))
+            out.push_back(
+                {"finite", "\"" + b->object().path() + "\" moves to a place that is not finite"});
     }
+    for (Camera* c : f.all<Camera>())
+        if (!(finite(c->orthographicSize) && c->orthographicSize > 0) ||
+            !finite(c->object().position()))
+            out.push_back(
+                {"finite", "\"" + c->object().path() + "\" has a camera that is not usable"});
 }
 
 // Raw links the runtime and the game keep besides handles: each must name a live object.
@@ -135,14 +140,12 @@ struct DollScene {
 DollScene gatherDollScene(const Invariants::Frame& f) {
     DollScene s;
     float lowest = kHuge;
-    for (SceneObject* o : f.objects) {
-        if (auto* input = o->get<Input_Controller>())
-            for (const Ref<SceneObject>& held : input->touchedObjects)
-                if (SceneObject* h = held.get()) s.fingered.push_back(h);
-        if (o->layer() == Doll_Foot::kFloorLayer && o->activeInHierarchy())
-            for (Collider2D* c : o->getAll<Collider2D>())
-                if (c->enabled()) lowest = std::min(lowest, c->bounds().min.y);
-    }
+    for (Input_Controller* input : f.all<Input_Controller>())
+        for (const Ref<SceneObject>& held : input->touchedObjects)
+            if (SceneObject* h = held.get()) s.fingered.push_back(h);
+    for (Collider2D* c : f.world.physics().colliders())
+        if (f.isLive(c) && c->object().layer() == Doll_Foot::kFloorLayer && c->isActiveAndEnabled())
+            lowest = std::min(lowest, c->bounds().min.y);
     if (lowest < kHuge) s.lowestFloor = lowest;
     for (const World::SequenceInfo& q : f.world.sequenceList())
         if (!q.stopped) s.flying.push_back(q.owner);
@@ -258,9 +261,8 @@ void DollCheck::operator()(const Invariants::Frame& f, std::vector<Invariants::B
     std::map<std::pair<const void*, int>, std::string> taken; // (slot, tab) -> doll
     const double now = f.world.timeExact();
     const double grace = 2.0 * f.world.physics().fixedStep;
-    for (SceneObject* o : f.objects) {
-        const auto* d = o->get<Doll_Controller>();
-        if (!d) continue;
+    for (Doll_Controller* d : f.all<Doll_Controller>()) {
+        SceneObject* o = &d->object();
         const double seen = firstSeen.emplace(o->id(), now).first->second;
         if (now - seen < grace) continue;
         if (std::string e = dollPlace(*d, scene); !e.empty())
@@ -286,10 +288,11 @@ bool Invariants::Frame::isLive(const void* p) const {
     return std::binary_search(live.begin(), live.end(), p);
 }
 
-Invariants::Invariants() {
+Invariants::Invariants(Rules rules) {
     add("finite", checkFinite);
     add("links", checkLinks);
     add("sequences", checkSequences);
+    if (rules == Rules::Runtime) return;
     add("counters", counterCheck());
     add("doll", DollCheck{});
 }
@@ -302,18 +305,32 @@ void Invariants::add(std::string name, Check check) {
     checks_.emplace_back(std::move(name), std::move(check));
 }
 
+// The gathered objects and components stay valid while no object is made or removed and no
+// component added: the object count, the newest object's id and the component count tell.
 std::vector<Invariants::Broken> Invariants::check(World& world) {
-    Frame f{world, world.objects(), {}};
-    f.live.reserve(f.objects.size() * 6);
-    for (SceneObject* o : f.objects) {
-        f.live.push_back(o);
-        for (const auto& c : o->components())
-            f.live.push_back(c.get());
+    std::vector<SceneObject*> objects = world.objects();
+    size_t components = 0;
+    for (SceneObject* o : objects)
+        components += o->components().size();
+    const std::array<uint64_t, 3> key{objects.size(), objects.empty() ? 0 : objects.back()->id(),
+                                      components};
+    if (!frame_ || &frame_->world != &world || key != key_) {
+        frame_ = std::make_unique<Frame>(Frame{world, std::move(objects), {}, {}});
+        Frame& f = *frame_;
+        f.live.reserve(f.objects.size() + components);
+        for (SceneObject* o : f.objects) {
+            f.live.push_back(o);
+            for (const auto& c : o->components()) {
+                f.live.push_back(c.get());
+                f.byType[c->typeName()].push_back(c.get());
+            }
+        }
+        std::sort(f.live.begin(), f.live.end());
+        key_ = key;
     }
-    std::sort(f.live.begin(), f.live.end());
     std::vector<Broken> out;
     for (auto& [name, c] : checks_)
-        c(f, out);
+        c(*frame_, out);
     return out;
 }
 

@@ -18,9 +18,12 @@
 
 #include "core/World.h"
 
+#include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace paw {
@@ -38,18 +41,31 @@ class Invariants {
         World& world;
         std::vector<SceneObject*> objects;
         std::vector<const void*> live; // every live object and component, sorted
+        std::map<std::string_view, std::vector<Component*>> byType; // by registered type name
         bool isLive(const void* p) const;
+        // The live components of exactly type T.
+        template <class T> std::vector<T*> all() const {
+            std::vector<T*> out;
+            if (auto it = byType.find(T::kTypeName); it != byType.end())
+                for (Component* c : it->second)
+                    out.push_back(static_cast<T*>(c));
+            return out;
+        }
     };
     using Check = std::function<void(const Frame&, std::vector<Broken>&)>;
 
-    // The checks listed above.
-    Invariants();
+    // Runtime: the rules of any world (finite, links, sequences). Game: the game's rules
+    // for the shipped content as well (counters, doll, drawer).
+    enum class Rules { Runtime, Game };
+    explicit Invariants(Rules rules = Rules::Game);
     void add(std::string name, Check check);
     // Runs every check; the broken rules, in check order (empty when all hold).
     std::vector<Broken> check(World& world);
 
   private:
     std::vector<std::pair<std::string, Check>> checks_;
+    std::unique_ptr<Frame> frame_; // gathered once, again when objects come or go
+    std::array<uint64_t, 3> key_{};
 };
 
 // The first broken rule as text, or "" when every rule holds.

@@ -462,14 +462,28 @@ struct ScriptPlayback::Impl {
 ScriptPlayback::ScriptPlayback(Session& session) : impl_(std::make_unique<Impl>(session)) {}
 ScriptPlayback::~ScriptPlayback() = default;
 
-std::string ScriptPlayback::play(const std::string& text) {
-    std::string line = text.substr(0, text.find('#'));
+namespace {
+
+// One line read and checked the way runHeadless reads a script; verb "" for a blank line.
+std::string readLine(const std::string& text, Command& c) {
     std::string error;
-    auto w = words(line, error);
+    auto w = words(text.substr(0, text.find('#')), error);
     if (!error.empty()) return error;
     if (w.empty()) return {};
-    Command c{0, w[0], {w.begin() + 1, w.end()}};
-    if (auto e = checkCommand(c); !e.empty()) return e;
+    c = {0, w[0], {w.begin() + 1, w.end()}};
+    return checkCommand(c);
+}
+
+} // namespace
+
+std::string ScriptPlayback::check(const std::string& text) {
+    Command c;
+    return readLine(text, c);
+}
+
+std::string ScriptPlayback::play(const std::string& text) {
+    Command c;
+    if (auto e = readLine(text, c); !e.empty() || c.verb.empty()) return e;
     ScriptPlayer& p = impl_->player;
     p.afterFrame = afterFrame;
     std::string e = p.run(c);

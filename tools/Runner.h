@@ -45,6 +45,8 @@ class ScriptPlayback {
     ~ScriptPlayback();
     // Reads, checks and plays one line; "" or why it cannot be played.
     std::string play(const std::string& line);
+    // Reads and checks one line without playing it; "" or why it is a bad line.
+    static std::string check(const std::string& line);
     // Runs n frames (fewer when afterFrame reports).
     void frames(int n);
     // Called after every frame; a non-empty answer is kept in broken() and stops the

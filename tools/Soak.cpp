@@ -23,6 +23,7 @@ using Lines = std::vector<std::string>;
 
 constexpr int kHands = 12; // fingers in play; the window gives ids to ten of them
 constexpr int kFingerIds = 10;
+constexpr int kShrinkSeconds = 120; // shrinking stops with the shortest script found by then
 
 uint64_t mixSeed(uint64_t x) { // splitmix64
     x += 0x9e3779b97f4a7c15ull;
@@ -263,12 +264,12 @@ class Monkey {
     // Frames between actions: mostly a few, sometimes a second, now and then a long hold.
     void pause(Lines& out) {
         int r = below(100);
-        if (r < 70)
+        if (r < 72)
             frames(out, 1 + below(5));
-        else if (r < 95)
+        else if (r < 98)
             frames(out, 10 + below(50));
         else
-            frames(out, 200 + below(1000));
+            frames(out, 200 + below(600));
     }
     void frames(Lines& out, int n) {
         out.push_back("frames " + std::to_string(n));
@@ -303,18 +304,13 @@ Played play(ScriptPlayback& p, World& w, Invariants& inv, const Lines& lines, si
     return {};
 }
 
-struct SessionResult {
-    std::vector<Lines> actions;
-    std::string broken;
-    long long frames = 0;
-};
+} // namespace
 
-// One session: a fresh game, random play for up to maxFrames frames.
-SessionResult playSession(const Session::Options& options, uint64_t seed, long long maxFrames,
-                          std::string& openError) {
+SoakSession playSoakSession(const Session::Options& options, long long maxFrames,
+                            std::string& openError) {
     freshRun();
     Session session;
-    SessionResult r;
+    SoakSession r;
     if (auto e = session.open(options)) {
         openError = *e;
         return r;
@@ -322,7 +318,7 @@ SessionResult playSession(const Session::Options& options, uint64_t seed, long l
     World& w = session.world();
     ScriptPlayback playback(session);
     Invariants invariants;
-    Monkey monkey(seed);
+    Monkey monkey(options.seed.value_or(0));
     std::vector<int> scenes = session.content().sceneIndexes();
     while (static_cast<long long>(w.frameCount()) < maxFrames) {
         Lines action = monkey.next(w, scenes);
@@ -340,6 +336,8 @@ SessionResult playSession(const Session::Options& options, uint64_t seed, long l
     r.frames = static_cast<long long>(w.frameCount());
     return r;
 }
+
+namespace {
 
 std::string argsLine(const Session::Options& o) {
     std::string a = "#args --house " + o.house + " --scene " + o.scene + " --seed " +
@@ -417,13 +415,23 @@ std::string replayScript(const Session::Options& options, const Lines& lines) {
 Lines shrinkScript(const Session::Options& options, std::vector<Lines> actions,
                    const std::string& broken, int maxReplays) {
     const std::string kind = brokenKind(broken);
+    const auto deadline = Clock::now() + std::chrono::seconds(kShrinkSeconds);
     int replays = 0;
     auto failsLines = [&](const Lines& lines) {
-        if (replays >= maxReplays) return false;
+        if (replays >= maxReplays || Clock::now() > deadline) return false;
         ++replays;
         return brokenKind(replayScript(options, lines)) == kind;
     };
-    deleteChunks(actions, [&](const std::vector<Lines>& a) { return failsLines(flatten(a)); });
+    auto fails = [&](const std::vector<Lines>& a) { return failsLines(flatten(a)); };
+    // A rule mostly breaks from what the last few actions did: try the shortest tails first.
+    for (size_t keep = 1; keep < actions.size(); keep *= 2) {
+        std::vector<Lines> tail(actions.end() - static_cast<long>(keep), actions.end());
+        if (fails(tail)) {
+            actions = std::move(tail);
+            break;
+        }
+    }
+    deleteChunks(actions, fails);
     Lines lines = flatten(actions);
     deleteChunks(lines, failsLines);
     // Shorter pauses: halve each "frames N" while the script still fails.
@@ -460,8 +468,8 @@ int runSoak(const RunOptions& options, std::ostream& out, std::ostream& err) {
             o.seed = mixSeed(seed ^ (static_cast<uint64_t>(h) << 40) ^ static_cast<uint64_t>(k));
             o.resolution = shapes[*o.seed % std::size(shapes)];
             std::string openError;
-            SessionResult r =
-                playSession(o, *o.seed, std::min(kSessionFrames, *options.soak - done), openError);
+            SoakSession r =
+                playSoakSession(o, std::min(kSessionFrames, *options.soak - done), openError);
             if (!openError.empty()) {
                 err << "pawhouse: " << openError << "\n";
                 return 2;

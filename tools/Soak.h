@@ -29,6 +29,17 @@ namespace paw {
 
 constexpr long long kSessionFrames = 36000; // ten minutes of play
 
+// One session of random play on a fresh game, seeded by options.seed: the actions played
+// (each a few script lines, the last one cut after the line that broke a rule) and the
+// first broken rule, or "" when every rule held for maxFrames frames.
+struct SoakSession {
+    std::vector<std::vector<std::string>> actions;
+    std::string broken;
+    long long frames = 0;
+};
+SoakSession playSoakSession(const Session::Options& options, long long maxFrames,
+                            std::string& openError);
+
 // Runs the soak described by options (soak, seed, house, content); 0 when every rule held
 // for every frame, 1 when one broke (the shrunk script is written), 2 for bad options.
 int runSoak(const RunOptions& options, std::ostream& out, std::ostream& err);
