@@ -58,7 +58,10 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& args) {
         for (size_t i = 1; i < args.size(); ++i) {
             if (args[i] == "--content" && i + 1 < args.size())
                 p.contentDir = args[++i];
-            else {
+            else if (args[i] == "--content") {
+                p.error = "--content needs a value";
+                return p;
+            } else {
                 p.error = "unknown argument for --validate: " + args[i];
                 return p;
             }

@@ -1,6 +1,8 @@
 // The software-rendered canvas and PNG writing through cairo.
 #include "app/Offscreen.h"
 
+#include "tools/OutputFile.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -60,10 +62,18 @@ std::string Offscreen::savePng(const std::string& path) const {
     }
     cairo_surface_t* image =
         cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, w, h, stride);
-    cairo_status_t status = cairo_surface_write_to_png(image, path.c_str());
+    // Encoded in memory first, so the file is written (and replaced) only when complete.
+    std::string png;
+    auto append = [](void* out, const unsigned char* bytes, unsigned int length) {
+        static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(bytes), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_status_t status = cairo_surface_write_to_png_stream(image, append, &png);
     cairo_surface_destroy(image);
     if (status != CAIRO_STATUS_SUCCESS)
         return "cannot write " + path + ": " + cairo_status_to_string(status);
+    if (std::string e = writeFileReplacing(path, png); !e.empty())
+        return "cannot write " + path + ": " + e;
     return "";
 }
 

@@ -2,6 +2,7 @@
 // --validate checks a content folder.
 #include "app/CommandLine.h"
 #include "app/Offscreen.h"
+#include "app/Synth.h"
 #include "app/Window.h"
 #include "tools/Runner.h"
 #include "tools/Schema.h"
@@ -24,8 +25,15 @@ int main(int argc, char** argv) {
         paw::registerAllTypes();
         std::cout << paw::contentSchema(paw::TypeRegistry::global()).dump(2) << '\n';
         return 0;
-    case CommandLine::Mode::Validate:
-        return paw::validateContent(cmd.contentDir, std::cout, std::cerr);
+    case CommandLine::Mode::Validate: {
+        // A clip plays its own sound when it names a recipe; anything else plays the
+        // fallback, which is a slip in the content unless the clip asks for that one.
+        paw::SoundCheck soundExists = [](const std::string& clip) {
+            std::string recipe = paw::app::Synth::recipeFor(clip);
+            return recipe != "pop" || clip.find("pop") != std::string::npos;
+        };
+        return paw::validateContent(cmd.contentDir, soundExists, std::cout, std::cerr);
+    }
     case CommandLine::Mode::Headless: {
         paw::RunOptions options;
         if (std::string error = paw::parseRunOptions(cmd.rest, options); !error.empty()) {

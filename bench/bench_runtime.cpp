@@ -7,6 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <vector>
+
 using namespace paw;
 
 // N sprites with colliders in a row, the finger over one of them in the middle.
@@ -38,3 +41,31 @@ static void BM_LoadFirstScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadFirstScene)->Unit(benchmark::kMillisecond);
+
+// N of 2N objects (each with a sprite and a collider) destroyed in one frame: the end of
+// the frame removes them in one pass, so the cost grows with N, not with N squared.
+static void BM_DestroyHalfInOneFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<World>();
+        std::vector<SceneObject*> doomed;
+        for (int i = 0; i < 2 * n; ++i) {
+            SceneObject& o = world->createObject("Item");
+            o.setPosition({static_cast<float>(i) * 2, 0, 0});
+            o.add<BoxCollider2D>();
+            o.add<SpriteRenderer>();
+            world->activate(o);
+            if (i % 2 == 0) doomed.push_back(&o);
+        }
+        for (SceneObject* o : doomed)
+            world->destroy(*o);
+        state.ResumeTiming();
+        world->step(1 / 60.f);
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_DestroyHalfInOneFrame)->Arg(1000)->Arg(4000)->Arg(16000)->Complexity();

@@ -1,9 +1,9 @@
 // The base of every game behaviour: the lifecycle the world calls, trigger contacts, and
 // the timed sequences the behaviour owns.
 //
-// Lifecycle, in this order: awake (when its object is first active), onEnable, start
-// (before its first per-frame call), fixedUpdate (every physics step), update (every
-// frame), onDisable, onDestroy.
+// Lifecycle, in this order: awake (when its object is first active), onEnable (once every
+// behaviour of its object has had awake), start (before its first per-frame call),
+// fixedUpdate (every physics step), update (every frame), onDisable, onDestroy.
 #pragma once
 
 #include "Object.h"
@@ -44,7 +44,7 @@ class Behaviour : public Component {
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false; // onEnable ran and onDisable has not
-    bool noMoreCalls_ = false;  // destroyed during its own creation
+    bool noMoreCalls_ = false;  // destroyed, or its object destroyed during its creation
 };
 
 } // namespace paw

@@ -21,25 +21,90 @@ std::string ContentError::text() const {
 
 namespace {
 
-std::optional<ContentError> readJson(const std::string& contentDir, const std::string& relative,
-                                     Json& out) {
-    fs::path p = fs::path(contentDir) / relative;
-    std::ifstream in(p);
-    if (!in) return ContentError{relative, "", "", "cannot open the file"};
-    try {
-        out = Json::parse(in, nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        std::string msg = e.what();
-        // nlohmann's text starts with "[json.exception.parse_error.101] parse error at line ..."
-        if (auto at = msg.find("parse error"); at != std::string::npos) msg = msg.substr(at);
-        return ContentError{relative, "", "", "bad JSON: " + msg};
-    }
-    return std::nullopt;
-}
+// The loader's own key: the file an expanded node came from. Content may not set it.
+constexpr const char* kFileKey = "__file";
 
 const std::set<std::string> kObjectKeys = {"name",       "template", "tag",      "layer",
                                            "active",     "position", "rotation", "scale",
                                            "components", "children"};
+
+// nlohmann's texts start with "[json.exception.parse_error.101] "; the rest is for people.
+std::string jsonMessage(const std::exception& e) {
+    std::string msg = e.what();
+    if (msg.rfind("[json.exception.", 0) == 0)
+        if (auto end = msg.find("] "); end != std::string::npos) msg = msg.substr(end + 2);
+    return msg;
+}
+
+// What stops a parse early: a file may nest 100,000 levels deep, so its depth is checked
+// while it is read, and reading stops at the first level too many.
+struct ParseStop {
+    std::string field, message;
+};
+bool checkWhileParsing(int depth, Json::parse_event_t event, Json& parsed) {
+    using E = Json::parse_event_t;
+    if ((event == E::object_start || event == E::array_start) &&
+        depth >= ContentPack::kMaxJsonDepth) // depth counts the levels already open
+        throw ParseStop{"", "nests deeper than " + std::to_string(ContentPack::kMaxJsonDepth) +
+                                " levels"};
+    if (event == E::key && parsed == kFileKey)
+        throw ParseStop{kFileKey, "is the loader's own key; content may not set it"};
+    return true;
+}
+
+std::optional<ContentError> readJson(const std::string& contentDir, const std::string& relative,
+                                     Json& out) {
+    fs::path p = fs::path(contentDir) / relative;
+    std::error_code ec;
+    fs::file_status status = fs::status(p, ec);
+    if (status.type() == fs::file_type::not_found)
+        return ContentError{relative, "", "", "cannot open the file: there is no such file"};
+    if (ec) return ContentError{relative, "", "", "cannot read the file: " + ec.message()};
+    if (fs::is_directory(status)) return ContentError{relative, "", "", "is a folder, not a file"};
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return ContentError{relative, "", "", "cannot open the file"};
+    try {
+        out = Json::parse(in, checkWhileParsing, true, /*ignore_comments=*/true);
+    } catch (const ParseStop& stop) {
+        return ContentError{relative, "", stop.field, stop.message};
+    } catch (const Json::exception& e) { // bad syntax, or a number too big for any type
+        return ContentError{relative, "", "", "bad JSON: " + jsonMessage(e)};
+    } catch (const std::exception& e) { // the read itself failed
+        return ContentError{relative, "", "", std::string("cannot read the file: ") + e.what()};
+    }
+    return std::nullopt;
+}
+
+// The content folder itself, so that a wrong --content is named as such.
+std::optional<ContentError> checkContentFolder(const std::string& dir) {
+    std::error_code ec;
+    fs::file_status status = fs::status(dir, ec);
+    if (status.type() == fs::file_type::not_found)
+        return ContentError{dir, "", "", "there is no content folder here"};
+    if (ec) return ContentError{dir, "", "", "cannot read the content folder: " + ec.message()};
+    if (!fs::is_directory(status))
+        return ContentError{dir, "", "", "is not a folder; --content names the content folder"};
+    return std::nullopt;
+}
+
+// A string member, or the fallback when it is missing or not a string.
+std::string textOr(const Json& j, const char* key, const std::string& fallback) {
+    if (!j.is_object()) return fallback;
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+std::string nameOf(const Json& object) {
+    return textOr(object, "name", "?");
+}
+std::string fileOf(const Json& node, const std::string& inherited) {
+    return textOr(node, kFileKey, inherited);
+}
+std::string typeOf(const Json& component) {
+    return textOr(component, "type", "");
+}
+bool isComponent(const Json& c) {
+    return c.is_object() && c.contains("type") && c["type"].is_string();
+}
 
 } // namespace
 
@@ -48,8 +113,8 @@ const std::set<std::string> kObjectKeys = {"name",       "template", "tag",     
 std::vector<std::string> ContentPack::houseNames(const std::string& contentDir,
                                                  std::optional<ContentError>& error) {
     Json j;
-    error = readJson(contentDir, "houses.json", j);
-    if (error) return {};
+    if ((error = checkContentFolder(contentDir))) return {};
+    if ((error = readJson(contentDir, "houses.json", j))) return {};
     if (!j.is_object() || !j.contains("houses") || !j["houses"].is_array()) {
         error = ContentError{"houses.json", "", "houses", "expected a list of house names"};
         return {};
@@ -68,6 +133,7 @@ std::vector<std::string> ContentPack::houseNames(const std::string& contentDir,
 
 std::optional<ContentError> ContentPack::open(const std::string& contentDir,
                                               const std::string& house, ContentPack& out) {
+    if (auto e = checkContentFolder(contentDir)) return e;
     std::string name = house;
     if (name.empty()) {
         std::optional<ContentError> err;
@@ -76,7 +142,7 @@ std::optional<ContentError> ContentPack::open(const std::string& contentDir,
         if (names.empty()) return ContentError{"houses.json", "", "houses", "lists no house"};
         name = names.front();
     }
-    if (name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
         return ContentError{"houses.json", "", "house", "bad house name \"" + name + "\""};
     ContentPack pack;
     pack.contentDir_ = contentDir;
@@ -90,7 +156,15 @@ std::optional<ContentError> ContentPack::open(const std::string& contentDir,
         "name", "title", "startScene", "scenes", "sortingLayers", "layerMatrix", "physics"};
     for (auto it = j.begin(); it != j.end(); ++it)
         if (!keys.count(it.key())) return ContentError{file, "", it.key(), "unknown setting"};
+    for (auto step : {&ContentPack::readBuildList, &ContentPack::readStartScene,
+                      &ContentPack::readSortingLayers, &ContentPack::readLayerMatrix,
+                      &ContentPack::readPhysics})
+        if (auto e = (pack.*step)(j, file)) return e;
+    out = std::move(pack);
+    return std::nullopt;
+}
 
+std::optional<ContentError> ContentPack::readBuildList(const Json& j, const std::string& file) {
     if (!j.contains("scenes") || !j["scenes"].is_array())
         return ContentError{file, "", "scenes", "expected the build list"};
     for (size_t i = 0; i < j["scenes"].size(); ++i) {
@@ -101,8 +175,12 @@ std::optional<ContentError> ContentPack::open(const std::string& contentDir,
             !s["file"].is_string())
             return ContentError{file, "", f,
                                 "expected {\"index\": n, \"name\": text, \"file\": path}"};
-        int index = s["index"].get<int>();
-        if (pack.scenes_.count(index))
+        int index = -1;
+        if (!loadInt(s["index"], index).empty() || index < 0 || index > kMaxSceneIndex)
+            return ContentError{file, "", f + ".index",
+                                "index " + s["index"].dump() + " is outside 0.." +
+                                    std::to_string(kMaxSceneIndex)};
+        if (scenes_.count(index))
             return ContentError{file, "", f + ".index",
                                 "index " + std::to_string(index) + " is listed twice"};
         std::string sceneFile = s["file"].get<std::string>();
@@ -110,61 +188,69 @@ std::optional<ContentError> ContentPack::open(const std::string& contentDir,
             (!sceneFile.empty() && sceneFile[0] == '/'))
             return ContentError{file, "", f + ".file",
                                 "scene files must lie inside the house folder"};
-        pack.scenes_[index] = {s["name"].get<std::string>(), sceneFile};
+        scenes_[index] = {s["name"].get<std::string>(), sceneFile};
     }
-    if (j.contains("startScene")) {
-        if (!j["startScene"].is_string())
-            return ContentError{file, "", "startScene", "expected a scene name"};
-        pack.startScene_ = j["startScene"].get<std::string>();
-        if (pack.sceneIndex(pack.startScene_) < 0)
-            return ContentError{file, "", "startScene",
-                                "\"" + pack.startScene_ + "\" is not in the build list"};
+    return std::nullopt;
+}
+
+std::optional<ContentError> ContentPack::readStartScene(const Json& j, const std::string& file) {
+    if (!j.contains("startScene")) return std::nullopt;
+    if (!j["startScene"].is_string())
+        return ContentError{file, "", "startScene", "expected a scene name"};
+    startScene_ = j["startScene"].get<std::string>();
+    if (sceneIndex(startScene_) < 0)
+        return ContentError{file, "", "startScene",
+                            "\"" + startScene_ + "\" is not in the build list"};
+    return std::nullopt;
+}
+
+std::optional<ContentError> ContentPack::readSortingLayers(const Json& j, const std::string& file) {
+    if (!j.contains("sortingLayers")) return std::nullopt;
+    const Json& l = j["sortingLayers"];
+    if (!l.is_array())
+        return ContentError{file, "", "sortingLayers", "expected a list of layer names"};
+    std::set<std::string> seen;
+    for (size_t i = 0; i < l.size(); ++i) {
+        std::string f = "sortingLayers[" + std::to_string(i) + "]";
+        if (!l[i].is_string()) return ContentError{file, "", f, "expected a layer name"};
+        if (!seen.insert(l[i].get<std::string>()).second)
+            return ContentError{file, "", f, "layer listed twice"};
+        sortingLayers_.push_back(l[i].get<std::string>());
     }
-    if (j.contains("sortingLayers")) {
-        const Json& l = j["sortingLayers"];
-        if (!l.is_array())
-            return ContentError{file, "", "sortingLayers", "expected a list of layer names"};
-        std::set<std::string> seen;
-        for (size_t i = 0; i < l.size(); ++i) {
-            if (!l[i].is_string())
-                return ContentError{file, "", "sortingLayers[" + std::to_string(i) + "]",
-                                    "expected a layer name"};
-            if (!seen.insert(l[i].get<std::string>()).second)
-                return ContentError{file, "", "sortingLayers[" + std::to_string(i) + "]",
-                                    "layer listed twice"};
-            pack.sortingLayers_.push_back(l[i].get<std::string>());
-        }
+    return std::nullopt;
+}
+
+std::optional<ContentError> ContentPack::readLayerMatrix(const Json& j, const std::string& file) {
+    if (!j.contains("layerMatrix")) return std::nullopt;
+    const Json& m = j["layerMatrix"];
+    if (!m.is_object() || !m.contains("ignore") || !m["ignore"].is_array())
+        return ContentError{file, "", "layerMatrix", "expected {\"ignore\": [[a, b], ...]}"};
+    for (size_t i = 0; i < m["ignore"].size(); ++i) {
+        const Json& p = m["ignore"][i];
+        int a = -1, b = -1;
+        if (!p.is_array() || p.size() != 2 || !loadInt(p[0], a).empty() ||
+            !loadInt(p[1], b).empty() || a < 0 || a > 31 || b < 0 || b > 31)
+            return ContentError{file, "", "layerMatrix.ignore[" + std::to_string(i) + "]",
+                                "expected a pair of layers 0..31"};
+        ignoredLayerPairs_.emplace_back(a, b);
     }
-    if (j.contains("layerMatrix")) {
-        const Json& m = j["layerMatrix"];
-        if (!m.is_object() || !m.contains("ignore") || !m["ignore"].is_array())
-            return ContentError{file, "", "layerMatrix", "expected {\"ignore\": [[a, b], ...]}"};
-        for (size_t i = 0; i < m["ignore"].size(); ++i) {
-            const Json& p = m["ignore"][i];
-            if (!p.is_array() || p.size() != 2 || !p[0].is_number_integer() ||
-                !p[1].is_number_integer() || p[0].get<int>() < 0 || p[0].get<int>() > 31 ||
-                p[1].get<int>() < 0 || p[1].get<int>() > 31)
-                return ContentError{file, "", "layerMatrix.ignore[" + std::to_string(i) + "]",
-                                    "expected a pair of layers 0..31"};
-            pack.ignoredLayerPairs_.emplace_back(p[0].get<int>(), p[1].get<int>());
-        }
+    return std::nullopt;
+}
+
+std::optional<ContentError> ContentPack::readPhysics(const Json& j, const std::string& file) {
+    if (!j.contains("physics")) return std::nullopt;
+    const Json& p = j["physics"];
+    if (!p.is_object()) return ContentError{file, "", "physics", "expected an object"};
+    for (auto it = p.begin(); it != p.end(); ++it) {
+        if (it.key() != "gravity" && it.key() != "fixedStep")
+            return ContentError{file, "", "physics." + it.key(), "unknown setting"};
+        float& value = it.key() == "gravity" ? gravity_ : fixedStep_;
+        if (std::string e = loadFloat(it.value(), value); !e.empty())
+            return ContentError{file, "", "physics." + it.key(), e};
     }
-    if (j.contains("physics")) {
-        const Json& p = j["physics"];
-        if (!p.is_object()) return ContentError{file, "", "physics", "expected an object"};
-        for (auto it = p.begin(); it != p.end(); ++it) {
-            if (it.key() != "gravity" && it.key() != "fixedStep")
-                return ContentError{file, "", "physics." + it.key(), "unknown setting"};
-            if (!it.value().is_number())
-                return ContentError{file, "", "physics." + it.key(), "expected a number"};
-        }
-        pack.gravity_ = p.value("gravity", pack.gravity_);
-        pack.fixedStep_ = p.value("fixedStep", pack.fixedStep_);
-        if (!(pack.fixedStep_ > 0.0005f && pack.fixedStep_ <= 0.5f))
-            return ContentError{file, "", "physics.fixedStep",
-                                "must lie between 0.0005 and 0.5 seconds"};
-    }
-    out = std::move(pack);
+    if (!(fixedStep_ > 0.0005f && fixedStep_ <= 0.5f))
+        return ContentError{file, "", "physics.fixedStep",
+                            "must lie between 0.0005 and 0.5 seconds"};
     return std::nullopt;
 }
 
@@ -194,22 +280,39 @@ std::vector<int> ContentPack::sceneIndexes() const {
     return out;
 }
 
-std::vector<std::string> ContentPack::templateNames() const {
-    std::vector<std::string> out;
+std::vector<std::string> ContentPack::templateNames(std::optional<ContentError>& error) const {
+    const fs::path dir = fs::path(contentDir_) / dir_ / "templates";
+    const std::string folder = dir_ + "/templates";
     std::error_code ec;
-    fs::path dir = fs::path(contentDir_) / dir_ / "templates";
-    for (auto it = fs::recursive_directory_iterator(dir, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
-        fs::path rel = fs::relative(it->path(), dir);
-        rel.replace_extension();
-        out.push_back(rel.generic_string());
+    fs::file_status status = fs::status(dir, ec);
+    if (status.type() == fs::file_type::not_found) return {}; // a house without templates
+    if (ec) error = ContentError{folder, "", "", "cannot read the folder: " + ec.message()};
+    if (!ec && !fs::is_directory(status))
+        error = ContentError{folder, "", "", "is not a folder of templates"};
+    if (error) return {};
+    std::vector<std::string> out;
+    auto it = fs::recursive_directory_iterator(dir, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->path().extension() != ".json") continue;
+        fs::path name = it->path().lexically_relative(dir);
+        std::error_code entry;
+        it->status(entry); // a link that leads nowhere, or round in a loop
+        if (entry) {
+            error = ContentError{folder + "/" + name.generic_string(), "", "",
+                                 "cannot read the file: " + entry.message()};
+            return {};
+        }
+        out.push_back(name.replace_extension().generic_string());
+    }
+    if (ec) {
+        error = ContentError{folder, "", "", "cannot read the folder: " + ec.message()};
+        return {};
     }
     std::sort(out.begin(), out.end());
     return out;
 }
 
-// ---- Building ---------------------------------------------------------------------------
+// ---- Expanding and building -------------------------------------------------------------
 
 // Expands templates and builds objects into a world, queuing references until every
 // object of the load exists.
@@ -219,7 +322,32 @@ class ContentBuilder : public FieldLoader {
 
     std::optional<ContentError> error;
 
-    // Loads a template's JSON, expanded (templates may build on templates).
+    // Builds every object of a scene file, then resolves the references; on failure
+    // nothing is left in the world.
+    bool buildScene(Json& objects, const std::string& file) {
+        for (Json& o : objects)
+            if (!expand(o, file, nameOf(o), 1) || !build(o, nullptr, file)) {
+                discardAll();
+                return false;
+            }
+        if (resolveAll()) return true;
+        discardAll();
+        return false;
+    }
+
+    // A copy of a template, its references resolved; null (and error set) on failure.
+    SceneObject* buildTemplate(const std::string& name) {
+        const Json* t = templateJson(name, "(instantiate)", name);
+        SceneObject* root = t ? build(*t, nullptr, fileOf(*t, "")) : nullptr;
+        if (root && resolveAll()) return root;
+        discardAll();
+        return nullptr;
+    }
+
+  private:
+    // ---- Expanding: templates into plain object trees, in place
+
+    // A template's JSON, read and expanded once per pack (templates may build on templates).
     const Json* templateJson(const std::string& name, const std::string& file,
                              const std::string& objectPath) {
         if (auto it = pack_.templateCache_.find(name); it != pack_.templateCache_.end())
@@ -228,217 +356,267 @@ class ContentBuilder : public FieldLoader {
             fail(file, objectPath, "template", "bad template name \"" + name + "\"");
             return nullptr;
         }
-        if (++templateDepth_ > 16) {
+        if (templateDepth_ >= ContentPack::kMaxTemplateDepth) {
             fail(file, objectPath, "template",
                  "templates nest too deep (a template that uses itself?)");
             return nullptr;
         }
         std::string tfile = pack_.dir_ + "/templates/" + name + ".json";
-        Json j;
-        if (!fs::exists(fs::path(pack_.contentDir_) / tfile)) {
-            --templateDepth_;
+        std::error_code ec;
+        fs::file_status status = fs::status(fs::path(pack_.contentDir_) / tfile, ec);
+        if (status.type() == fs::file_type::not_found) {
             fail(file, objectPath, "template", "no template \"" + name + "\" (" + tfile + ")");
             return nullptr;
         }
-        if (auto e =
-                pack_.contentDir_.empty() ? std::nullopt : readJson(pack_.contentDir_, tfile, j)) {
-            --templateDepth_;
-            error = e;
+        if (ec) { // a name too long for the file system, a loop of links...
+            fail(file, objectPath, "template",
+                 "cannot read template \"" + name + "\": " + ec.message());
             return nullptr;
         }
-        Json expanded;
-        bool ok = expand(j, tfile, j.is_object() ? j.value("name", name) : name, expanded);
+        Json j;
+        if (auto e = readJson(pack_.contentDir_, tfile, j)) {
+            if (!error) error = e;
+            return nullptr;
+        }
+        ++templateDepth_;
+        bool ok = expand(j, tfile, textOr(j, "name", name), 1);
         --templateDepth_;
         if (!ok) return nullptr;
-        expanded["__file"] = tfile;
-        return &(pack_.templateCache_[name] = std::move(expanded));
+        j[kFileKey] = tfile;
+        return &(pack_.templateCache_[name] = std::move(j));
     }
 
     // Replaces every "template" in an object tree by the template merged with the
-    // instance's own settings.
-    bool expand(const Json& in, const std::string& file, const std::string& objectPath, Json& out) {
-        if (!in.is_object()) return fail(file, objectPath, "", "expected an object");
-        for (auto it = in.begin(); it != in.end(); ++it)
-            if (!kObjectKeys.count(it.key()) && it.key() != "__file")
+    // instance's own settings. Works in place: each node is visited once per expansion.
+    bool expand(Json& node, const std::string& file, const std::string& objectPath, int depth) {
+        if (!checkObject(node, file, objectPath)) return false;
+        if (node.contains("template") && !applyTemplate(node, file, objectPath)) return false;
+        if (!checkComponents(node, file, objectPath)) return false;
+        return expandChildren(node, file, objectPath, depth);
+    }
+
+    bool checkObject(const Json& node, const std::string& file, const std::string& objectPath) {
+        if (!node.is_object()) return fail(file, objectPath, "", "expected an object");
+        for (auto it = node.begin(); it != node.end(); ++it)
+            if (!kObjectKeys.count(it.key()) && it.key() != kFileKey)
                 return fail(file, objectPath, it.key(), "unknown object setting");
-        if (in.contains("template")) {
-            if (!in["template"].is_string())
-                return fail(file, objectPath, "template", "expected a template name");
-            const Json* t = templateJson(in["template"].get<std::string>(), file, objectPath);
-            if (!t) return false;
-            out = *t;
-            if (!merge(out, in, file, objectPath)) return false;
-        } else {
-            out = in;
-        }
-        if (out.contains("children")) {
-            if (!out["children"].is_array())
-                return fail(file, objectPath, "children", "expected a list of objects");
-            Json kids = Json::array();
-            for (size_t i = 0; i < out["children"].size(); ++i) {
-                const Json& c = out["children"][i];
-                std::string childPath =
-                    objectPath + "/" + (c.is_object() ? c.value("name", "?") : "?");
-                Json e;
-                if (!expand(c,
-                            c.is_object() && c.contains("__file") ? c["__file"].get<std::string>()
-                                                                  : file,
-                            childPath, e))
-                    return false;
-                kids.push_back(std::move(e));
-            }
-            out["children"] = std::move(kids);
-        }
+        if (node.contains("name") && !node["name"].is_string())
+            return fail(file, objectPath, "name", "expected a name (text)");
+        return true;
+    }
+
+    bool applyTemplate(Json& node, const std::string& file, const std::string& objectPath) {
+        if (!node["template"].is_string())
+            return fail(file, objectPath, "template", "expected a template name");
+        const Json* t = templateJson(node["template"].get<std::string>(), file, objectPath);
+        if (!t) return false;
+        Json base = *t; // the one copy of this subtree
+        if (!merge(base, std::move(node), file, objectPath)) return false;
+        node = std::move(base);
+        return true;
+    }
+
+    bool checkComponents(const Json& node, const std::string& file, const std::string& objectPath) {
+        if (!node.contains("components")) return true;
+        if (!node["components"].is_array())
+            return fail(file, objectPath, "components", "expected a list of components");
+        for (const Json& c : node["components"])
+            if (!isComponent(c))
+                return fail(file, objectPath, "components", "every component needs a \"type\"");
+        return true;
+    }
+
+    bool expandChildren(Json& node, const std::string& file, const std::string& objectPath,
+                        int depth) {
+        if (!node.contains("children")) return true;
+        Json& kids = node["children"];
+        if (!kids.is_array())
+            return fail(file, objectPath, "children", "expected a list of objects");
+        if (!kids.empty() && depth >= ContentPack::kMaxObjectDepth)
+            return fail(file, objectPath, "children",
+                        "objects nest more than " + std::to_string(ContentPack::kMaxObjectDepth) +
+                            " deep");
+        for (Json& c : kids)
+            if (!expand(c, fileOf(c, file), objectPath + "/" + nameOf(c), depth + 1)) return false;
         return true;
     }
 
     // Lays an instance's settings over a template's: plain settings replace, components
     // merge field by field into the first of the same type, children merge by name.
-    bool merge(Json& base, const Json& over, const std::string& file,
-               const std::string& objectPath) {
+    bool merge(Json& base, Json&& over, const std::string& file, const std::string& objectPath) {
         for (auto it = over.begin(); it != over.end(); ++it) {
             const std::string& k = it.key();
-            if (k == "template" || k == "__file") continue;
+            if (k == "template" || k == kFileKey) continue;
             if (k == "components") {
-                if (!it.value().is_array())
-                    return fail(file, objectPath, "components", "expected a list of components");
-                Json& comps = base["components"];
-                if (!comps.is_array()) comps = Json::array();
-                std::vector<bool> used(comps.size(), false);
-                for (const Json& c : it.value()) {
-                    if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-                        return fail(file, objectPath, "components",
-                                    "every component needs a \"type\"");
-                    bool merged = false;
-                    for (size_t i = 0; i < comps.size(); ++i) {
-                        if (used[i] || comps[i].value("type", "") != c["type"]) continue;
-                        for (auto f = c.begin(); f != c.end(); ++f)
-                            comps[i][f.key()] = f.value();
-                        used[i] = merged = true;
-                        break;
-                    }
-                    if (!merged) comps.push_back(c);
-                }
+                if (!mergeComponents(base, std::move(it.value()), file, objectPath)) return false;
             } else if (k == "children") {
-                if (!it.value().is_array())
-                    return fail(file, objectPath, "children", "expected a list of objects");
-                Json& kids = base["children"];
-                if (!kids.is_array()) kids = Json::array();
-                for (const Json& c : it.value()) {
-                    if (!c.is_object())
-                        return fail(file, objectPath, "children", "expected a list of objects");
-                    std::string n = c.value("name", "");
-                    bool merged = false;
-                    for (Json& existing : kids)
-                        if (!n.empty() && existing.value("name", "") == n &&
-                            !c.contains("template")) {
-                            if (!merge(existing, c, file, objectPath + "/" + n)) return false;
-                            merged = true;
-                            break;
-                        }
-                    if (!merged) {
-                        Json child = c;
-                        child["__file"] = file;
-                        kids.push_back(std::move(child));
-                    }
-                }
+                if (!mergeChildren(base, std::move(it.value()), file, objectPath)) return false;
             } else {
-                base[k] = it.value();
+                base[k] = std::move(it.value());
             }
         }
-        base["__file"] = file;
+        base[kFileKey] = file;
         return true;
     }
 
-    // Creates an object tree from expanded JSON (no lifecycle yet).
-    SceneObject* build(const Json& j, SceneObject* parent, const std::string& fileIn) {
-        std::string file = j.contains("__file") ? j["__file"].get<std::string>() : fileIn;
-        if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty()) {
+    bool mergeComponents(Json& base, Json&& over, const std::string& file,
+                         const std::string& objectPath) {
+        if (!over.is_array())
+            return fail(file, objectPath, "components", "expected a list of components");
+        Json& comps = base["components"];
+        if (!comps.is_array()) comps = Json::array();
+        std::vector<bool> used(comps.size(), false); // only the template's own take merges
+        for (Json& c : over) {
+            if (!isComponent(c))
+                return fail(file, objectPath, "components", "every component needs a \"type\"");
+            size_t i = 0;
+            while (i < used.size() && (used[i] || typeOf(comps[i]) != typeOf(c)))
+                ++i;
+            if (i == used.size()) {
+                comps.push_back(std::move(c));
+                continue;
+            }
+            for (auto f = c.begin(); f != c.end(); ++f)
+                comps[i][f.key()] = std::move(f.value());
+            used[i] = true;
+        }
+        return true;
+    }
+
+    bool mergeChildren(Json& base, Json&& over, const std::string& file,
+                       const std::string& objectPath) {
+        if (!over.is_array())
+            return fail(file, objectPath, "children", "expected a list of objects");
+        Json& kids = base["children"];
+        if (!kids.is_array()) kids = Json::array();
+        for (Json& c : over) {
+            if (!c.is_object())
+                return fail(file, objectPath, "children", "expected a list of objects");
+            std::string n = textOr(c, "name", "");
+            Json* existing = nullptr;
+            if (!n.empty() && !c.contains("template"))
+                for (Json& k : kids)
+                    if (textOr(k, "name", "") == n) {
+                        existing = &k;
+                        break;
+                    }
+            if (existing) {
+                if (!merge(*existing, std::move(c), file, objectPath + "/" + n)) return false;
+            } else {
+                c[kFileKey] = file;
+                kids.push_back(std::move(c));
+            }
+        }
+        return true;
+    }
+
+    // ---- Building: objects and components from an expanded tree (no lifecycle yet)
+
+    SceneObject* build(const Json& j, SceneObject* parent, const std::string& inheritedFile) {
+        const std::string file = fileOf(j, inheritedFile);
+        SceneObject* o = createNamed(j, parent, file);
+        if (!o) return nullptr;
+        const std::string path = o->path();
+        if (!applyObjectSettings(*o, j, file, path)) return nullptr;
+        if (j.contains("components"))
+            for (const Json& c : j["components"])
+                if (!addComponent(*o, c, file, path)) return nullptr;
+        if (j.contains("children"))
+            for (const Json& c : j["children"])
+                if (!build(c, o, file)) return nullptr;
+        return o;
+    }
+
+    SceneObject* createNamed(const Json& j, SceneObject* parent, const std::string& file) {
+        std::string name = textOr(j, "name", "");
+        if (name.empty()) {
             fail(file, parent ? parent->path() + "/?" : "?", "name", "every object needs a name");
             return nullptr;
         }
-        std::string name = j["name"].get<std::string>();
         if (name.find('/') != std::string::npos) {
-            fail(file, name, "name", "names may not contain '/'");
+            fail(file, parent ? parent->path() + "/" + name : name, "name",
+                 "names may not contain '/'");
             return nullptr;
         }
         SceneObject& o = world_.createObject(name, parent);
         created_.push_back(&o);
-        std::string path = o.path();
-        auto bad = [&](const std::string& field, const std::string& msg) {
-            fail(file, path, field, msg);
-            return nullptr;
+        return &o;
+    }
+
+    // name, tag, layer, active, position, rotation, scale
+    bool applyObjectSettings(SceneObject& o, const Json& j, const std::string& file,
+                             const std::string& path) {
+        auto bad = [&](const char* field, const std::string& msg) {
+            return fail(file, path, field, msg);
         };
         if (j.contains("tag")) {
             if (!j["tag"].is_string()) return bad("tag", "expected a string");
             o.setTag(j["tag"].get<std::string>());
         }
         if (j.contains("layer")) {
-            if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 ||
-                j["layer"].get<int>() > 31)
+            int layer = -1;
+            if (!loadInt(j["layer"], layer).empty() || layer < 0 || layer > 31)
                 return bad("layer", "expected a physics layer 0..31");
-            o.setLayer(j["layer"].get<int>());
+            o.setLayer(layer);
         }
         if (j.contains("active")) {
             if (!j["active"].is_boolean()) return bad("active", "expected true or false");
             o.setActive(j["active"].get<bool>());
         }
+        Vec3 p, s{1, 1, 1};
+        float degrees = 0;
         if (j.contains("position")) {
-            Vec3 p;
             if (auto e = Codec<Vec3>::load(j["position"], p, *this); !e.empty())
                 return bad("position", e);
             o.setLocalPosition(p);
         }
         if (j.contains("rotation")) {
             if (!j["rotation"].is_number()) return bad("rotation", "expected degrees about z");
-            o.setLocalRotation(j["rotation"].get<float>());
+            if (auto e = loadFloat(j["rotation"], degrees); !e.empty()) return bad("rotation", e);
+            o.setLocalRotation(degrees);
         }
         if (j.contains("scale")) {
-            Vec3 s{1, 1, 1};
             if (auto e = Codec<Vec3>::load(j["scale"], s, *this); !e.empty())
                 return bad("scale", e);
             if (j["scale"].size() == 2) s.z = 1;
             o.setLocalScale(s);
         }
-        if (j.contains("components")) {
-            if (!j["components"].is_array())
-                return bad("components", "expected a list of components");
-            for (const Json& c : j["components"]) {
-                if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-                    return bad("components", "every component needs a \"type\"");
-                std::string type = c["type"].get<std::string>();
-                const TypeInfo* info = world_.types().find(type);
-                if (!info || !info->create)
-                    return bad(type, "unknown behaviour or component \"" + type + "\"");
-                Component& comp = info->create(o);
-                void* self = info->self(comp);
-                for (auto f = c.begin(); f != c.end(); ++f) {
-                    if (f.key() == "type") continue;
-                    if (f.key() == "enabled") {
-                        if (!f.value().is_boolean())
-                            return bad(type + ".enabled", "expected true or false");
-                        comp.setEnabled(f.value().get<bool>());
-                        continue;
-                    }
-                    const FieldInfo* fi = info->field(f.key());
-                    if (!fi) return bad(type + "." + f.key(), "unknown field of " + type);
-                    current_ = &o;
-                    currentFile_ = file;
-                    currentField_ = type + "." + f.key();
-                    if (auto e = fi->load(self, f.value(), *this); !e.empty())
-                        return bad(type + "." + f.key(), e);
-                }
-                if (auto* s = dynamic_cast<Sortable*>(&comp);
-                    s && world_.sortingLayers().rankOf(s->sortingLayerName()) < 0)
-                    return bad(type + ".sortingLayerName",
-                               "unknown sorting layer \"" + s->sortingLayerName() + "\"");
-            }
-        }
-        if (j.contains("children"))
-            for (const Json& c : j["children"])
-                if (!build(c, &o, file)) return nullptr;
-        return &o;
+        return true;
     }
+
+    bool addComponent(SceneObject& o, const Json& c, const std::string& file,
+                      const std::string& path) {
+        std::string type = typeOf(c);
+        const TypeInfo* info = world_.types().find(type);
+        if (!info || !info->create)
+            return fail(file, path, type, "unknown behaviour or component \"" + type + "\"");
+        Component& comp = info->create(o);
+        void* self = info->self(comp);
+        for (auto f = c.begin(); f != c.end(); ++f) {
+            const std::string field = type + "." + f.key();
+            if (f.key() == "type") continue;
+            if (f.key() == "enabled") {
+                if (!f.value().is_boolean())
+                    return fail(file, path, field, "expected true or false");
+                comp.setEnabled(f.value().get<bool>());
+                continue;
+            }
+            const FieldInfo* fi = info->field(f.key());
+            if (!fi) return fail(file, path, field, "unknown field of " + type);
+            current_ = &o;
+            currentFile_ = file;
+            currentField_ = field;
+            if (auto e = fi->load(self, f.value(), *this); !e.empty())
+                return fail(file, path, field, e);
+        }
+        if (auto* s = dynamic_cast<Sortable*>(&comp);
+            s && world_.sortingLayers().rankOf(s->sortingLayerName()) < 0)
+            return fail(file, path, type + ".sortingLayerName",
+                        "unknown sorting layer \"" + s->sortingLayerName() + "\"");
+        return true;
+    }
+
+    // ---- Resolving references once every object of the load exists
 
     void deferReference(const std::string& path,
                         std::function<std::string(SceneObject&)> assign) override {
@@ -504,14 +682,12 @@ class ContentBuilder : public FieldLoader {
             world_.discard(*r);
     }
 
-    const std::vector<SceneObject*>& created() const { return created_; }
-
-  private:
     bool fail(const std::string& file, const std::string& objectPath, const std::string& field,
               const std::string& msg) {
         if (!error) error = ContentError{file, objectPath, field, msg};
         return false;
     }
+
     struct Deferred {
         SceneObject* from;
         std::string path;
@@ -540,18 +716,7 @@ std::optional<ContentError> ContentPack::build(World& world, int index) {
     for (auto k = j.begin(); k != j.end(); ++k)
         if (k.key() != "objects") return ContentError{file, "", k.key(), "unknown scene setting"};
     ContentBuilder b(*this, world);
-    for (const Json& o : j["objects"]) {
-        Json expanded;
-        std::string name = o.is_object() ? o.value("name", "?") : "?";
-        if (!b.expand(o, file, name, expanded) || !b.build(expanded, nullptr, file)) {
-            b.discardAll();
-            return b.error;
-        }
-    }
-    if (!b.resolveAll()) {
-        b.discardAll();
-        return b.error;
-    }
+    if (!b.buildScene(j["objects"], file)) return b.error;
     return std::nullopt;
 }
 
@@ -562,41 +727,98 @@ std::optional<std::string> ContentPack::buildScene(World& world, int index) {
 
 SceneObject* ContentPack::instantiateTemplate(World& world, const std::string& name) {
     ContentBuilder b(*this, world);
-    const Json* t = b.templateJson(name, "(instantiate)", name);
-    SceneObject* root = t ? b.build(*t, nullptr, (*t)["__file"].get<std::string>()) : nullptr;
-    if (!root || !b.resolveAll()) {
-        b.discardAll();
-        world.log().write("Cannot create a copy of template \"" + name +
-                          "\": " + (b.error ? b.error->text() : "unknown"));
-        return nullptr;
+    if (SceneObject* root = b.buildTemplate(name)) return root;
+    world.log().write("Cannot create a copy of template \"" + name +
+                      "\": " + (b.error ? b.error->text() : "unknown"));
+    return nullptr;
+}
+
+// ---- Assets named by content ------------------------------------------------------------
+
+namespace {
+
+// The fields that name an asset, by component type.
+struct AssetField {
+    const char* type;
+    const char* field;
+    AssetUse::Kind kind;
+};
+constexpr AssetField kAssetFields[] = {{"SpriteRenderer", "sprite", AssetUse::Kind::Sprite},
+                                       {"Image", "sprite", AssetUse::Kind::Sprite},
+                                       {"AudioSource", "clip", AssetUse::Kind::Sound}};
+
+// An animator's sprite keys: clips[i].curves[j].keys[k].sprite.
+void collectAnimationSprites(const Json& animator, const AssetUse& where,
+                             std::vector<AssetUse>& out) {
+    auto list = [](const Json& j, const char* key) -> const Json& {
+        static const Json none = Json::array();
+        return j.is_object() && j.contains(key) && j[key].is_array() ? j[key] : none;
+    };
+    const Json& clips = list(animator, "clips");
+    for (size_t i = 0; i < clips.size(); ++i) {
+        const Json& curves = list(clips[i], "curves");
+        for (size_t c = 0; c < curves.size(); ++c) {
+            const Json& keys = list(curves[c], "keys");
+            for (size_t k = 0; k < keys.size(); ++k) {
+                std::string sprite = textOr(keys[k], "sprite", "");
+                if (sprite.empty()) continue;
+                AssetUse u = where;
+                u.name = sprite;
+                u.field = "Animator.clips[" + std::to_string(i) + "].curves[" + std::to_string(c) +
+                          "].keys[" + std::to_string(k) + "].sprite";
+                out.push_back(std::move(u));
+            }
+        }
     }
-    return root;
+}
+
+// The assets an object tree of one file names (its depth is bounded by the file's).
+void collectAssets(const Json& object, const std::string& file, const std::string& path,
+                   std::vector<AssetUse>& out) {
+    if (!object.is_object()) return;
+    const Json none = Json::array();
+    const Json& comps = object.contains("components") ? object["components"] : none;
+    for (const Json& c : comps.is_array() ? comps : none) {
+        std::string type = typeOf(c);
+        for (const AssetField& a : kAssetFields) {
+            std::string name = type == a.type ? textOr(c, a.field, "") : "";
+            if (!name.empty()) out.push_back({a.kind, name, file, path, type + "." + a.field});
+        }
+        if (type == "Animator")
+            collectAnimationSprites(c, {AssetUse::Kind::Sprite, "", file, path, ""}, out);
+    }
+    const Json& kids = object.contains("children") ? object["children"] : none;
+    for (const Json& k : kids.is_array() ? kids : none)
+        collectAssets(k, file, path + "/" + nameOf(k), out);
+}
+
+} // namespace
+
+std::vector<AssetUse> ContentPack::assetUses(std::optional<ContentError>& error) const {
+    std::vector<AssetUse> uses;
+    auto collectFile = [&](const std::string& file, bool scene) {
+        Json j;
+        if ((error = readJson(contentDir_, file, j))) return false;
+        if (!scene)
+            collectAssets(j, file, nameOf(j), uses);
+        else if (j.is_object() && j.contains("objects") && j["objects"].is_array())
+            for (const Json& o : j["objects"])
+                collectAssets(o, file, nameOf(o), uses);
+        return true;
+    };
+    for (auto& [i, s] : scenes_)
+        if (!collectFile(dir_ + "/" + s.file, true)) return {};
+    std::vector<std::string> templates = templateNames(error);
+    if (error) return {};
+    for (const std::string& t : templates)
+        if (!collectFile(dir_ + "/templates/" + t + ".json", false)) return {};
+    return uses;
 }
 
 std::vector<std::string> ContentPack::spriteNames(std::optional<ContentError>& error) const {
     std::set<std::string> names;
-    std::function<void(const Json&)> walk = [&](const Json& j) {
-        if (j.is_object()) {
-            if (j.contains("type") && j["type"].is_string() && j.contains("sprite") &&
-                j["sprite"].is_string() && !j["sprite"].get<std::string>().empty())
-                names.insert(j["sprite"].get<std::string>());
-            for (auto& [k, v] : j.items())
-                walk(v);
-        } else if (j.is_array()) {
-            for (const Json& v : j)
-                walk(v);
-        }
-    };
-    for (auto& [i, s] : scenes_) {
-        Json j;
-        if ((error = readJson(contentDir_, dir_ + "/" + s.file, j))) return {};
-        walk(j);
-    }
-    for (const std::string& t : templateNames()) {
-        Json j;
-        if ((error = readJson(contentDir_, dir_ + "/templates/" + t + ".json", j))) return {};
-        walk(j);
-    }
+    for (const AssetUse& u : assetUses(error))
+        if (u.kind == AssetUse::Kind::Sprite) names.insert(u.name);
     return {names.begin(), names.end()};
 }
 

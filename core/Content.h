@@ -1,9 +1,33 @@
 // Content packs: a themed house's build list, settings, scenes and templates, all JSON.
 // See docs/content.md for the format.
 //
-// Loading checks everything before anything reaches the world: bad JSON, an unknown
-// behaviour or field, a wrong type, a reference that does not resolve. The first problem
-// stops the load with one message naming the file, the object path and the field.
+// Problem: turn files that a person wrote into objects in a world or, when anything in
+// them is wrong, into one message naming the file, the object path and the field, with
+// the world left as it was. Content is input like any other: any shape, any size, any
+// number, any file name; nothing in it may crash the loader.
+//
+// Assumptions:
+// - A file nests at most kMaxJsonDepth JSON levels, and an object tree with its templates
+//   expanded is at most kMaxObjectDepth objects deep; deeper content is an error, so every
+//   recursive step below is bounded. Templates build on templates at most
+//   kMaxTemplateDepth deep, which also catches a template that uses itself.
+// - Every number fits the field it sets: a whole number an int, any number a float.
+// - References name objects by path and are resolved after every object of the load
+//   exists, so the order of the objects in a file does not matter.
+//
+// Algorithm, for a scene (and for a copy of a template made during play):
+//   1. read: parse the file; check its nesting depth and that it uses no loader key;
+//   2. expand: replace each "template" by a copy of the expanded template with the
+//      instance's settings merged over it, in place, so a subtree is copied once (the
+//      template's copy) and never once per level it sits below;
+//   3. build: create the objects and components, set fields through reflection, and
+//      queue every reference;
+//   4. resolve: assign the queued references (which may queue more: binding arguments);
+//   5. on the first error, discard everything built so far and report that error.
+//
+// Data: the template cache (each template read and expanded once per pack, its nodes
+// marked with the file they came from under the loader's own key "__file"), and the
+// queue of deferred references (object, path, field, and the assignment to run).
 #pragma once
 
 #include "World.h"
@@ -16,15 +40,28 @@
 namespace paw {
 
 struct ContentError {
-    std::string file;       // relative to the content folder
+    std::string file;       // relative to the content folder (the folder itself if unusable)
     std::string objectPath; // "" when the problem is not inside an object
     std::string field;      // "Doll_Controller.dollID", "position"...
     std::string message;
     std::string text() const;
 };
 
+// A sprite or sound that content names, and where.
+struct AssetUse {
+    enum class Kind { Sprite, Sound };
+    Kind kind;
+    std::string name;                    // "cat_head", "squeak"
+    std::string file, objectPath, field; // as in ContentError
+};
+
 class ContentPack : public SceneSource {
   public:
+    static constexpr int kMaxJsonDepth = 256;    // JSON levels in one file
+    static constexpr int kMaxObjectDepth = 64;   // objects in objects, templates expanded
+    static constexpr int kMaxTemplateDepth = 16; // templates built on templates
+    static constexpr int kMaxSceneIndex = 999999;
+
     // Opens <contentDir>/houses/<house>/house.json; an empty house name takes the first
     // house listed in <contentDir>/houses.json.
     static std::optional<ContentError> open(const std::string& contentDir, const std::string& house,
@@ -50,15 +87,25 @@ class ContentPack : public SceneSource {
     const std::string& startScene() const { return startScene_; }
     const std::string& directory() const { return dir_; }
     const std::string& contentDirectory() const { return contentDir_; }
-    // Every template name the house's templates folder holds.
-    std::vector<std::string> templateNames() const;
-    // Every sprite name used by a scene or template (for checking that the art exists).
+    // Every template name the house's templates folder holds (none if there is no such
+    // folder); an error if the folder or an entry in it cannot be read.
+    std::vector<std::string> templateNames(std::optional<ContentError>& error) const;
+    // Every sprite and sound named by a scene or template, in file order.
+    std::vector<AssetUse> assetUses(std::optional<ContentError>& error) const;
+    // The distinct sprite names of assetUses (for checking that the art exists).
     std::vector<std::string> spriteNames(std::optional<ContentError>& error) const;
 
   private:
     struct SceneEntry {
         std::string name, file;
     };
+    // The steps of open(), one per setting of house.json.
+    std::optional<ContentError> readBuildList(const Json& house, const std::string& file);
+    std::optional<ContentError> readStartScene(const Json& house, const std::string& file);
+    std::optional<ContentError> readSortingLayers(const Json& house, const std::string& file);
+    std::optional<ContentError> readLayerMatrix(const Json& house, const std::string& file);
+    std::optional<ContentError> readPhysics(const Json& house, const std::string& file);
+
     std::string contentDir_, dir_, name_, startScene_;
     std::map<int, SceneEntry> scenes_;
     std::vector<std::string> sortingLayers_;

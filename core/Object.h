@@ -115,6 +115,7 @@ class SceneObject {
     bool activeInHierarchy_ = false; // false until the world activates the object
     bool lifecycleStarted_ = false;  // the world has run creation for this subtree
     bool destroyPending_ = false;
+    bool leaving_ = false; // in the removal pass under way: its memory goes when the pass ends
     bool keepAlive_ = false;
     Pose local_;
     SceneObject* parent_ = nullptr;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 namespace paw {
 
@@ -159,24 +161,51 @@ void PhysicsWorld::addCollider(Collider2D& c) {
     colliders_.push_back(&c);
 }
 
-void PhysicsWorld::removeBody(Rigidbody2D& b) {
-    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &b), bodies_.end());
-}
+void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
+                             const std::vector<Rigidbody2D*>& bodies, bool silent) {
+    std::vector<Rigidbody2D*> goneBodies(bodies);
+    std::sort(goneBodies.begin(), goneBodies.end(), std::less<>());
+    bodies_.erase(std::remove_if(bodies_.begin(), bodies_.end(),
+                                 [&](Rigidbody2D* b) {
+                                     return std::binary_search(goneBodies.begin(), goneBodies.end(),
+                                                               b, std::less<>());
+                                 }),
+                  bodies_.end());
 
-void PhysicsWorld::removeCollider(Collider2D& c, bool silent) {
-    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
-    std::vector<Pair> ended;
+    // Each leaving collider's place in the given order, found by address.
+    constexpr size_t kStays = SIZE_MAX;
+    std::vector<std::pair<const Collider2D*, size_t>> places;
+    places.reserve(colliders.size());
+    for (size_t i = 0; i < colliders.size(); ++i)
+        places.emplace_back(colliders[i], i);
+    std::sort(places.begin(), places.end(), std::less<>());
+    auto placeOf = [&](const Collider2D* c) {
+        auto it =
+            std::lower_bound(places.begin(), places.end(), std::pair{c, size_t{0}}, std::less<>());
+        return it != places.end() && it->first == c ? it->second : kStays;
+    };
+    colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(),
+                                    [&](Collider2D* c) { return placeOf(c) != kStays; }),
+                     colliders_.end());
+
+    // A contact ends with the first of its sides to leave; the other side is told, unless it
+    // leaves too.
+    std::vector<std::pair<size_t, Pair>> ended;
     contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(),
                                    [&](const Pair& p) {
-                                       if (p.ca != &c && p.cb != &c) return false;
-                                       ended.push_back(p);
+                                       size_t first = std::min(placeOf(p.ca), placeOf(p.cb));
+                                       if (first == kStays) return false;
+                                       ended.emplace_back(first, p);
                                        return true;
                                    }),
                     contacts_.end());
     if (silent) return;
-    for (const Pair& p : ended) {
-        Collider2D& other = p.ca == &c ? *p.cb : *p.ca;
-        if (!other.object().destroyed()) tell(other, c, ContactEvent::End);
+    std::stable_sort(ended.begin(), ended.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [first, p] : ended) {
+        Collider2D& gone = *colliders[first];
+        Collider2D& other = p.ca == &gone ? *p.cb : *p.ca;
+        if (!other.object().destroyed()) tell(other, gone, ContactEvent::End);
     }
 }
 
@@ -212,7 +241,16 @@ void PhysicsWorld::report(const Pair& p, ContactEvent e) {
 }
 
 void PhysicsWorld::step(float dt) {
-    // Integrate: gravity on dynamic bodies, velocity on dynamic and kinematic ones.
+    integrate(dt);
+    gatherProxies();
+    sortProxies();
+    findPairs();
+    diffContacts();
+    reportContacts();
+}
+
+// Gravity on dynamic bodies, then velocity on dynamic and kinematic ones.
+void PhysicsWorld::integrate(float dt) {
     for (Rigidbody2D* b : bodies_) {
         SceneObject& o = b->object();
         if (!b->simulated || !o.activeInHierarchy() || o.destroyed() ||
@@ -224,7 +262,10 @@ void PhysicsWorld::step(float dt) {
             o.setPosition({pos.x + b->velocity.x * dt, pos.y + b->velocity.y * dt, pos.z});
         }
     }
+}
 
+// One proxy per collider in play, with its world shape and bounds; the rest sit idle.
+void PhysicsWorld::gatherProxies() {
     proxies_.clear();
     idle_.clear();
     for (Collider2D* c : colliders_) {
@@ -249,9 +290,12 @@ void PhysicsWorld::step(float dt) {
                         p.hull.points[0].x == p.hull.points[3].x;
         proxies_.push_back(p);
     }
-    // The colliders are kept in last step's sweep order, so the proxies arrive nearly sorted
-    // and an insertion sort is close to linear. A big reshuffle (the first step after a
-    // scene load) gives up and sorts in full.
+}
+
+// The colliders are kept in last step's sweep order, so the proxies arrive nearly sorted and
+// an insertion sort is close to linear. A big reshuffle (the first step after a scene load)
+// gives up and sorts in full.
+void PhysicsWorld::sortProxies() {
     const size_t budget = 8 * proxies_.size() + 64;
     size_t moves = 0;
     for (size_t i = 1; i < proxies_.size() && moves <= budget; ++i) {
@@ -270,7 +314,10 @@ void PhysicsWorld::step(float dt) {
         colliders_[k++] = p.collider;
     for (Collider2D* c : idle_)
         colliders_[k++] = c;
+}
 
+// Sweep and prune on x: this step's overlapping pairs that can report, sorted by serials.
+void PhysicsWorld::findPairs() {
     scratch_.clear();
     for (size_t i = 0; i < proxies_.size(); ++i) {
         const Proxy& a = proxies_[i];
@@ -292,19 +339,21 @@ void PhysicsWorld::step(float dt) {
         }
     }
     std::sort(scratch_.begin(), scratch_.end());
+}
 
-    // Diff last step's contacts against this step's: ends, then begins, then stays.
+// Last step's contacts against this step's: ends, begins, and stays (a contact stays every
+// step it overlaps, its first included). This step's list becomes the contact list.
+void PhysicsWorld::diffContacts() {
     ends_.clear();
     begins_.clear();
     stays_.clear();
     size_t i = 0, j = 0;
     while (i < contacts_.size() || j < scratch_.size()) {
-        if (j == scratch_.size() || (i < contacts_.size() && contacts_[i] < scratch_[j]))
+        if (j == scratch_.size() || (i < contacts_.size() && contacts_[i] < scratch_[j])) {
             ends_.push_back(contacts_[i++]);
-        else if (i == contacts_.size() || scratch_[j] < contacts_[i]) {
+        } else if (i == contacts_.size() || scratch_[j] < contacts_[i]) {
             begins_.push_back(scratch_[j]);
-            stays_.push_back(
-                scratch_[j++]); // a contact stays every step it overlaps, its first included
+            stays_.push_back(scratch_[j++]);
         } else {
             stays_.push_back(scratch_[j]);
             ++i;
@@ -312,6 +361,9 @@ void PhysicsWorld::step(float dt) {
         }
     }
     contacts_.swap(scratch_);
+}
+
+void PhysicsWorld::reportContacts() {
     for (const Pair& p : ends_)
         report(p, ContactEvent::End);
     for (const Pair& p : begins_)
@@ -340,15 +392,18 @@ std::vector<Collider2D*> PhysicsWorld::pick(Vec2 point) const {
         if (l == 21) return 1;
         return 2;
     };
-    std::vector<std::pair<Collider2D*, SortKey>> keyed;
+    // Drawn in front first, by the draw list's own keys; colliders of objects in the same
+    // place (one object's, or those of parts that draw nothing under one group) in the
+    // order they were made.
+    std::vector<std::pair<Collider2D*, std::vector<SortKey>>> keyed;
     keyed.reserve(hits.size());
     for (Collider2D* c : hits)
-        keyed.emplace_back(c, sortKeyOf(c->object()));
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+        keyed.emplace_back(c, drawPathOf(c->object()));
+    std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
         int ga = group(a.first), gb = group(b.first);
         if (ga != gb) return ga < gb;
-        if (SortKey::inFront(a.second, b.second)) return true;
-        if (SortKey::inFront(b.second, a.second)) return false;
+        if (drawnInFront(a.second, b.second)) return true;
+        if (drawnInFront(b.second, a.second)) return false;
         return a.first->serial() < b.first->serial();
     });
     for (size_t k = 0; k < keyed.size(); ++k)

@@ -3,11 +3,12 @@
 //
 // Contacts: every physics step the layer collects the pairs of enabled colliders on active
 // objects that overlap, where at least one collider is a trigger, at least one side has a
-// rigid body (static-static pairs never report), the two belong to different bodies and
-// their layers interact (the layer matrix). Each pair list is kept sorted by collider
-// serial; diffing last step's list against this step's gives ends, then begins, then stays
-// (a contact stays every step it overlaps, the step it begins included),
-// in a stable order. A contact is reported to the behaviours on each collider's own object.
+// dynamic or kinematic body (a static body counts as none: static-static pairs never
+// report), the two belong to different bodies and their layers interact (the layer
+// matrix). Each pair list is kept sorted by collider serial; diffing last step's list
+// against this step's gives ends, then begins, then stays (a contact stays every step it
+// overlaps, the step it begins included), in a stable order. A contact is reported to the
+// behaviours on each collider's own object.
 //
 // Broad phase: sweep and prune on x over the colliders' world bounds, sorted each step
 // (nearly sorted from the last step, so the sort is close to linear).
@@ -119,17 +120,19 @@ class PhysicsWorld {
 
     void addBody(Rigidbody2D& b) { bodies_.push_back(&b); }
     void addCollider(Collider2D& c);
-    // Drops a collider. Silent removal (scene unload) forgets its contacts without end
-    // calls; otherwise the other side of each contact is told the contact ended.
-    void removeCollider(Collider2D& c, bool silent);
-    void removeBody(Rigidbody2D& b);
+    // Drops the colliders and bodies of objects that leave together, in one sweep of each
+    // list. Silent removal (scene unload) forgets their contacts without end calls;
+    // otherwise the other side of each contact is told it ended (unless it leaves too),
+    // collider by collider in the order given.
+    void removeAll(const std::vector<Collider2D*>& colliders,
+                   const std::vector<Rigidbody2D*>& bodies, bool silent);
 
     // One physics step: integrate bodies, then report trigger contacts.
     void step(float dt);
 
     // The colliders under a point, in pick order: objects on the routed layers (fixtures 8,
-    // dolls 12, props 17) front-most drawn first, then the pan background (21), then any
-    // other layer.
+    // dolls 12, props 17) front-most drawn first (by the draw list's own order, nested
+    // sorting groups included), then the pan background (21), then any other layer.
     std::vector<Collider2D*> pick(Vec2 point) const;
     // The colliders that overlap the point, in no particular order.
     void overlapPoint(Vec2 point, std::vector<Collider2D*>& out) const;
@@ -159,6 +162,13 @@ class PhysicsWorld {
         bool axisAligned; // an unturned box: its bounds are its shape
     };
     enum class ContactEvent { Begin, Stay, End };
+    // The steps of step(), in order.
+    void integrate(float dt);
+    void gatherProxies();
+    void sortProxies();
+    void findPairs();
+    void diffContacts();
+    void reportContacts();
     static void report(const Pair& p, ContactEvent e);
     static void tell(Collider2D& self, Collider2D& other, ContactEvent e);
 

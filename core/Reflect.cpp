@@ -3,7 +3,9 @@
 #include "Object.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace paw {
 
@@ -109,7 +111,7 @@ std::string parseArgument(ArgKind kind, const std::string& text, Value& out,
     case ArgKind::Float: {
         char* end = nullptr;
         float v = std::strtof(text.c_str(), &end);
-        if (text.empty() || end != text.c_str() + text.size())
+        if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v))
             return "expected a number, got \"" + text + "\"";
         out = v;
         return {};
@@ -129,6 +131,25 @@ std::string parseArgument(ArgKind kind, const std::string& text, Value& out,
 
 // ---- Codecs -----------------------------------------------------------------------------
 
+std::string loadInt(const Json& j, int& v) {
+    if (!j.is_number_integer()) return "expected a whole number";
+    constexpr auto lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= uint64_t(hi)
+                                       : j.get<int64_t>() >= lo && j.get<int64_t>() <= hi;
+    if (!fits) return "number out of range: " + j.dump() + " (whole numbers lie in -2^31..2^31-1)";
+    v = static_cast<int>(j.get<int64_t>());
+    return {};
+}
+
+std::string loadFloat(const Json& j, float& v) {
+    if (!j.is_number()) return "expected a number";
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
+        return "number out of range: " + j.dump() + " (numbers lie within +-3.4e38)";
+    v = static_cast<float>(d);
+    return {};
+}
+
 namespace {
 std::string readFloats(const Json& j, float* out, size_t minCount, size_t maxCount,
                        const char* what) {
@@ -136,7 +157,7 @@ std::string readFloats(const Json& j, float* out, size_t minCount, size_t maxCou
         return std::string("expected ") + what;
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) return std::string("expected ") + what;
-        out[i] = j[i].get<float>();
+        if (std::string e = loadFloat(j[i], out[i]); !e.empty()) return e;
     }
     return {};
 }
@@ -224,14 +245,20 @@ std::string Codec<Binding>::load(const Json& j, Binding& b, FieldLoader& l) {
         if (!arg.is_boolean()) return b.operation + " takes true or false";
         b.argument = arg.get<bool>();
         break;
-    case ArgKind::Int:
-        if (!arg.is_number_integer()) return b.operation + " takes a whole number";
-        b.argument = arg.get<int>();
+    case ArgKind::Int: {
+        int n = 0;
+        if (std::string e = loadInt(arg, n); !e.empty())
+            return b.operation + " takes a whole number: " + e;
+        b.argument = n;
         break;
-    case ArgKind::Float:
-        if (!arg.is_number()) return b.operation + " takes a number";
-        b.argument = arg.get<float>();
+    }
+    case ArgKind::Float: {
+        float f = 0;
+        if (std::string e = loadFloat(arg, f); !e.empty())
+            return b.operation + " takes a number: " + e;
+        b.argument = f;
         break;
+    }
     case ArgKind::String:
         if (!arg.is_string()) return b.operation + " takes a string";
         b.argument = arg.get<std::string>();

@@ -109,6 +109,12 @@ std::string parseArgument(ArgKind kind, const std::string& text, Value& out,
 
 // ---- Codecs -----------------------------------------------------------------------------
 
+// A JSON whole number that fits an int: "" or why not ("expected a whole number", or out
+// of range: 1e10 must not wrap round to a small number).
+std::string loadInt(const Json& j, int& v);
+// A JSON number that fits a float: "" or why not (1e300 would become infinity).
+std::string loadFloat(const Json& j, float& v);
+
 std::string objectPath(const SceneObject& o); // defined in Object.cpp
 template <class T> const SceneObject* objectOfComponent(const T* c) {
     if constexpr (std::is_same_v<T, SceneObject>)
@@ -129,20 +135,12 @@ template <> struct Codec<bool> {
 template <> struct Codec<int> {
     static std::string kind() { return "int"; }
     static Json save(const int& v) { return v; }
-    static std::string load(const Json& j, int& v, FieldLoader&) {
-        if (!j.is_number_integer()) return "expected a whole number";
-        v = j.get<int>();
-        return {};
-    }
+    static std::string load(const Json& j, int& v, FieldLoader&) { return loadInt(j, v); }
 };
 template <> struct Codec<float> {
     static std::string kind() { return "float"; }
     static Json save(const float& v) { return v; }
-    static std::string load(const Json& j, float& v, FieldLoader&) {
-        if (!j.is_number()) return "expected a number";
-        v = j.get<float>();
-        return {};
-    }
+    static std::string load(const Json& j, float& v, FieldLoader&) { return loadFloat(j, v); }
 };
 template <> struct Codec<std::string> {
     static std::string kind() { return "string"; }
@@ -186,16 +184,17 @@ struct Codec<E> {
                 return "unknown value \"" + j.get<std::string>() + "\"";
             }
             if (j.is_number_integer()) {
-                int n = j.get<int>();
-                if (n < 0 || n >= static_cast<int>(names.size()))
-                    return "value " + std::to_string(n) + " out of range";
+                int n = -1;
+                if (!loadInt(j, n).empty() || n < 0 || n >= static_cast<int>(names.size()))
+                    return "value " + j.dump() + " out of range";
                 v = static_cast<E>(n);
                 return {};
             }
             return "expected a value name or number";
         } else {
-            if (!j.is_number_integer()) return "expected a whole number";
-            v = static_cast<E>(j.get<int>());
+            int n = 0;
+            if (std::string e = loadInt(j, n); !e.empty()) return e;
+            v = static_cast<E>(n);
             return {};
         }
     }

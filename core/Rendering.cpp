@@ -41,13 +41,28 @@ const Sortable* drawSortableOf(const SceneObject& object) {
     return object.get<SpriteRenderer>();
 }
 
-SortKey sortKeyOf(const SceneObject& object) {
+SortKey sortKeyOf(const Sortable& s, float z) {
+    return {s.sortingLayerRank(), s.sortingOrder, z, s.object().id()};
+}
+
+std::vector<SortKey> drawPathOf(const SceneObject& object) {
+    std::vector<SortKey> path;
     for (const SceneObject* o = &object; o; o = o->parent())
         if (auto* g = o->get<SortingGroup>(); g && g->enabled())
-            return {g->sortingLayerRank(), g->sortingOrder, o->position().z};
+            path.push_back(sortKeyOf(*g, o->position().z));
+    std::reverse(path.begin(), path.end());
     if (auto* r = object.get<SpriteRenderer>())
-        return {r->sortingLayerRank(), r->sortingOrder, object.position().z};
-    return {object.world().sortingLayers().defaultRank(), 0, object.position().z};
+        path.push_back(sortKeyOf(*r, object.position().z));
+    else if (path.empty())
+        path.push_back(
+            {object.world().sortingLayers().defaultRank(), 0, object.position().z, object.id()});
+    return path;
+}
+
+bool drawnInFront(const std::vector<SortKey>& a, const std::vector<SortKey>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (!(a[i] == b[i])) return SortKey::drawnBefore(b[i], a[i]);
+    return a.size() > b.size();
 }
 
 namespace {
@@ -55,16 +70,13 @@ namespace {
 // A node of the draw tree: a sprite, or a sorting group with its members.
 struct DrawNode {
     SortKey key;
-    uint64_t serial;
     const SpriteRenderer* sprite = nullptr;
     Pose pose;
     std::vector<DrawNode> members;
 };
 
 bool drawnBefore(const DrawNode& a, const DrawNode& b) {
-    if (SortKey::inFront(b.key, a.key)) return true;
-    if (SortKey::inFront(a.key, b.key)) return false;
-    return a.serial < b.serial;
+    return SortKey::drawnBefore(a.key, b.key);
 }
 
 void collect(const SceneObject& o, std::vector<DrawNode>& into) {
@@ -73,16 +85,14 @@ void collect(const SceneObject& o, std::vector<DrawNode>& into) {
     auto* group = o.get<SortingGroup>();
     if (group && group->enabled()) {
         DrawNode g;
-        g.key = {group->sortingLayerRank(), group->sortingOrder, o.position().z};
-        g.serial = o.id();
+        g.key = sortKeyOf(*group, o.position().z);
         into.push_back(std::move(g));
         target = &into.back().members;
     }
     if (auto* r = o.get<SpriteRenderer>(); r && r->enabled()) {
         DrawNode n;
         n.pose = o.worldPose();
-        n.key = {r->sortingLayerRank(), r->sortingOrder, n.pose.position.z};
-        n.serial = o.id();
+        n.key = sortKeyOf(*r, n.pose.position.z);
         n.sprite = r;
         target->push_back(std::move(n));
     }

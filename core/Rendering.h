@@ -3,7 +3,7 @@
 // Order: sorting layers in the order the content lists them, then order in layer, then
 // depth (more negative z in front, drawn later). A sorting group draws its whole subtree
 // as one unit at the group's own layer, order and depth; inside the group the same rules
-// order its members.
+// order its members. The pick orders colliders by the same keys (drawPathOf).
 #pragma once
 
 #include "Object.h"
@@ -68,20 +68,35 @@ class Camera : public Component {
     Color backgroundColor{0.7f, 0.85f, 0.95f, 1};
 };
 
-// Where an object draws: its nearest sorting group, else its own sprite renderer, else
-// "Default" order 0; depth is the world z of whichever decides.
+// Where one node of the draw tree (a sorting group or a sprite) sits among its siblings:
+// its layer, order and depth, and its object's serial, by which equals keep creation order.
 struct SortKey {
     int layerRank = 0;
     int order = 0;
     float z = 0;
-    // True when a is drawn in front of b.
-    static bool inFront(const SortKey& a, const SortKey& b) {
-        if (a.layerRank != b.layerRank) return a.layerRank > b.layerRank;
-        if (a.order != b.order) return a.order > b.order;
-        return a.z < b.z;
+    uint64_t serial = 0;
+    // True when a is drawn before (behind) b among siblings.
+    static bool drawnBefore(const SortKey& a, const SortKey& b) {
+        if (a.layerRank != b.layerRank) return a.layerRank < b.layerRank;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.z != b.z) return a.z > b.z;
+        return a.serial < b.serial;
     }
+    bool operator==(const SortKey&) const = default;
 };
-SortKey sortKeyOf(const SceneObject& object);
+// The key of a sorting group or sprite renderer whose object's world depth is z. The draw
+// list and the pick both take their keys from here.
+SortKey sortKeyOf(const Sortable& s, float z);
+
+// Where an object draws, as the draw tree sees it: the keys of the enabled sorting groups
+// around it, outermost first, then its own sprite renderer's. An object with neither draws
+// as "Default" order 0 at its own depth.
+std::vector<SortKey> drawPathOf(const SceneObject& object);
+// True when the object with path a is drawn in front of the one with path b: the first
+// level where they differ decides. An object that draws nothing of its own inside a group
+// (a path that is the start of the other) counts as behind that group's members.
+bool drawnInFront(const std::vector<SortKey>& a, const std::vector<SortKey>& b);
+
 // The sorting layer name and order an object draws with (for the state dump), if any.
 const Sortable* drawSortableOf(const SceneObject& object);
 

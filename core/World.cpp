@@ -113,36 +113,46 @@ void World::activate(SceneObject& root) {
     }
 }
 
-// Creation and enable of one object's behaviours, interleaved per behaviour. A behaviour
-// that destroys its own object during creation leaves every behaviour of that object
-// without any further call.
+// Creation of one object: awake for each behaviour not yet created, then onEnable for each
+// enabled one. All are created before any is enabled, so an object destroyed during its own
+// creation has nothing enabled to undo.
 void World::runCreation(SceneObject& o) {
+    std::vector<Behaviour*> createdNow;
     for (size_t i = 0; i < o.components_.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(o.components_[i].get());
-        if (!b || b->noMoreCalls_) continue;
-        if (!b->awoken_) {
-            b->awoken_ = true;
-            b->awake();
-        }
-        if (o.destroyPending_) {
-            // The behaviour that destroyed its object, and every one not yet created, get no
-            // further call. Behaviours created before it on the same object are disabled
-            // and destroyed as usual, so nothing they subscribed to is left dangling.
-            b->noMoreCalls_ = true;
-            std::vector<SceneObject*> tree;
-            collectSubtree(o, tree);
-            for (SceneObject* t : tree)
-                for (auto& c : t->components_)
-                    if (auto* tb = dynamic_cast<Behaviour*>(c.get()); tb && !tb->awoken_)
-                        tb->noMoreCalls_ = true;
-            return;
-        }
-        if (!o.activeInHierarchy_) return;
-        if (b->enabled() && !b->enableCalled_) {
-            b->enableCalled_ = true;
-            b->onEnable();
-        }
+        Behaviour* b = o.components_[i]->asBehaviour();
+        if (!b || b->noMoreCalls_ || b->awoken_) continue;
+        b->awoken_ = true;
+        createdNow.push_back(b);
+        b->awake();
+        if (o.destroyPending_) return silenceDestroyedInCreation(o, createdNow);
+        if (!o.activeInHierarchy_) return; // the rest are created when it comes back
     }
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        Behaviour* b = o.components_[i]->asBehaviour();
+        if (!b || b->noMoreCalls_ || !b->awoken_ || !b->enabled() || b->enableCalled_) continue;
+        b->enableCalled_ = true;
+        b->onEnable();
+        if (o.destroyPending_ || !o.activeInHierarchy_) return;
+    }
+}
+
+// The behaviours created in this pass, and every behaviour of the subtree not yet created,
+// get no further call. Behaviours enabled in earlier passes (one added to a live object
+// destroyed it) are torn down as usual when the object goes.
+void World::silenceDestroyedInCreation(SceneObject& o, const std::vector<Behaviour*>& createdNow) {
+    for (Behaviour* b : createdNow)
+        silence(*b);
+    std::vector<SceneObject*> tree;
+    collectSubtree(o, tree);
+    for (SceneObject* t : tree)
+        for (auto& c : t->components_)
+            if (Behaviour* b = c->asBehaviour(); b && !b->awoken_) silence(*b);
+}
+
+// No further call reaches the behaviour, not even a scene-loaded listener it left behind.
+void World::silence(Behaviour& b) {
+    b.noMoreCalls_ = true;
+    offSceneLoaded(dynamic_cast<const void*>(&b));
 }
 
 void World::subtreeActivated(SceneObject& o) {
@@ -217,14 +227,11 @@ void World::destroy(SceneObject& object) {
         t->destroyPending_ = true;
         stopSequencesOf(*t, false);
     }
-    destroyQueue_.push_back(&object);
+    destroyQueue_.push_back(object.handleId());
 }
 
 void World::discard(SceneObject& root) {
-    removeObject(root, true);
-    order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr),
-                      behaviours_.end());
+    removeObjects({&root}, true);
 }
 
 void World::keepAlive(SceneObject& object) {
@@ -258,57 +265,100 @@ SceneObject* World::find(std::string_view path) const {
     return nullptr;
 }
 
-void World::removeObject(SceneObject& root, bool sceneUnload) {
-    std::vector<SceneObject*> tree;
-    collectSubtree(root, tree);
-    for (SceneObject* t : tree)
-        t->destroyPending_ = true;
-    for (SceneObject* t : tree) {
+// ---- Removal ------------------------------------------------------------------------------
+
+SceneObject* World::objectAt(ObjectId id) const {
+    return isAlive(id) ? slots_[id.slot].object.get() : nullptr;
+}
+
+void World::removeObjects(const std::vector<SceneObject*>& roots, bool sceneUnload) {
+    std::vector<SceneObject*> leaving;
+    for (SceneObject* r : roots)
+        markLeaving(*r, leaving);
+    if (leaving.empty()) return;
+    callLeavingHooks(leaving);
+    leaveSubsystems(leaving, sceneUnload);
+    detachFromParents(leaving);
+    freeSequenceFrames();
+    freeObjects(leaving);
+}
+
+// Marks a subtree as leaving (a part already in the pass is not taken twice), parents first.
+void World::markLeaving(SceneObject& o, std::vector<SceneObject*>& leaving) {
+    if (o.leaving_) return;
+    o.leaving_ = o.destroyPending_ = true;
+    leaving.push_back(&o);
+    for (SceneObject* c : o.children_)
+        markLeaving(*c, leaving);
+}
+
+// onDisable (if enabled) and onDestroy (if created) for every behaviour, object by object.
+void World::callLeavingHooks(const std::vector<SceneObject*>& leaving) {
+    for (SceneObject* t : leaving) {
         stopSequencesOf(*t, false);
         for (size_t i = 0; i < t->components_.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(t->components_[i].get());
+            Behaviour* b = t->components_[i]->asBehaviour();
             if (!b || b->noMoreCalls_) continue;
             if (b->enableCalled_) {
                 b->enableCalled_ = false;
                 b->onDisable();
             }
             if (b->awoken_) b->onDestroy();
-            b->noMoreCalls_ = true;
+            silence(*b);
         }
     }
-    for (SceneObject* t : tree) {
+}
+
+// Colliders leave the physics (the other side told, unless a scene unload drops them
+// silently), bodies too, and the camera cache forgets a leaving camera.
+void World::leaveSubsystems(const std::vector<SceneObject*>& leaving, bool sceneUnload) {
+    std::vector<Collider2D*> colliders;
+    std::vector<Rigidbody2D*> bodies;
+    for (SceneObject* t : leaving) {
         for (auto& c : t->components_) {
             if (auto* col = dynamic_cast<Collider2D*>(c.get()))
-                physics_.removeCollider(*col, sceneUnload);
-            else if (auto* body = dynamic_cast<Rigidbody2D*>(c.get()))
-                physics_.removeBody(*body);
+                colliders.push_back(col);
+            else if (Rigidbody2D* body = c->asRigidbody())
+                bodies.push_back(body);
             else if (dynamic_cast<Camera*>(c.get()))
                 cameraCache_ = nullptr;
         }
     }
-    if (root.parent_) {
-        auto& siblings = root.parent_->children_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), &root), siblings.end());
-        root.parent_ = nullptr;
+    physics_.removeAll(colliders, bodies, sceneUnload);
+}
+
+void World::detachFromParents(const std::vector<SceneObject*>& leaving) {
+    for (SceneObject* t : leaving) {
+        SceneObject* parent = t->parent_;
+        if (!parent || parent->leaving_) continue;
+        auto& siblings = parent->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), t), siblings.end());
+        t->parent_ = nullptr;
     }
-    // A stopped sequence's frame holds its behaviour (locals may touch it as they go):
-    // free the frames of this tree's sequences while their behaviours still exist.
-    for (size_t i = 0; i < sequences_.size(); ++i) {
-        RunningSequence& r = sequences_[i];
+}
+
+// A stopped sequence's frame holds its behaviour (locals may touch it as they go): free the
+// frames of the leaving objects' sequences while their behaviours still exist.
+void World::freeSequenceFrames() {
+    for (RunningSequence& r : sequences_) {
         if (!r.cancelled || !r.handle || r.running) continue;
-        if (std::any_of(tree.begin(), tree.end(),
-                        [&](SceneObject* t) { return t->id_ == r.ownerObject; }))
+        if (SceneObject* o = objectAt(r.ownerObject); o && o->leaving_)
             std::exchange(r.handle, {}).destroy();
     }
-    for (SceneObject* t : tree) {
-        for (auto& c : t->components_)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
-                behaviours_[std::find(behaviours_.begin(), behaviours_.end(), b) -
-                            behaviours_.begin()] = nullptr;
+}
+
+// The end of the pass: the world's lists let go of the objects, then their memory goes and
+// their slots move on to the next generation, so every handle to them reads empty.
+void World::freeObjects(const std::vector<SceneObject*>& leaving) {
+    order_.erase(std::remove_if(order_.begin(), order_.end(),
+                                [](const SceneObject* o) { return o->leaving_; }),
+                 order_.end());
+    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
+                                     [](const Behaviour* b) { return b->object().leaving_; }),
+                      behaviours_.end());
+    for (SceneObject* t : leaving)
         t->components_.clear();
-    }
-    for (SceneObject* t : tree) {
-        *std::find(order_.begin(), order_.end(), t) = nullptr;
+    for (SceneObject* t : leaving) {
         Slot& s = slots_[t->id_.slot];
         ++s.generation;
         freeSlots_.push_back(t->id_.slot);
@@ -317,28 +367,15 @@ void World::removeObject(SceneObject& root, bool sceneUnload) {
     }
 }
 
+// Destruction asked for during the frame (or before it). Leaving calls may ask for more;
+// each round is one pass. A request whose object has already gone (with a scene unload,
+// or with an ancestor) finds its handle empty.
 void World::flushDestroyed() {
-    bool removed = false;
     while (!destroyQueue_.empty()) {
-        std::vector<SceneObject*> queue;
-        queue.swap(destroyQueue_);
-        for (SceneObject* o : queue) {
-            // A subtree root may already have gone with an ancestor destroyed in the same batch.
-            bool gone = true;
-            for (SceneObject* x : order_)
-                if (x == o) {
-                    gone = false;
-                    break;
-                }
-            if (gone) continue;
-            removeObject(*o, false);
-            removed = true;
-        }
-    }
-    if (removed) {
-        order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
-        behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr),
-                          behaviours_.end());
+        std::vector<SceneObject*> batch;
+        for (ObjectId id : std::exchange(destroyQueue_, {}))
+            if (SceneObject* o = objectAt(id)) batch.push_back(o);
+        removeObjects(batch, false);
     }
 }
 
@@ -440,11 +477,7 @@ std::optional<std::string> World::loadSceneNow(int index) {
     for (size_t i = firstNew; i < order_.size(); ++i)
         if (order_[i] && !order_[i]->parent_) newRoots.push_back(order_[i]);
     // Unload: objects of the old scene leave silently (their contacts are dropped).
-    for (SceneObject* o : oldRoots)
-        removeObject(*o, true);
-    order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr),
-                      behaviours_.end());
+    removeObjects(oldRoots, true);
     activeScene_ = index;
     for (SceneObject* r : newRoots)
         if (!r->destroyPending_) activate(*r);
@@ -564,8 +597,10 @@ void World::stopSequencesOf(const SceneObject& object, bool subtree) {
 }
 
 void World::stopSequencesOf(const Behaviour& owner) {
+    // An entry of a removed behaviour may hold the same address as a new one: it is already
+    // stopped, and its object's handle is empty.
     for (auto& r : sequences_)
-        if (r.owner == &owner) r.cancelled = true;
+        if (r.owner == &owner && isAlive(r.ownerObject)) r.cancelled = true;
 }
 
 void World::resumeSequences() {

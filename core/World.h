@@ -8,6 +8,19 @@
 // Scene loads: everything that is not kept alive is destroyed (its contacts dropped
 // silently), then every object of the new scene is created (creation and enable for each,
 // in file order), then the scene-loaded notification is raised, then first frames run.
+//
+// Creation of one object: awake for each of its behaviours, then onEnable for each enabled
+// one. An object destroyed during that awake pass (the duplicate of a keep-alive singleton)
+// was never enabled, and none of its behaviours, nor anything below it, gets a further call.
+//
+// Removal passes: the end of a frame, a scene unload, a discarded build and the world's end
+// each remove a batch of subtrees in one pass. The pass marks every object of the batch
+// first, then calls onDisable and onDestroy, then lets the subsystems go, then frees the
+// memory. From the mark on, find, roots and objects leave the batch out, so a leaving
+// behaviour that looks objects up sees only what stays, in whatever order the batch goes;
+// and a pointer it already holds to another leaving object stays valid until the pass ends.
+// Deferred requests (destruction) are kept by handle, so a request whose object went with
+// a scene unload can never reach a new object made in the same memory.
 #pragma once
 
 #include "Behaviour.h"
@@ -92,16 +105,20 @@ class World {
     // Removes a subtree that was built but never activated (a content load that failed
     // half-way); no behaviour is called.
     void discard(SceneObject& root);
-    // Destroys the object and its subtree at the end of the frame.
+    // Destroys the object and its subtree at the end of the frame (or, between frames, at the
+    // end of the next one, or with the old scene if a load removes it first).
     void destroy(SceneObject& object);
     // Keeps a top-level object (and its subtree) across scene loads.
     void keepAlive(SceneObject& object);
     bool isAlive(ObjectId id) const;
-    // Top-level objects in creation order.
+    // Top-level objects in creation order. Like objects() and find(), it leaves out objects
+    // being destroyed (asked for, or leaving in the removal pass under way); a pointer stays
+    // valid until the pass that removes its object has ended (passes run at the end of a
+    // frame, in a scene load and at the world's end).
     std::vector<SceneObject*> roots() const;
     // Every live object, in creation order.
     std::vector<SceneObject*> objects() const;
-    // Finds an object by its path from a top-level object ("House/Floor 1").
+    // Finds an object by its path from a top-level object ("House/Floor 1"); null if none.
     SceneObject* find(std::string_view path) const;
     size_t objectCount() const { return liveCount_; }
 
@@ -124,7 +141,9 @@ class World {
     std::optional<std::string> loadSceneNow(int index);
     int activeSceneIndex() const { return activeScene_; }
     std::string activeSceneName() const;
-    // The scene-loaded notification: listeners get the new scene's build index.
+    // The scene-loaded notification: listeners get the new scene's build index. A behaviour
+    // listens with itself as the key; its listeners go with it when it is removed, or when
+    // its object is destroyed during its own creation.
     void onSceneLoaded(const void* key, std::function<void(int)> fn) {
         sceneLoaded_.emplace_back(key, std::move(fn));
     }
@@ -159,6 +178,8 @@ class World {
     Vec3 worldToScreen(Vec3 world) const;
 
     // ---- Timed sequences (used by Behaviour)
+    // Runs the sequence at once up to its first wait and returns its id; on an object that
+    // is inactive or being destroyed it does not run at all, returns 0 and logs that once.
     SequenceId startSequence(Behaviour& owner, Sequence s);
     bool isSequenceRunning(SequenceId id) const;
     void stopSequencesOf(const SceneObject& object, bool subtree);
@@ -174,10 +195,18 @@ class World {
     std::vector<SequenceInfo> sequenceList() const;
 
     // Calls an operation by name on the named behaviour of an object (bindings, scripts).
+    // Returns "" when the call was made, else what stopped it (no such behaviour on the
+    // object, no such operation, an argument of the wrong kind).
     std::string call(SceneObject& target, const std::string& behaviour,
                      const std::string& operation, const Value& arg);
+    // Calls a binding's operation; a binding whose target has gone, or a failed call, is
+    // logged once and does nothing.
     void invoke(const Binding& b);
 
+  private:
+    // Hooks only scene objects and components call.
+    friend class SceneObject;
+    friend class Component;
     // Registers components with the subsystems (called by SceneObject::addComponent).
     void componentAdded(Component& c);
     // Lifecycle transitions of a subtree whose active-in-hierarchy changed.
@@ -185,7 +214,6 @@ class World {
     void subtreeDeactivated(SceneObject& o);
     void behaviourEnabledChanged(Behaviour& b);
 
-  private:
     struct Slot {
         std::unique_ptr<SceneObject> object;
         uint32_t generation = 0;
@@ -199,11 +227,21 @@ class World {
         bool running = false; // between resume() and its return
     };
     void runCreation(SceneObject& o);
+    void silenceDestroyedInCreation(SceneObject& o, const std::vector<Behaviour*>& createdNow);
+    void silence(Behaviour& b);
     void runPendingStarts();
     void resumeSequences();
     void endOfFrame();
     void flushDestroyed();
-    void removeObject(SceneObject& o, bool sceneUnload);
+    // One removal pass over a batch of subtrees, in its named steps.
+    void removeObjects(const std::vector<SceneObject*>& roots, bool sceneUnload);
+    void markLeaving(SceneObject& o, std::vector<SceneObject*>& leaving);
+    void callLeavingHooks(const std::vector<SceneObject*>& leaving);
+    void leaveSubsystems(const std::vector<SceneObject*>& leaving, bool sceneUnload);
+    void detachFromParents(const std::vector<SceneObject*>& leaving);
+    void freeSequenceFrames();
+    void freeObjects(const std::vector<SceneObject*>& leaving);
+    SceneObject* objectAt(ObjectId id) const;
     void collectSubtree(SceneObject& o, std::vector<SceneObject*>& out);
     void doLoad(int index);
     void destroySequence(RunningSequence& r);
@@ -212,7 +250,7 @@ class World {
     std::vector<uint32_t> freeSlots_;
     std::vector<SceneObject*> order_; // creation order (live and pending destruction)
     std::vector<Behaviour*> behaviours_;
-    std::vector<SceneObject*> destroyQueue_;
+    std::vector<ObjectId> destroyQueue_; // by handle: a request never outlives its object
     size_t liveCount_ = 0;
     uint64_t nextSerial_ = 1;
 

@@ -6,6 +6,7 @@
 #include "core/World.h"
 #include "dolls/Doll_Body.h"
 #include "dolls/Doll_Face.h"
+#include "dolls/Doll_Foot.h"
 #include "dolls/Doll_Head.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
 #include "ui/UI_CharacterDrawer_Tab.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace paw {
 
@@ -118,6 +120,7 @@ void Doll_Controller::awake() {
     ++FSM::dollCount;
     myAudioSource.reset(object().get<AudioSource>());
     myDollPersistence.reset(object().get<Doll_Persistence>());
+    madeAt_ = object().position();
 }
 
 void Doll_Controller::start() {
@@ -159,9 +162,61 @@ void Doll_Controller::playSound() {
     if (AudioSource* a = myAudioSource.get()) a->Play();
 }
 
+Doll_Foot* Doll_Controller::feet() const {
+    SceneObject* f = myFeet.get();
+    return f ? f->get<Doll_Foot>() : nullptr;
+}
+
+// A finger takes her out of any flight or push: from now on only the finger moves her.
+void Doll_Controller::stopTimedMoves() {
+    const bool flying = isSequenceRunning(flight_);
+    stopAllSequences();
+    ++moveGeneration_;
+    if (flying)
+        if (BoxCollider2D* c = CameraCollider.get()) c->setEnabled(true);
+}
+
+// ---- Falling out of the world ---------------------------------------------------------------
+
+// Every physics step while she falls on her own: once her feet are below every floor of the
+// scene no floor can stop her any more, so she is put back. The lowest floor is looked up
+// once a fall, not every step.
+void Doll_Controller::fixedUpdate() {
+    Rigidbody2D* body = myRigidbody2D.get();
+    Doll_Foot* foot = feet();
+    if (isSelected || isSequenceRunning(move_) || !body || !foot ||
+        body->bodyType != BodyType::Dynamic || !body->simulated) {
+        fallFloor_.reset();
+        return;
+    }
+    if (!fallFloor_) fallFloor_ = foot->lowestFloorBottom().value_or(-INFINITY);
+    if (foot->top() < *fallFloor_) {
+        fallFloor_.reset();
+        putBackAfterFall();
+    }
+}
+
+// Back at her last rest place; a doll that never stood anywhere goes into her drawer slot,
+// and a shop doll, which has none, back where she was made.
+void Doll_Controller::putBackAfterFall() {
+    makeKinematic();
+    const Doll_Persistence* keep = myDollPersistence.get();
+    const std::string& restLayer = keep ? keep->lastSortingLayer : dollSavedState.sortingLayerName;
+    if (!restLayer.empty()) {
+        object().setPosition(keep ? keep->lastPosition : dollSavedState.position);
+        setSortingLayer(restLayer);
+    } else if (!isShopDoll && myCharacterDrawerSlot) {
+        isInCD = true;
+        stowInDrawer(!myCDSlotActive);
+    } else {
+        object().setPosition(madeAt_);
+    }
+}
+
 // ---- Pick-up and release ----------------------------------------------------------------------
 
 void Doll_Controller::OnTouchBegan() {
+    stopTimedMoves();
     isOnStaircase = false;
     playSound();
     isSelected = true;
@@ -188,19 +243,24 @@ void Doll_Controller::OnTouchEnded() {
     }
     object().setLocalScale(OriginalScale);
     if (!collidingWithFloor) makeDynamic();
-    SetFloorLayer(FloorCollisionEnum);
+    const unsigned landingsBefore = landings_;
+    settleOnFloorUnderFeet();
+    const bool stands = landings_ != landingsBefore;
     CheckIfDollIsSeated(OnChair, ChairTransform.get());
     CheckIfDollIsSleeping(OnBed, BedTransform.get());
     if (overCharacterDrawer) {
+        // A doll without a slot (a shop doll, or one whose slot is gone) has no place in the
+        // drawer and is pushed out like one that may not go in.
         if (isPushingTrolley || unpurchasedPropInLeftPaw || unpurchasedPropInRightPaw ||
-            isShopDoll) {
-            startSequence(PushDollOutOfCD());
+            isShopDoll || !myCharacterDrawerSlot) {
+            // A push ends where she lands; one who already stands is not pushed at all.
+            if (!stands) startSequence(PushDollOutOfCD());
             if (unpurchasedPropInLeftPaw)
                 if (ParticleSystem* p = leftHandUnpurchased.get()) p->Play();
             if (unpurchasedPropInRightPaw)
                 if (ParticleSystem* p = rightHandUnpurchased.get()) p->Play();
         } else {
-            startSequence(ReturnDollToCD());
+            flight_ = startSequence(ReturnDollToCD());
         }
     }
     if (!isShopDoll) UpdateDollOccupancyCD();
@@ -209,7 +269,8 @@ void Doll_Controller::OnTouchEnded() {
 // ---- Settling on a floor ------------------------------------------------------------------------
 
 void Doll_Controller::SetFloorLayer(FloorCollidesWith CollisionMask) {
-    if (isSelected) return;
+    // Held, or in the drawer or flying to it: the floors her feet pass do not hold her.
+    if (isSelected || sortingLayer() == kDrawerLayer) return;
     if (CollisionMask == FloorCollidesWith::Prop) {
         makeDynamic(); // props stand on this floor, dolls fall through it
         return;
@@ -221,18 +282,16 @@ void Doll_Controller::SetFloorLayer(FloorCollidesWith CollisionMask) {
     }
     const float lift = isPushingTrolley ? 2.6f : 0.9f;
     const int level = FloorLayer;
+    bool stands = true;
     if (level >= 1 && level <= 7) {
-        if (!isPushingTrolley)
-            settle(sortingLayerForLevel(level), static_cast<float>(-level - 10), lift);
-        else
-            makeDynamic();
+        stands = !isPushingTrolley;
+        if (stands) settle(sortingLayerForLevel(level), static_cast<float>(-level - 10), lift);
     } else if (level >= 8 && level <= 36) {
-        if (!(isOverFloorMask && isPushingTrolley))
-            settle(sortingLayerForLevel(level), static_cast<float>(-level - 10), lift);
-        else
-            makeDynamic();
+        stands = !(isOverFloorMask && isPushingTrolley);
+        if (stands) settle(sortingLayerForLevel(level), static_cast<float>(-level - 10), lift);
     } else if (level >= 51 && level <= 56) {
-        if (!isOverFloorMask) {
+        stands = !isOverFloorMask;
+        if (stands) {
             const float staircaseBase[] = {-8, -9, -10};
             settle(sortingLayerForLevel(level), staircaseBase[(level - 51) % 3], lift);
             if (level >= 54) isOnStaircase = true;
@@ -241,12 +300,38 @@ void Doll_Controller::SetFloorLayer(FloorCollidesWith CollisionMask) {
         settle("HiddenDoll", -8, lift);
     } else {
         world().log().write("Doll_Controller Switch error !!");
+        stands = false;
+    }
+    // Where this floor does not hold her she falls on until her feet meet one that does;
+    // only a place she stands on is her rest place.
+    if (!stands) {
+        makeDynamic();
+        return;
     }
     recordRest(object().position().y, sortingLayer());
 }
 
+// At release she stands in the floor her feet entered last; where that one does not hold
+// her, in the one entered before it that her feet still overlap, and so on. Where none
+// does, she falls.
+void Doll_Controller::settleOnFloorUnderFeet() {
+    const unsigned landingsBefore = landings_;
+    SetFloorLayer(FloorCollisionEnum);
+    Doll_Foot* foot = feet();
+    if (!foot || landings_ != landingsBefore || !collidingWithFloor) return;
+    const std::vector<Doll_Foot::FloorContact> under = foot->floorsUnderFeet();
+    for (size_t i = under.size(); i-- > 1;) {
+        foot->standIn(under[i - 1]);
+        SetFloorLayer(under[i - 1].kind);
+        if (landings_ != landingsBefore) return;
+    }
+    if (!under.empty()) foot->standIn(under.back());
+}
+
 // Settles at the floor: stopped, in front of all other dolls, in the level's band.
 void Doll_Controller::settle(const std::string& layer, float depthBase, float lift) {
+    ++landings_;
+    ++moveGeneration_; // a timed move (a push out of the drawer) ends where she lands
     makeKinematic();
     AdjustDollOrderInLayer();
     setSortingLayer(layer);
@@ -381,17 +466,29 @@ void Doll_Controller::PushTrolley(bool trolleyBeingPushed) {
 
 Sequence Doll_Controller::MoveDoll(Vec3 source, Vec3 target, float overTime, bool scaleDoll,
                                    float targetScale) {
+    return MoveDollToward(source, {}, target, overTime, scaleDoll, targetScale);
+}
+
+// The timed move. With an anchor, target lies in the anchor's own space and is followed as
+// the anchor moves (a drawer slot carried along by a pan), so the move ends on it. A newer
+// move, or her landing on a floor, ends it where she is.
+Sequence Doll_Controller::MoveDollToward(Vec3 source, Ref<SceneObject> anchor, Vec3 target,
+                                         float overTime, bool scaleDoll, float targetScale) {
+    const unsigned generation = ++moveGeneration_;
     const float startTime = world().now();
     const Vec3 endScale{targetScale, targetScale, 0};
+    Vec3 aim = target;
     for (;;) {
+        if (generation != moveGeneration_) co_return;
+        if (SceneObject* a = anchor.get()) aim = a->worldPose().apply(target);
         float now = world().now();
         if (now < startTime + overTime) {
             float t = (now - startTime) / overTime;
-            object().setPosition(lerp(source, target, t));
+            object().setPosition(lerp(source, aim, t));
             if (scaleDoll) object().setLocalScale(lerp(Vec3{1, 1, 1}, endScale, t));
             co_await nextFrame();
         } else {
-            object().setPosition(target);
+            object().setPosition(aim);
             co_return;
         }
     }
@@ -399,30 +496,31 @@ Sequence Doll_Controller::MoveDoll(Vec3 source, Vec3 target, float overTime, boo
 
 Sequence Doll_Controller::ReturnDollToCD() {
     makeKinematic();
-    setSortingLayer("CharacterDrawer");
+    setSortingLayer(kDrawerLayer);
     SceneObject* slot = myCharacterDrawerSlot.get();
     if (!slot) co_return;
+    Ref<SceneObject> slotRef = myCharacterDrawerSlot;
     if (myCDSlotActive) {
         if (BoxCollider2D* c = CameraCollider.get()) c->setEnabled(false);
-        Vec3 s = slot->position();
         Vec3 p = object().position();
-        float overTime = std::fabs(s.x - p.x) / 20.0f;
-        startSequence(MoveDoll(p, {s.x, s.y - 1.4f, -35}, overTime, true, 0.8f));
+        float overTime = std::fabs(slot->position().x - p.x) / 20.0f;
+        move_ = startSequence(MoveDollToward(p, slotRef, kSlotPlace, overTime, true, 0.8f));
         co_await waitSeconds(overTime);
+        // The move's last frame puts her on the slot; take her in only after that.
+        if (isSequenceRunning(move_)) co_await waitFor(move_);
         if (BoxCollider2D* c = CameraCollider.get()) c->setEnabled(true);
         if ((slot = myCharacterDrawerSlot.get())) {
             object().setParent(slot);
-            object().setLocalPosition({0, -1.4f, -35});
+            object().setLocalPosition(kSlotPlace);
         }
     } else {
-        SceneObject* tab = myCharacterDrawerTab.get();
-        Vec3 t = tab ? tab->position() : slot->position();
+        Ref<SceneObject> tab = myCharacterDrawerTab ? myCharacterDrawerTab : slotRef;
         Vec3 p = object().position();
-        float overTime = std::fabs(t.x - p.x) / 20.0f;
-        SequenceId move = startSequence(MoveDoll(p, t, overTime, true, 0.8f));
+        float overTime = std::fabs(tab->position().x - p.x) / 20.0f;
+        move_ = startSequence(MoveDollToward(p, tab, {0, 0, 0}, overTime, true, 0.8f));
         co_await waitSeconds(overTime);
         // The move's last frame puts the doll on the tab; hide it only after that.
-        if (isSequenceRunning(move)) co_await waitFor(move);
+        if (isSequenceRunning(move_)) co_await waitFor(move_);
         if (UI_CharacterDrawer_Tab* tc = myCDTab_Component.get()) tc->AnimateTab();
         if ((slot = myCharacterDrawerSlot.get())) object().setParent(slot);
         object().setLocalScale({0.8f, 0.8f, 0});
@@ -436,7 +534,7 @@ Sequence Doll_Controller::ReturnDollToCD() {
 
 Sequence Doll_Controller::PushDollOutOfCD() {
     Vec3 p = object().position();
-    startSequence(MoveDoll(p, {p.x, isPushingTrolley ? -4.5f : -5.0f, 0}, 0.2f, false, 0));
+    move_ = startSequence(MoveDoll(p, {p.x, isPushingTrolley ? -4.5f : -5.0f, 0}, 0.2f, false, 0));
     co_await waitSeconds(0.2f);
 }
 
@@ -448,12 +546,17 @@ void Doll_Controller::DollHiddenInCD(bool hideDoll) {
 }
 
 void Doll_Controller::DollInCDOnSceneChange() {
+    SceneObject* tab = myCharacterDrawerTab.get();
+    stowInDrawer(!tab || tab->name() != "Tab (1)");
+}
+
+// Puts her in her slot at once: shown there, or parked below it out of sight.
+void Doll_Controller::stowInDrawer(bool hidden) {
     overCharacterDrawer = true;
     collidingWithFloor = false;
     makeKinematic();
-    setSortingLayer("CharacterDrawer");
-    SceneObject* tab = myCharacterDrawerTab.get();
-    DollHiddenInCD(!tab || tab->name() != "Tab (1)");
+    setSortingLayer(kDrawerLayer);
+    DollHiddenInCD(hidden);
     if (SceneObject* slot = myCharacterDrawerSlot.get()) object().setParent(slot);
     object().setLocalScale({0.8f, 0.8f, 0});
     if (UI_CharacterDrawer_Slot* sc = myCDSlot_Component.get())

@@ -5,6 +5,11 @@
 // while a held doll presses against a screen edge, recolours its fur, and switches
 // between the walking and trolley-pushing poses.
 //
+// Where she may end up: let go, she stands on the newest floor under her feet that holds
+// her, or falls until her feet meet one; in the drawer or flying to it no floor takes her;
+// a doll that falls below every floor of the scene is put back where she last stood (or,
+// never having stood anywhere, into her drawer slot), so no doll leaves the house.
+//
 // Depth: a settled doll sits at z = -(level + 10) minus the fractional part of
 // order / 100, so each floor has a band one unit deep and the doll in front of that band
 // has the most negative z.
@@ -15,6 +20,7 @@
 #include "fixtures/ENV_FloorCollider.h"
 #include "world/DollData.h"
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -31,6 +37,7 @@ class Doll_Body;
 class Doll_Head;
 class Doll_Face;
 class Doll_Persistence;
+class Doll_Foot;
 class UI_CharacterDrawer_Slot;
 class UI_CharacterDrawer_Tab;
 
@@ -117,6 +124,7 @@ class Doll_Controller : public Behaviour {
     void start() override;
     void onEnable() override;
     void onDisable() override;
+    void fixedUpdate() override;
     void onTriggerEnter(Collider2D& other) override;
     void onTriggerStay(Collider2D& other) override;
     void onTriggerExit(Collider2D& other) override;
@@ -145,8 +153,16 @@ class Doll_Controller : public Behaviour {
     // The sorting layer of a floor level: "Floor01".."Floor36", "Staircase01".."03",
     // "HiddenDoll"; "" for a level dolls do not settle on.
     static std::string sortingLayerForLevel(int level);
+    static constexpr const char* kDrawerLayer = "CharacterDrawer";
 
   private:
+    Sequence MoveDollToward(Vec3 source, Ref<SceneObject> anchor, Vec3 target, float overTime,
+                            bool scaleDoll, float targetScale);
+    void settleOnFloorUnderFeet();
+    void stowInDrawer(bool hidden);
+    void stopTimedMoves();
+    void putBackAfterFall();
+    Doll_Foot* feet() const;
     void makeKinematic();
     void makeDynamic();
     void setSortingLayer(const std::string& name);
@@ -154,6 +170,13 @@ class Doll_Controller : public Behaviour {
     void playSound();
     void settle(const std::string& layer, float depthBase, float lift);
     void recordRest(float y, const std::string& layer);
+
+    static constexpr Vec3 kSlotPlace{0, -1.4f, -35}; // a shown doll, in her slot's space
+    unsigned landings_ = 0;                          // times she has settled on a floor
+    unsigned moveGeneration_ = 0; // a timed move runs while this is the one it started with
+    SequenceId move_ = 0, flight_ = 0;
+    Vec3 madeAt_;                    // where she was when created
+    std::optional<float> fallFloor_; // during a fall: the lowest floor's bottom (-inf: none)
 };
 
 std::span<const char* const> enumNames(Doll_Controller::species*);

@@ -80,6 +80,7 @@ void Camera_Controller::onDestroy() {
 }
 
 void Camera_Controller::OnLevelFinishedLoading(int buildIndex) {
+    CloseDrawerForNewScene();
     struct Place {
         float left, right;
         Vec3 position;
@@ -168,14 +169,30 @@ void Camera_Controller::OpenCharacterDrawer() {
     _timeStartedLerping = world().now();
 }
 
+// The slide moves the view up or down only: a finger panning meanwhile keeps the x it
+// gives the camera, so what the player sees is where the physics sees the view too.
 void Camera_Controller::fixedUpdate() {
     if (!_isLerping) return;
     float t = (world().now() - _timeStartedLerping) / timeTakenDuringLerp;
-    object().setPosition(lerp(_startPosition, _endPosition, t));
+    Vec3 slid = lerp(_startPosition, _endPosition, t);
+    object().setPosition({object().position().x, slid.y, slid.z});
     characterDrawerEND = {_startPosition.x, 0, 0};
     if (SceneObject* drawer = CharacterDrawer.get())
         drawer->setPosition(lerp(CD_startPosition, characterDrawerEND, t));
     if (t >= 1) _isLerping = false;
+}
+
+// A new scene opens on the house: a drawer left open, or still sliding, is shut at once and
+// put back below the view at the camera's x, and the camera, the drawer and the touch
+// controller (the new scene's) all hold it closed.
+void Camera_Controller::CloseDrawerForNewScene() {
+    Vec3 p = object().position();
+    if (drawerIsOpen || _isLerping) object().setPosition({p.x, 0, -100});
+    _isLerping = false;
+    drawerIsOpen = false;
+    if (SceneObject* drawer = CharacterDrawer.get()) drawer->setPosition({p.x, 0, 0});
+    if (Input_Controller* input = UIManager.get()) input->drawerOpen = false;
+    MoveScreenCollidersUp(false);
 }
 
 void Camera_Controller::CloseCDInOneFrame() {

@@ -3,7 +3,7 @@
 // step at a time while a held doll or prop presses against a screen edge. One lives for
 // the whole run (keep-alive singleton); duplicates that arrive with a scene destroy
 // themselves. It also slides the view down to the character drawer below the house and
-// back up.
+// back up; every scene opens with the drawer closed.
 #pragma once
 
 #include "core/Behaviour.h"
@@ -57,6 +57,9 @@ class Camera_Controller : public Behaviour {
     void ResetCameraPosition();
     void CalculateEdgeBoundaries();
     void OnLevelFinishedLoading(int buildIndex);
+
+  private:
+    void CloseDrawerForNewScene();
 };
 
 } // namespace paw

@@ -68,14 +68,14 @@ void Input_Controller::update() {
                 pan(t);
             break;
         case TouchPhase::Ended:
-            if (held) release(*held, true);
             touchedObjects[f].reset();
+            if (held && !heldByAnotherFinger(*held)) release(*held, true);
             break;
         case TouchPhase::Canceled:
             // The system took the touch away: let go of what the finger holds, as a lift
             // would, so no doll is left hanging in the air; a fixture gets no tap.
-            if (held) release(*held, false);
             touchedObjects[f].reset();
+            if (held && !heldByAnotherFinger(*held)) release(*held, false);
             break;
         case TouchPhase::Began:
             // A touch over an on-screen control ends touch handling for this frame.
@@ -115,6 +115,15 @@ void Input_Controller::pan(const Touch& t) {
                          std::max(LeftEdgeBoundary, RightEdgeBoundary));
     newPositionalVector = {x, drawerOpen ? -5.2f : 0.0f, -100};
     cam->object().setPosition(newPositionalVector);
+}
+
+// A doll or prop carried by several fingers is let go only when the last of them lifts;
+// each finger on a fixture taps it.
+bool Input_Controller::heldByAnotherFinger(const SceneObject& held) const {
+    if (held.layer() != kDollLayer && held.layer() != kPropLayer) return false;
+    for (const Ref<SceneObject>& slot : touchedObjects)
+        if (slot.get() == &held) return true;
+    return false;
 }
 
 void Input_Controller::release(SceneObject& held, bool tap) {

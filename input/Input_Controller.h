@@ -8,7 +8,8 @@
 //    8 fixture  remember the object     nothing       OnTap
 //
 // It only decides where things go while a finger is down; what a picked or dropped doll
-// or prop does is its own behaviour's business.
+// or prop does is its own behaviour's business. Several fingers may hold one doll or prop;
+// it is let go when the last of them lifts.
 #pragma once
 
 #include "core/Behaviour.h"
@@ -49,6 +50,7 @@ class Input_Controller : public Behaviour {
   private:
     void drag(SceneObject& held, int finger, const Touch& t);
     void pan(const Touch& t);
+    bool heldByAnotherFinger(const SceneObject& held) const;
     void release(SceneObject& held, bool tap);
     void begin(int finger, const Touch& t);
 };

@@ -1,8 +1,9 @@
 // The doll on its floors: where a released doll settles (draw band, depth, height) for
-// each floor level and kind, what makes it fall instead, the front draw order among
-// dolls, the trolley pose, the flights into and out of the character drawer, and edge
-// scrolling while held. Floor triggers and floor masks are checked through the doll that
-// reads them.
+// each floor level and kind, what makes it fall instead and where it falls to, the front
+// draw order among dolls, the trolley pose, the flights into and out of the character
+// drawer, what puts a doll back when it falls below every floor, and edge scrolling while
+// held. Floor triggers (overlapping ones too) and floor masks are checked through the doll
+// that reads them.
 #include "core/Media.h"
 #include "core/World.h"
 #include "dolls/Doll_Body.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace paw;
@@ -204,21 +206,21 @@ TEST(DollLanding, ReleasedOnAFloorSettlesIntoItsLevelsBand) {
         const char* layer; // the band it settles into; null when it does not settle
         float depthBase;
         bool falls;    // the body turns dynamic
-        bool recorded; // the rest place is written to the doll's records
+        bool recorded; // the rest place is written to the doll's records (only where she stands)
         bool onStaircase;
         bool switchError;
     };
     const Case cases[] = {
         {"level 1", 1, Kind::Both, false, false, false, "Floor01", -11, false, true, false, false},
         {"level 7", 7, Kind::Both, false, false, false, "Floor07", -17, false, true, false, false},
-        {"trolley on levels 1..7 falls", 3, Kind::Both, true, false, false, nullptr, 0, true, true,
+        {"trolley on levels 1..7 falls", 3, Kind::Both, true, false, false, nullptr, 0, true, false,
          false, false},
         {"level 8", 8, Kind::Both, false, false, false, "Floor08", -18, false, true, false, false},
         {"level 9 with a trolley", 9, Kind::Both, true, false, false, "Floor09", -19, false, true,
          false, false},
         {"level 9 in a floor mask", 9, Kind::Both, false, true, false, "Floor09", -19, false, true,
          false, false},
-        {"trolley in a floor mask falls", 9, Kind::Both, true, true, false, nullptr, 0, true, true,
+        {"trolley in a floor mask falls", 9, Kind::Both, true, true, false, nullptr, 0, true, false,
          false, false},
         {"level 36", 36, Kind::Both, false, false, false, "Floor36", -46, false, true, false,
          false},
@@ -236,15 +238,19 @@ TEST(DollLanding, ReleasedOnAFloorSettlesIntoItsLevelsBand) {
          true, false},
         {"staircase step 56", 56, Kind::Both, false, false, false, "Staircase03", -10, false, true,
          true, false},
-        {"staircase in a floor mask holds nothing", 55, Kind::Both, false, true, false, nullptr, 0,
-         false, true, false, false},
+        {"staircase in a floor mask holds nothing: falls", 55, Kind::Both, false, true, false,
+         nullptr, 0, true, false, false, false},
         {"hidden doll", -2, Kind::Both, false, false, false, "HiddenDoll", -8, false, true, false,
          false},
-        {"level 0", 0, Kind::Both, false, false, false, nullptr, 0, false, true, false, true},
-        {"level -1", -1, Kind::Both, false, false, false, nullptr, 0, false, true, false, true},
-        {"level 37", 37, Kind::Both, false, false, false, nullptr, 0, false, true, false, true},
-        {"level 50", 50, Kind::Both, false, false, false, nullptr, 0, false, true, false, true},
-        {"level 57", 57, Kind::Both, false, false, false, nullptr, 0, false, true, false, true},
+        {"level 0 falls", 0, Kind::Both, false, false, false, nullptr, 0, true, false, false, true},
+        {"level -1 falls", -1, Kind::Both, false, false, false, nullptr, 0, true, false, false,
+         true},
+        {"level 37 falls", 37, Kind::Both, false, false, false, nullptr, 0, true, false, false,
+         true},
+        {"level 50 falls", 50, Kind::Both, false, false, false, nullptr, 0, true, false, false,
+         true},
+        {"level 57 falls", 57, Kind::Both, false, false, false, nullptr, 0, true, false, false,
+         true},
         {"floor for props only", 2, Kind::Prop, false, false, false, nullptr, 0, true, false, false,
          false},
         {"inside a doll mask", 2, Kind::Both, false, false, true, nullptr, 0, true, false, false,
@@ -327,6 +333,52 @@ TEST(DollLanding, FallingDollStopsOnlyOnFloorsThatHoldDolls) {
         EXPECT_EQ(d.layer(), c.heldUp ? "Floor03" : "Floor01");
         EXPECT_EQ(d.body->bodyType, BodyType::Kinematic);
         EXPECT_FALSE(d->overMask);
+    }
+}
+
+TEST(DollLanding, LetGoWhereHerFloorDoesNotHoldHerSheFallsToOneThatDoes) {
+    struct Case {
+        const char* name;
+        int level; // the floor her feet are in when she is let go
+        bool inFloorMask = false;
+        bool overGround = false; // that floor lies on the ground floor, entered after it
+        bool switchError = false;
+        float standsAt = -4.1f; // 0.9 above the ground floor
+    };
+    const Case cases[] = {
+        {.name = "staircase step in a floor mask", .level = 55, .inFloorMask = true},
+        {.name = "staircase in a floor mask", .level = 51, .inFloorMask = true},
+        {.name = "level 0", .level = 0, .switchError = true},
+        {.name = "level 40", .level = 40, .switchError = true},
+        {.name = "level 0 lying on the ground floor: stands on the ground floor at once",
+         .level = 0,
+         .overGround = true,
+         .switchError = true,
+         .standsAt = 2.8f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DollHouse house;
+        const float groundY = c.overGround ? 1.9f : -5.0f;
+        SceneObject& ground = house.floor(1, {0, groundY}, Kind::Both, 10, 20);
+        house.floor(c.level, {0, 2.0f});
+        if (c.inFloorMask) house.floorMask({0, 3}, {6, 8});
+        Doll d = house.doll({10, 10});
+        if (c.overGround) house.holdAt(d, {8, 3.0f}); // the ground floor alone first
+        house.holdAt(d, {1, 3.0f});
+        ASSERT_EQ(d->FloorLayer, c.level);
+        d->OnTouchEnded();
+        house.frames(90);
+        const Vec3 p = d.position();
+        EXPECT_NEAR(p.x, 1, 1e-4);
+        EXPECT_NEAR(p.y, c.standsAt, 1e-4);
+        EXPECT_EQ(d.layer(), "Floor01");
+        EXPECT_EQ(d.body->bodyType, BodyType::Kinematic);
+        EXPECT_EQ(d->floorVector, ground.position());
+        EXPECT_FALSE(d->isOnStaircase);
+        EXPECT_EQ(d.keeper->lastPosition, p) << "her rest place is where she stands";
+        EXPECT_EQ(d.keeper->lastSortingLayer, "Floor01");
+        EXPECT_EQ(house.world.log().contains("Doll_Controller Switch error !!"), c.switchError);
     }
 }
 
@@ -426,8 +478,10 @@ TEST(DollTrolley, PoseMovesTheFeetAndSwapsMasksAndPaws) {
 namespace {
 
 // The drawer below the house: its trigger area, tab 1 (shown) and tab 2 (not shown), each
-// with a wiggle effect, and the doll's slot.
+// with a wiggle effect, and the doll's slot, all under one root that a case may move (as a
+// pan moves the drawer with the camera).
 struct Drawer {
+    SceneObject* root;
     SceneObject* panel;
     SceneObject* tab1;
     SceneObject* tab2;
@@ -455,6 +509,14 @@ struct Drawer {
         SceneObject& camera = w.createObject("Camera collider");
         cameraCollider = &camera.add<BoxCollider2D>();
         w.activate(camera);
+        root = &w.createObject("CharacterDrawer");
+        w.activate(*root);
+        for (SceneObject* part : {panel, tab1, tab2, slot})
+            part->setParent(root);
+    }
+    void move(float dx, float dy = 0) {
+        Vec3 p = root->position();
+        root->setPosition({p.x + dx, p.y + dy, p.z});
     }
 
     // Links a doll (before it is created) to its slot and to one of the tabs.
@@ -480,18 +542,23 @@ TEST(DollDrawer, DollThatMayNotGoInIsPushedBackOut) {
         const char* name;
         bool leftUnpurchased, rightUnpurchased, trolley, shop;
         float pushedToY;
+        bool noSlot = false; // its slot is gone: it has no place in the drawer
     };
     const Case cases[] = {
         {"unpurchased item in the left paw", true, false, false, false, -5},
         {"unpurchased item in the right paw", false, true, false, false, -5},
         {"pushing a trolley", false, false, true, false, -4.5f},
         {"shop doll", false, false, false, true, -5},
+        {"a doll without a slot", false, false, false, false, -5, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DollHouse house;
         Drawer drawer(house);
-        Doll d = house.doll({3, 20}, drawer.owns(true, [&](Doll& d) { d->isShopDoll = c.shop; }));
+        Doll d = house.doll({3, 20}, drawer.owns(true, [&](Doll& d) {
+            d->isShopDoll = c.shop;
+            if (c.noSlot) d->myCharacterDrawerSlot.reset();
+        }));
         d->unpurchasedPropInLeftPaw = c.leftUnpurchased;
         d->unpurchasedPropInRightPaw = c.rightUnpurchased;
         if (c.trolley) d->PushTrolley(true);
@@ -510,7 +577,7 @@ TEST(DollDrawer, DollThatMayNotGoInIsPushedBackOut) {
         EXPECT_EQ(d.position(), Vec3(3, c.pushedToY, 0));
         EXPECT_EQ(d.root->parent(), nullptr);
         // A shop doll has no slot: only a drawer doll's slot is marked empty on release.
-        EXPECT_EQ(drawer.slotFlags->isOccupiedOnTab01, c.shop);
+        EXPECT_EQ(drawer.slotFlags->isOccupiedOnTab01, c.shop || c.noSlot);
     }
 }
 
@@ -567,6 +634,144 @@ TEST(DollDrawer, DollWhoseSlotIsOnAnotherTabFliesToTheTabAndHides) {
     EXPECT_NEAR(d.position().y, -9.1f - 13, 1e-4);
 }
 
+TEST(DollDrawer, FlightEndsInHerSlotWhileTheDrawerMoves) {
+    struct Case {
+        const char* name;
+        bool onShownTab;
+        Vec3 local; // where she ends, in her slot
+    };
+    const Case cases[] = {
+        {"slot on the shown tab", true, {0, -1.4f, -35}},
+        {"slot on another tab: parked below it", false, {0, -13, -35}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DollHouse house;
+        Drawer drawer(house);
+        Doll d = house.doll({3, 20}, drawer.owns(c.onShownTab));
+        house.holdAt(d, {3, -10});
+        d->OnTouchEnded();
+        for (int i = 0; i < 40; ++i) { // a pan of 6 units while she flies
+            drawer.move(0.15f);
+            house.frames(1);
+        }
+        house.frames(30);
+        EXPECT_EQ(d.root->parent(), drawer.slot);
+        const Vec3 local = d.root->localPosition();
+        EXPECT_NEAR(local.x, c.local.x, 1e-4);
+        EXPECT_NEAR(local.y, c.local.y, 1e-4);
+        EXPECT_NEAR(local.z, c.local.z, 1e-4);
+        EXPECT_EQ(d.layer(), "CharacterDrawer");
+        EXPECT_EQ(d.root->localScale(), Vec3(0.8f, 0.8f, 0));
+    }
+}
+
+TEST(DollDrawer, PushOutStopsWhereSheLands) {
+    struct Case {
+        const char* name;
+        bool unpurchased, trolley;
+        int level;
+        const char* layer;
+        float standsAt;     // the ground floor (y -5.6) plus 0.9, or 2.6 with a trolley
+        float heldAt = -10; // where she is let go over the drawer
+    };
+    const Case cases[] = {
+        {"unpurchased item in a paw", true, false, 1, "Floor01", -4.7f},
+        {"pushing a trolley", false, true, 9, "Floor09", -3.0f},
+        {"feet already in the floor when let go: no push", true, false, 1, "Floor01", -4.7f, -6.9f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DollHouse house;
+        Drawer drawer(house);
+        // A deep ground floor just above the drawer, as in the shipped house.
+        SceneObject& ground = house.floor(c.level, {3, -5.6f}, Kind::Both, 10, 20);
+        ground.get<BoxCollider2D>()->size = {20, 2.5f};
+        ground.get<BoxCollider2D>()->offset = {0, -1.15f};
+        Doll d = house.doll({3, 20}, drawer.owns(true));
+        d->unpurchasedPropInLeftPaw = c.unpurchased;
+        if (c.trolley) d->PushTrolley(true);
+        house.holdAt(d, {3, c.heldAt});
+        ASSERT_TRUE(d->overCharacterDrawer);
+        d->OnTouchEnded();
+        house.frames(30);
+        EXPECT_EQ(d.layer(), c.layer);
+        EXPECT_NEAR(d.position().y, c.standsAt, 1e-4) << "the push stopped when she landed";
+        EXPECT_LE(d.position().z, static_cast<float>(-c.level - 10)) << "in her floor's band";
+        EXPECT_GT(d.position().z, static_cast<float>(-c.level - 11));
+        EXPECT_EQ(d.body->bodyType, BodyType::Kinematic);
+        EXPECT_EQ(d.root->parent(), nullptr);
+    }
+}
+
+TEST(DollDrawer, InTheDrawerOrFlyingToItSheStaysInTheDrawerBand) {
+    enum class Floor { OnTheFlightPath, UnderTheDrawerLater };
+    struct Case {
+        const char* name;
+        Floor floor;
+    };
+    const Case cases[] = {
+        {"a floor trigger on her way to the slot", Floor::OnTheFlightPath},
+        {"the drawer carries her in her slot over a floor", Floor::UnderTheDrawerLater},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DollHouse house;
+        Drawer drawer(house);
+        // Half way to the slot her feet pass y -11 at x -2; later the drawer carries her
+        // (in her slot at (-7, -10.5)) to x -20.
+        SceneObject& floor =
+            house.floor(2, c.floor == Floor::OnTheFlightPath ? Vec2{-2, -10.6f} : Vec2{-20, -10.6f},
+                        Kind::Both, 10, 1.5f);
+        floor.get<BoxCollider2D>()->size = {1.5f, 1.6f};
+        Doll d = house.doll({3, 20}, drawer.owns(true));
+        house.holdAt(d, {3, -10});
+        d->OnTouchEnded();
+        house.frames(15);
+        EXPECT_EQ(d.layer(), "CharacterDrawer") << "half way";
+        house.frames(25);
+        ASSERT_EQ(d.root->parent(), drawer.slot);
+        if (c.floor == Floor::UnderTheDrawerLater) {
+            drawer.move(-13);
+            house.frames(5);
+            ASSERT_TRUE(house.world.physics().touching(*d.feet, *floor.get<BoxCollider2D>()));
+        }
+        EXPECT_EQ(d.layer(), "CharacterDrawer");
+        EXPECT_EQ(d.root->parent(), drawer.slot);
+        const Vec3 local = d.root->localPosition();
+        EXPECT_NEAR(local.y, -1.4f, 1e-4);
+        EXPECT_NEAR(local.z, -35, 1e-4);
+        EXPECT_EQ(d.body->bodyType, BodyType::Kinematic);
+    }
+}
+
+TEST(DollDrawer, PickedUpOnHerWaySheGoesWhereTheFingerTakesHer) {
+    struct Case {
+        const char* name;
+        bool unpurchased; // pushed out of the drawer rather than flying into it
+    };
+    const Case cases[] = {{"flying to her slot", false}, {"pushed out of the drawer", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DollHouse house;
+        Drawer drawer(house);
+        Doll d = house.doll({3, 20}, drawer.owns(true));
+        d->unpurchasedPropInLeftPaw = c.unpurchased;
+        house.holdAt(d, {3, -10});
+        d->OnTouchEnded();
+        house.frames(4);
+        ASSERT_NE(d.position(), Vec3(3, -10, -3)) << "on her way";
+        house.holdAt(d, {5, 3});
+        house.frames(40);
+        EXPECT_EQ(d.position(), Vec3(5, 3, -3));
+        EXPECT_EQ(d.root->parent(), nullptr);
+        EXPECT_EQ(d.layer(), "Selected");
+        EXPECT_NEAR(d.root->localScale().x, 1.3f, 1e-4);
+        EXPECT_TRUE(drawer.cameraCollider->enabled());
+        EXPECT_FALSE(drawer.slotFlags->isOccupiedOnTab01);
+    }
+}
+
 TEST(DollDrawer, SlotOccupancyIsKeptPerTab) {
     struct Case {
         bool occupied;
@@ -605,6 +810,76 @@ TEST(DollDrawer, ReleaseOutsideTheDrawerEmptiesTheDollsSlot) {
     EXPECT_FALSE(drawer.slotFlags->isOccupiedOnTab02) << "its own tab's flag";
     EXPECT_TRUE(drawer.slotFlags->isOccupiedOnTab01);
     EXPECT_EQ(d->currentLevel, house.world.activeSceneIndex());
+}
+
+// ---- Falling out of the world
+// ------------------------------------------------------------------------
+
+TEST(DollFall, BelowTheLowestFloorSheIsPutBack) {
+    enum class Ends { AtRestPlace, InSlot, ParkedBelowSlot, WhereCreated };
+    struct Case {
+        const char* name;
+        bool rested = false; // she stood on the floor before
+        bool onShownTab = true;
+        bool shop = false;
+        Ends ends;
+    };
+    const Case cases[] = {
+        {.name = "back at her last rest place", .rested = true, .ends = Ends::AtRestPlace},
+        {.name = "never rested: stowed in her slot", .ends = Ends::InSlot},
+        {.name = "never rested, slot on another tab: parked below it",
+         .onShownTab = false,
+         .ends = Ends::ParkedBelowSlot},
+        {.name = "a shop doll never rested: back where she was made",
+         .shop = true,
+         .ends = Ends::WhereCreated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DollHouse house;
+        Drawer drawer(house);
+        house.floor(2, {0, 0}); // the only floor: its trigger's bottom at y -0.5
+        Doll d = house.doll({30, 5}, drawer.owns(c.onShownTab, [&](Doll& d) {
+            d->isShopDoll = c.shop;
+            d.body->gravityScale = 1;
+            if (c.rested) d.body->bodyType = BodyType::Kinematic;
+        }));
+        if (c.rested) {
+            house.holdAt(d, {0, 1});
+            d->OnTouchEnded();
+            ASSERT_EQ(d.layer(), "Floor02");
+            house.holdAt(d, {30, 5});
+            d->OnTouchEnded();
+        }
+        house.frames(30); // 0.5 s: falling, not yet below every floor
+        ASSERT_LT(d.position().y, 4.0f);
+        ASSERT_EQ(d.body->bodyType, BodyType::Dynamic);
+        house.frames(60);
+        const Vec3 p = d.position();
+        EXPECT_EQ(d.body->bodyType, BodyType::Kinematic);
+        EXPECT_EQ(d.body->velocity, Vec2(0, 0));
+        switch (c.ends) {
+        case Ends::AtRestPlace:
+            EXPECT_NEAR(p.x, 0, 1e-4);
+            EXPECT_NEAR(p.y, 0.9f, 1e-4);
+            EXPECT_EQ(d.layer(), "Floor02");
+            break;
+        case Ends::InSlot:
+        case Ends::ParkedBelowSlot:
+            EXPECT_EQ(d.root->parent(), drawer.slot);
+            EXPECT_NEAR(d.root->localPosition().y, c.ends == Ends::InSlot ? -1.4f : -13.0f, 1e-4);
+            EXPECT_NEAR(d.root->localPosition().z, -35, 1e-4);
+            EXPECT_EQ(d.layer(), "CharacterDrawer");
+            EXPECT_TRUE(d->isInCD);
+            EXPECT_TRUE(drawer.slotFlags->isOccupiedOnTab(c.onShownTab ? 1 : 2));
+            break;
+        case Ends::WhereCreated:
+            EXPECT_EQ(p, Vec3(30, 5, 0));
+            break;
+        }
+        house.frames(60);
+        EXPECT_EQ(d.position(), p) << "and she stays there";
+    }
 }
 
 // ---- Edge scrolling
@@ -681,6 +956,46 @@ TEST(FloorTrigger, FeetRememberTheLastFloorTheyEntered) {
     EXPECT_EQ(d->floorVector, unmarked.position());
     d->OnTouchEnded();
     EXPECT_TRUE(house.world.log().contains("Doll_Controller Switch error !!"));
+}
+
+TEST(FloorTrigger, FeetKnowEveryFloorTheyAreIn) {
+    // A rug (level 2, top at y 0.4, x -4..0) lies across the end of a floor (level 1, top at
+    // y 0.1, x -2..6); both are deep, so the feet stay inside when she shrinks back on
+    // release. At y 0.95 her feet are in the rug alone at x -3, in both at x -1 and in the
+    // floor alone at x 3.
+    const Vec2 above{-1, 3}, rugOnly{-3, 0.95f}, both{-1, 0.95f}, floorOnly{3, 0.95f};
+    struct Case {
+        const char* name;
+        std::vector<Vec2> holds; // where she is held, in order, before she is let go
+        const char* layer;       // where she stands in the end
+        Vec2 standsAt;
+    };
+    const Case cases[] = {
+        {"left the rug, still on the floor", {floorOnly, both, floorOnly}, "Floor01", {3, 0.9f}},
+        {"left the floor, still on the rug", {rugOnly, both, rugOnly}, "Floor02", {-3, 1.2f}},
+        {"in both: the rug, entered last", {floorOnly, both}, "Floor02", {-1, 1.2f}},
+        {"in both: the floor, entered last", {rugOnly, both}, "Floor01", {-1, 0.9f}},
+        {"left both: falls onto the rug", {floorOnly, both, above}, "Floor02", {-1, 1.2f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DollHouse house;
+        for (auto [level, at, width] :
+             {std::tuple{1, Vec2{2, 0}, 8.0f}, {2, Vec2{-2, 0.3f}, 4.0f}}) {
+            auto* box = house.floor(level, at, Kind::Both, 10, width).get<BoxCollider2D>();
+            box->size = {width, 2};
+            box->offset = {0, -0.9f};
+        }
+        Doll d = house.doll({20, 20});
+        for (Vec2 at : c.holds)
+            house.holdAt(d, at);
+        d->OnTouchEnded();
+        house.frames(60);
+        EXPECT_EQ(d.layer(), c.layer);
+        EXPECT_NEAR(d.position().x, c.standsAt.x, 1e-4);
+        EXPECT_NEAR(d.position().y, c.standsAt.y, 1e-4);
+        EXPECT_EQ(d.body->bodyType, BodyType::Kinematic);
+    }
 }
 
 TEST(FloorMask, EachContactEndClearsTheFlag) {

@@ -13,9 +13,11 @@
 #include "input/Tap_Controller.h"
 #include "props/Prop_Controller.h"
 #include "tools/Session.h"
+#include "ui/UI_CharacterDrawer_Slot.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,8 @@ struct TouchHouse {
     explicit TouchHouse(Vec2 resolution = {1280, 720}) {
         registerAllTypes();
         world.setResolution(resolution);
-        world.sortingLayers().setLayers({"Default", "Floor01", "Floor02", "Selected"});
+        world.sortingLayers().setLayers(
+            {"Default", "Floor01", "Floor02", "CharacterDrawer", "Selected"});
         camera = &world.createObject("Main Camera");
         camera->setTag("MainCamera");
         camera->setPosition({0, 0, -100});
@@ -61,7 +64,7 @@ struct TouchHouse {
 
     // A doll as the templates build one: root on layer 12 with body, collider, sorting group
     // and sound; feet that sense floors; a body that learns where it stands.
-    Doll_Controller& addDoll(Vec2 at) {
+    Doll_Controller& addDoll(Vec2 at, const std::function<void(Doll_Controller&)>& before = {}) {
         SceneObject& root = world.createObject("Doll");
         root.setLayer(Input_Controller::kDollLayer);
         root.setPosition({at.x, at.y, 0});
@@ -82,6 +85,7 @@ struct TouchHouse {
         sensor.size = {0.7f, 0.2f};
         feet.add<Doll_Foot>();
         doll.myFeet.reset(&feet);
+        if (before) before(doll);
         world.activate(root);
         return doll;
     }
@@ -358,16 +362,86 @@ TEST(TouchController, TwoFingersOnOneDollEachKeepTheirOwnGrip) {
     house.frame({f1, f0});
     EXPECT_NEAR(doll.object().position().x, 5, 1e-3);
     EXPECT_NEAR(doll.object().position().y, 1, 1e-3);
+}
 
-    // Each lift lets go once; the other finger still carries the doll.
-    house.frame({{0, Ended, f0.position}, {1, Stationary, f1.position}});
-    EXPECT_EQ(plays(doll), 3u);
-    EXPECT_FALSE(doll.isSelected);
-    EXPECT_NEAR(doll.object().position().x, -3, 1e-3);
-    house.frame({{1, Ended, f1.position}});
-    EXPECT_EQ(plays(doll), 4u);
-    EXPECT_EQ(house.held(0), nullptr);
-    EXPECT_EQ(house.held(1), nullptr);
+TEST(TouchController, ThingHeldByTwoFingersIsLetGoWhenTheLastLifts) {
+    enum class Held { DollOverFloor, DollOverDrawer, Prop };
+    struct Case {
+        const char* name;
+        Held held;
+        Vec2 follows; // where finger 1 at (2.2, 0.5) puts it
+    };
+    const Case cases[] = {
+        {"doll over a floor", Held::DollOverFloor, {2, 0.5f}},
+        {"doll over the drawer", Held::DollOverDrawer, {2, 0.5f}},
+        {"prop: rides one unit above the finger", Held::Prop, {2.2f, 1.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TouchHouse house;
+        house.addFloor(2, {0, -1.2f}); // under the feet of a doll held at y 0
+        SceneObject* slot = nullptr;
+        if (c.held == Held::DollOverDrawer) {
+            house.addBox("Drawer", 0, {0, -8}, {40, 20}, true).setTag("CharacterDrawer");
+            slot = &house.world.createObject("Slot");
+            slot->setPosition({-7, -9, 0});
+            slot->add<UI_CharacterDrawer_Slot>();
+            house.world.activate(*slot);
+        }
+        SceneObject* held = nullptr;
+        Doll_Controller* doll = nullptr;
+        if (c.held == Held::Prop) {
+            held = &house.addProp({0, 0}).object();
+        } else {
+            doll = &house.addDoll({0, 0}, [&](Doll_Controller& d) {
+                d.myCharacterDrawerSlot.reset(slot);
+                d.myCDSlotActive = true;
+                d.myRigidbody2D->bodyType = BodyType::Kinematic;
+            });
+            held = &doll->object();
+        }
+        house.frame({house.touch(0, Began, {0, 0}), house.touch(1, Began, {0.2f, 0})});
+        ASSERT_EQ(house.held(0), held);
+        ASSERT_EQ(house.held(1), held);
+
+        // Finger 0 lifts; finger 1 still carries it, and it follows finger 1.
+        house.frame({house.touch(0, Ended, {0, 0}), house.touch(1, Stationary, {0.2f, 0})});
+        EXPECT_EQ(house.held(0), nullptr);
+        house.frame({house.touch(1, Moved, {2.2f, 0.5f})});
+        EXPECT_NEAR(held->position().x, c.follows.x, 1e-3);
+        EXPECT_NEAR(held->position().y, c.follows.y, 1e-3);
+        if (doll) {
+            EXPECT_TRUE(doll->isSelected);
+            EXPECT_FALSE(doll->isInCD);
+            EXPECT_EQ(plays(*doll), 2u) << "no let-go sound yet";
+            EXPECT_EQ(doll->mySortingGroup->sortingLayerName(), "Selected");
+            EXPECT_NEAR(held->localScale().x, 1.3f, 1e-4);
+            EXPECT_EQ(held->parent(), nullptr);
+        } else {
+            EXPECT_TRUE(held->get<Prop_Controller>()->isSelected);
+        }
+
+        // The last finger lifts: now it is let go.
+        house.frame({house.touch(1, Ended, {2.2f, 0.5f})});
+        for (int i = 0; i < 60; ++i)
+            house.frame();
+        EXPECT_EQ(house.held(1), nullptr);
+        if (!doll) {
+            EXPECT_FALSE(held->get<Prop_Controller>()->isSelected);
+            continue;
+        }
+        EXPECT_FALSE(doll->isSelected);
+        EXPECT_EQ(plays(*doll), 3u);
+        EXPECT_NEAR(held->localScale().x, c.held == Held::DollOverDrawer ? 0.8f : 1.0f, 1e-4);
+        if (c.held == Held::DollOverDrawer) {
+            EXPECT_TRUE(doll->isInCD);
+            EXPECT_EQ(held->parent(), slot);
+            EXPECT_EQ(doll->mySortingGroup->sortingLayerName(), "CharacterDrawer");
+        } else {
+            EXPECT_EQ(doll->mySortingGroup->sortingLayerName(), "Floor02");
+            EXPECT_NEAR(held->position().y, -1.2f + 0.9f, 1e-3);
+        }
+    }
 }
 
 TEST(TouchController, TwoFingersCarryTwoDollsWhileAThirdPans) {

@@ -4,13 +4,16 @@
 #include "core/Content.h"
 #include "core/CoreTypes.h"
 #include "core/World.h"
+#include "tools/Runner.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,14 @@ class TempContent {
         fs::path p = fs::path(dir_) / relative;
         fs::create_directories(p.parent_path());
         std::ofstream(p) << text;
+    }
+    void folder(const std::string& relative) {
+        fs::remove(fs::path(dir_) / relative);
+        fs::create_directories(fs::path(dir_) / relative);
+    }
+    void link(const std::string& relative, const std::string& to) {
+        fs::create_directories((fs::path(dir_) / relative).parent_path());
+        fs::create_symlink(to, fs::path(dir_) / relative);
     }
     void house(const std::string& text) { write("houses/h/house.json", text); }
     void scene(const std::string& text) { write("houses/h/scenes/main.json", text); }
@@ -218,8 +229,28 @@ struct ErrorCase {
     std::string objectPath, field, message;
     bool raw = false;
     std::map<std::string, std::string> templates = {};
-    std::string file = ""; // the scene file when empty
+    std::string file = "";                      // the scene file when empty
+    std::vector<std::string> folders{};         // made folders (replacing the file of that name)
+    std::map<std::string, std::string> links{}; // symbolic links: path -> where it points
 };
+
+// n objects, each the only child of the one before: {"name": "A", "children": [...]}.
+std::string tower(int n, const std::string& top = R"({"name": "B"})") {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += R"({"name": "A", "children": [)";
+    s += top;
+    for (int i = 0; i < n; ++i)
+        s += "]}";
+    return s;
+}
+// The path of the n-th object of a tower: "A/A/.../A".
+std::string towerPath(int n) {
+    std::string s = "A";
+    for (int i = 1; i < n; ++i)
+        s += "/A";
+    return s;
+}
 
 } // namespace
 
@@ -290,6 +321,111 @@ TEST(ContentErrors, StopTheLoadNamingFileObjectAndFieldAndLeaveNothing) {
          false,
          {{"loop", R"({"name": "loop", "template": "loop"})"}},
          "houses/h/templates/loop.json"},
+        // Values of the wrong type where the loader itself reads them.
+        {.name = "a name that is a number",
+         .object = R"({"name": 5})",
+         .objectPath = "?",
+         .field = "name",
+         .message = "expected a name"},
+        {.name = "a child's name that is a list",
+         .object = R"({"name": "A", "children": [{"name": [1]}]})",
+         .objectPath = "A/?",
+         .field = "name",
+         .message = "expected a name"},
+        {.name = "the loader's own file key, set by content",
+         .object = R"({"name": "A", "__file": 5})",
+         .field = "__file",
+         .message = "loader's own key"},
+        {.name = "a template component that is not an object, merged by an instance",
+         .object = R"({"name": "A", "template": "t", "components": [{"type": "RtContentProbe"}]})",
+         .objectPath = "t",
+         .field = "components",
+         .message = "needs a \"type\"",
+         .templates = {{"t", R"({"name": "t", "components": [5]})"}},
+         .file = "houses/h/templates/t.json"},
+        {.name = "a template component whose type is a number, merged by an instance",
+         .object = R"({"name": "A", "template": "t", "components": [{"type": "RtContentProbe"}]})",
+         .objectPath = "t",
+         .field = "components",
+         .message = "needs a \"type\"",
+         .templates = {{"t", R"({"name": "t", "components": [{"type": 7}]})"}},
+         .file = "houses/h/templates/t.json"},
+        // Numbers beyond the range of their type.
+        {.name = "a number beyond any type",
+         .object = R"({"objects": [{"name": "A", "position": [1e400, 0]}]})",
+         .message = "number overflow",
+         .raw = true},
+        {.name = "a float field that would be infinite",
+         .object = R"({"name": "A", "components": [{"type": "RtContentProbe", "speed": 1e300}]})",
+         .objectPath = "A",
+         .field = "RtContentProbe.speed",
+         .message = "out of range"},
+        {.name = "a position that would be infinite",
+         .object = R"({"name": "A", "position": [0, -1e300]})",
+         .objectPath = "A",
+         .field = "position",
+         .message = "out of range"},
+        {.name = "a rotation that would be infinite",
+         .object = R"({"name": "A", "rotation": 1e39})",
+         .objectPath = "A",
+         .field = "rotation",
+         .message = "out of range"},
+        {.name = "a whole number beyond an int",
+         .object =
+             R"({"name": "A", "components": [{"type": "RtContentProbe", "count": 4294967297}]})",
+         .objectPath = "A",
+         .field = "RtContentProbe.count",
+         .message = "out of range"},
+        {.name = "a layer that would wrap round to 12",
+         .object = R"({"name": "A", "layer": 4294967308})",
+         .objectPath = "A",
+         .field = "layer",
+         .message = "0..31"},
+        {.name = "an enumeration number that would wrap round to 0",
+         .object =
+             R"({"name": "A", "components": [{"type": "Rigidbody2D", "bodyType": 4294967296}]})",
+         .objectPath = "A",
+         .field = "Rigidbody2D.bodyType",
+         .message = "out of range"},
+        // Files that are not files.
+        {.name = "a scene file that is a folder",
+         .object = "",
+         .message = "is a folder",
+         .raw = true,
+         .folders = {"houses/h/scenes/main.json"}},
+        {.name = "a template file that is a folder",
+         .object = R"({"name": "A", "template": "shelf"})",
+         .message = "is a folder",
+         .file = "houses/h/templates/shelf.json",
+         .folders = {"houses/h/templates/shelf.json"}},
+        {.name = "a template name too long for the file system",
+         .object = R"({"name": "A", "template": ")" + std::string(300, 'x') + R"("})",
+         .objectPath = "A",
+         .field = "template",
+         .message = "File name too long",
+         .folders = {"houses/h/templates"}},
+        {.name = "a template that is a link going round in a loop",
+         .object = R"({"name": "A", "template": "round"})",
+         .objectPath = "A",
+         .field = "template",
+         .message = "symbolic links",
+         .links = {{"houses/h/templates/round.json", "round.json"}}},
+        // Nesting: checked, never a stack overflow.
+        {.name = "100,000 nested levels",
+         .object = R"({"objects": [)" + tower(100000) + "]}",
+         .message = "nests deeper than 256 levels",
+         .raw = true},
+        {.name = "one object more than the nesting limit",
+         .object = tower(64),
+         .objectPath = towerPath(64),
+         .field = "children",
+         .message = "nest more than 64 deep"},
+        {.name = "a template that takes its instance beyond the nesting limit",
+         .object = tower(40, R"({"name": "T", "template": "t"})"),
+         .objectPath = towerPath(40) + "/T/" + towerPath(23),
+         .field = "children",
+         .message = "nest more than 64 deep",
+         .templates = {{"t", tower(30)}}},
     };
     registerTypes();
     for (const ErrorCase& c : cases) {
@@ -300,6 +436,10 @@ TEST(ContentErrors, StopTheLoadNamingFileObjectAndFieldAndLeaveNothing) {
                           : std::string(R"({"objects": [)") + kGoodObject + ", " + c.object + "]}");
         for (const auto& [name, text] : c.templates)
             content.templ(name, text);
+        for (const std::string& f : c.folders)
+            content.folder(f);
+        for (const auto& [path, to] : c.links)
+            content.link(path, to);
         ContentPack pack;
         ASSERT_EQ(ContentPack::open(content.dir(), "", pack), std::nullopt);
         World w;
@@ -349,6 +489,20 @@ TEST(ContentErrors, HouseSettingsAreCheckedWhenTheHouseOpens) {
         {"a scene file outside the house",
          R"({"scenes": [{"index": 1, "name": "A", "file": "../../elsewhere.json"}]})",
          "scenes[0].file", "inside the house folder"},
+        {"a scene index beyond an int, which would wrap round to 1",
+         R"({"scenes": [{"index": 4294967297, "name": "A", "file": "a.json"}]})", "scenes[0].index",
+         "outside 0..999999"},
+        {"a negative scene index, which means no scene",
+         R"({"scenes": [{"index": -1, "name": "A", "file": "a.json"}]})", "scenes[0].index",
+         "outside 0..999999"},
+        {"a scene index that no --scene can name",
+         R"({"scenes": [{"index": 1000000, "name": "A", "file": "a.json"}]})", "scenes[0].index",
+         "outside 0..999999"},
+        {"a layer pair that would wrap round into 0..31",
+         R"({"scenes": [], "layerMatrix": {"ignore": [[10, 4294967308]]}})",
+         "layerMatrix.ignore[0]", "0..31"},
+        {"a gravity that would be infinite", R"({"scenes": [], "physics": {"gravity": -1e300}})",
+         "physics.gravity", "out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,5 +514,227 @@ TEST(ContentErrors, HouseSettingsAreCheckedWhenTheHouseOpens) {
         EXPECT_EQ(error->file, house);
         EXPECT_EQ(error->field, c.field) << error->text();
         EXPECT_NE(error->message.find(c.message), std::string::npos) << error->text();
+    }
+}
+
+TEST(ContentErrors, AContentFolderThatIsMissingOrNotAFolderIsNamed) {
+    TempContent content;
+    const std::string missing = content.dir() + "/nowhere", file = content.dir() + "/houses.json";
+    const struct {
+        const char* name;
+        std::string dir, message;
+    } cases[] = {
+        {"missing", missing, "no content folder"},
+        {"a file", file, "not a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentPack pack;
+        auto opened = ContentPack::open(c.dir, "h", pack);
+        ASSERT_TRUE(opened.has_value());
+        EXPECT_EQ(opened->file, c.dir);
+        EXPECT_NE(opened->message.find(c.message), std::string::npos) << opened->text();
+        std::optional<ContentError> listed;
+        ContentPack::houseNames(c.dir, listed);
+        ASSERT_TRUE(listed.has_value());
+        EXPECT_EQ(listed->text(), opened->text());
+    }
+}
+
+TEST(ContentTemplates, ObjectsNestUpToTheLimitAndNoFurther) {
+    registerTypes();
+    for (int levels : {ContentPack::kMaxObjectDepth, ContentPack::kMaxObjectDepth + 1}) {
+        SCOPED_TRACE(levels);
+        TempContent content;
+        // A template at the foot of the tower counts its own levels too.
+        content.templ("top", R"({"name": "top", "children": [{"name": "B"}]})");
+        content.scene(R"({"objects": [)" +
+                      tower(levels - 2, R"({"name": "T", "template": "top"})") + "]}");
+        ContentPack pack;
+        ASSERT_EQ(ContentPack::open(content.dir(), "", pack), std::nullopt);
+        World w;
+        pack.applySettings(w);
+        w.setSceneSource(&pack);
+        auto error = pack.build(w, 1);
+        if (levels <= ContentPack::kMaxObjectDepth) {
+            EXPECT_EQ(error, std::nullopt) << error->text();
+            EXPECT_NE(w.find(towerPath(levels - 2) + "/T/B"), nullptr);
+        } else {
+            ASSERT_TRUE(error.has_value());
+            EXPECT_NE(error->message.find("nest more than"), std::string::npos) << error->text();
+        }
+    }
+}
+
+TEST(ContentTemplates, TheTemplateListReportsAFolderThatCannotBeRead) {
+    const struct {
+        const char* name;
+        std::function<void(TempContent&)> make;
+        std::vector<std::string> names;
+        std::string errorFile, message; // no error when empty
+    } cases[] = {
+        {"no templates folder: no templates", [](TempContent&) {}, {}},
+        {"templates in folders",
+         [](TempContent& c) {
+             c.templ("cat", "{}");
+             c.templ("props/cup", "{}");
+         },
+         {"cat", "props/cup"}},
+        {"a file where the folder should be",
+         [](TempContent& c) { c.write("houses/h/templates", "not a folder"); },
+         {},
+         "houses/h/templates",
+         "not a folder"},
+        {"a template that is a link going round in a loop",
+         [](TempContent& c) {
+             c.templ("cat", "{}");
+             c.link("houses/h/templates/round.json", "round.json");
+         },
+         {},
+         "houses/h/templates/round.json",
+         "symbolic links"},
+        {"a template that is a link to nothing",
+         [](TempContent& c) { c.link("houses/h/templates/gone.json", "nowhere.json"); },
+         {},
+         "houses/h/templates/gone.json",
+         "No such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempContent content;
+        c.make(content);
+        ContentPack pack;
+        ASSERT_EQ(ContentPack::open(content.dir(), "", pack), std::nullopt);
+        std::optional<ContentError> error;
+        EXPECT_EQ(pack.templateNames(error), c.names);
+        if (c.message.empty()) {
+            EXPECT_EQ(error, std::nullopt) << error->text();
+            continue;
+        }
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->file, c.errorFile);
+        EXPECT_NE(error->message.find(c.message), std::string::npos) << error->text();
+    }
+}
+
+TEST(ContentAssets, EverySpriteAndSoundIsListedWithWhereItIsNamed) {
+    TempContent content;
+    content.scene(R"({"objects": [
+        {"name": "Lamp", "components": [{"type": "SpriteRenderer", "sprite": "lamp"}],
+         "children": [{"name": "Glow", "components": [
+             {"type": "AudioSource", "clip": "click"},
+             {"type": "Animator", "clips": [{"name": "pulse", "curves": [
+                 {"property": "sprite", "keys": [{"time": 0, "sprite": "glow_on"},
+                                                 {"time": 1, "sprite": "glow_off"}]}]}]}]}]},
+        {"name": "Mimi", "template": "cat",
+         "components": [{"type": "SpriteRenderer", "sprite": "cat_hat"}]},
+        {"name": "Blank", "components": [{"type": "SpriteRenderer", "shape": "rect"}]}]})");
+    content.templ("cat", R"({"name": "cat", "children": [{"name": "Button",
+        "components": [{"type": "Image", "sprite": "button"}]}]})");
+    ContentPack pack;
+    ASSERT_EQ(ContentPack::open(content.dir(), "", pack), std::nullopt);
+    std::optional<ContentError> error;
+    std::vector<AssetUse> uses = pack.assetUses(error);
+    ASSERT_EQ(error, std::nullopt) << error->text();
+
+    using K = AssetUse::Kind;
+    const std::string scene = "houses/h/scenes/main.json", cat = "houses/h/templates/cat.json";
+    const AssetUse expected[] = {
+        {K::Sprite, "lamp", scene, "Lamp", "SpriteRenderer.sprite"},
+        {K::Sound, "click", scene, "Lamp/Glow", "AudioSource.clip"},
+        {K::Sprite, "glow_on", scene, "Lamp/Glow", "Animator.clips[0].curves[0].keys[0].sprite"},
+        {K::Sprite, "glow_off", scene, "Lamp/Glow", "Animator.clips[0].curves[0].keys[1].sprite"},
+        {K::Sprite, "cat_hat", scene, "Mimi", "SpriteRenderer.sprite"},
+        {K::Sprite, "button", cat, "cat/Button", "Image.sprite"},
+    };
+    ASSERT_EQ(uses.size(), std::size(expected));
+    for (size_t i = 0; i < uses.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(uses[i].kind, expected[i].kind);
+        EXPECT_EQ(uses[i].name, expected[i].name);
+        EXPECT_EQ(uses[i].file, expected[i].file);
+        EXPECT_EQ(uses[i].objectPath, expected[i].objectPath);
+        EXPECT_EQ(uses[i].field, expected[i].field);
+    }
+    EXPECT_EQ(pack.spriteNames(error),
+              (std::vector<std::string>{"button", "cat_hat", "glow_off", "glow_on", "lamp"}));
+}
+
+TEST(ContentCheck, TheValidatorFindsWhatNoLoadWouldAndNeverCallsItAllGood) {
+    const std::string good = R"({"objects": [{"name": "Lamp", "components": [
+        {"type": "SpriteRenderer", "sprite": "lamp"}, {"type": "AudioSource", "clip": "click"}]}]})";
+    const struct {
+        const char* name;
+        std::function<void(TempContent&)> make;
+        std::string says; // on the error stream; "" for content that is all good
+    } cases[] = {
+        {"good content", [](TempContent&) {}, ""},
+        {"a house list with no house",
+         [](TempContent& c) { c.write("houses.json", R"({"houses": []})"); },
+         "houses.json: field \"houses\": lists no house"},
+        {"a scene index beyond the build list's range",
+         [](TempContent& c) {
+             c.house(
+                 R"({"scenes": [{"index": 4294967297, "name": "Main", "file": "scenes/main.json"}]})");
+         },
+         "field \"scenes[0].index\": index 4294967297 is outside 0..999999"},
+        {"a sprite with no art",
+         [](TempContent& c) {
+             c.scene(
+                 R"({"objects": [{"name": "A", "components": [{"type": "SpriteRenderer", "sprite": "lamp_"}]}]})");
+         },
+         "main.json: object \"A\": field \"SpriteRenderer.sprite\": no art \"lamp_\" "
+         "(art/lamp_.svg)"},
+        {"an animation key's sprite with no art, in a template",
+         [](TempContent& c) {
+             c.templ("glow", R"({"name": "glow", "components": [{"type": "Animator", "clips": [
+                 {"name": "on", "curves": [{"property": "sprite", "keys": [{"sprite": "glow"}]}]}]}]})");
+         },
+         "templates/glow.json: object \"glow\": field "
+         "\"Animator.clips[0].curves[0].keys[0].sprite\": no art \"glow\""},
+        {"a sound that does not exist",
+         [](TempContent& c) {
+             c.scene(
+                 R"({"objects": [{"name": "A", "components": [{"type": "AudioSource", "clip": "clack"}]}]})");
+         },
+         "object \"A\": field \"AudioSource.clip\": no sound \"clack\""},
+        {"a templates folder that is a file",
+         [](TempContent& c) { c.write("houses/h/templates", ""); },
+         "houses/h/templates: is not a folder of templates"},
+        {"a template that cannot be read",
+         [](TempContent& c) { c.link("houses/h/templates/round.json", "round.json"); },
+         "houses/h/templates/round.json: cannot read the file"},
+        {"a template that is a folder",
+         [](TempContent& c) { c.folder("houses/h/templates/shelf.json"); },
+         "houses/h/templates/shelf.json: is a folder"},
+        {"a template name too long for the file system",
+         [](TempContent& c) {
+             c.folder("houses/h/templates");
+             c.scene(R"({"objects": [{"name": "A", "template": ")" + std::string(300, 'x') +
+                     R"("}]})");
+         },
+         "File name too long"},
+        {"no content folder", [](TempContent& c) { fs::remove_all(c.dir()); },
+         ": there is no content folder here"},
+    };
+    registerTypes();
+    auto sounds = [](const std::string& clip) { return clip == "click"; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempContent content;
+        content.write("art/lamp.svg", "<svg/>");
+        content.scene(good);
+        c.make(content);
+        std::ostringstream out, err;
+        int rc = validateContent(content.dir(), sounds, out, err);
+        if (c.says.empty()) {
+            EXPECT_EQ(rc, 0) << err.str();
+            EXPECT_EQ(err.str(), "");
+            EXPECT_NE(out.str().find("all good"), std::string::npos) << out.str();
+            continue;
+        }
+        EXPECT_EQ(rc, 1);
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+        EXPECT_EQ(out.str().find("all good"), std::string::npos) << out.str();
     }
 }

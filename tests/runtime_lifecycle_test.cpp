@@ -123,7 +123,7 @@ TEST(Lifecycle, PhysicsStepsFollowGameTimeOnTheFixedStep) {
     }
 }
 
-TEST(Lifecycle, BehavioursAreCreatedAndEnabledInTurnThroughTheTree) {
+TEST(Lifecycle, AnObjectsBehavioursAreAllCreatedThenAllEnabledObjectByObject) {
     Journal j;
     World w;
     SceneObject& root = w.createObject("Root");
@@ -133,7 +133,7 @@ TEST(Lifecycle, BehavioursAreCreatedAndEnabledInTurnThroughTheTree) {
     probe(child, j);
 
     w.activate(root);
-    EXPECT_EQ(j, (Journal{"Root.first.awake", "Root.first.onEnable", "Root.second.awake",
+    EXPECT_EQ(j, (Journal{"Root.first.awake", "Root.second.awake", "Root.first.onEnable",
                           "Root.second.onEnable", "Child.awake", "Child.onEnable"}));
 }
 
@@ -359,23 +359,26 @@ TEST(Lifecycle, AnObjectDestroyedDuringItsOwnCreationGetsNoFurtherCall) {
     EXPECT_EQ(RtSingleton::instance, nullptr);
 }
 
-TEST(Lifecycle, BehavioursCreatedBeforeTheSelfDestroyingOneAreTornDownAsUsual) {
-    // A behaviour ahead of the singleton on the duplicate's object was created and enabled;
-    // it must still hear onDisable and onDestroy, or whatever it subscribed to would dangle.
+TEST(Lifecycle, BehavioursAheadOfTheSelfDestroyingOneAreCreatedButNeverEnabled) {
+    // The duplicate's first behaviour was created before the singleton on the same object
+    // destroyed it; it is never enabled, so it has nothing to undo and gets no further call.
     Journal j;
-    World w;
-    SceneObject& first = w.createObject("First");
-    first.add<RtSingleton>().journal = &j;
-    w.activate(first);
+    {
+        World w;
+        SceneObject& first = w.createObject("First");
+        first.add<RtSingleton>().journal = &j;
+        w.activate(first);
 
-    SceneObject& dup = w.createObject("Dup");
-    probe(dup, j); // before the singleton
-    dup.add<RtSingleton>().journal = &j;
-    j.clear();
-    w.activate(dup);
-    w.step(0.02f);
-    EXPECT_EQ(j, (Journal{"Dup.awake", "Dup.onEnable", "Dup.RtSingleton.awake", "Dup.onDisable",
-                          "Dup.onDestroy"}));
+        SceneObject& dup = w.createObject("Dup");
+        probe(dup, j); // before the singleton
+        dup.add<RtSingleton>().journal = &j;
+        j.clear();
+        w.activate(dup);
+        w.step(0.02f);
+        EXPECT_EQ(j, (Journal{"Dup.awake", "Dup.RtSingleton.awake"}));
+        j.clear();
+    }
+    EXPECT_EQ(j, (Journal{"First.RtSingleton.onDestroy"}));
     RtSingleton::instance = nullptr;
 }
 

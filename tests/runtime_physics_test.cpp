@@ -231,6 +231,36 @@ TEST(TriggerContacts, EndWhenASideLeavesPlayAndBeginAgainWhenItComesBack) {
     }
 }
 
+TEST(TriggerContacts, SeveralLeavingInOnePassEndEachContactOnce) {
+    // Two props touching each other and a doll leave in one pass: the doll that stays hears
+    // each end once, in the order they were destroyed; the props tell each other nothing.
+    struct Case {
+        const char* name;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {{"cup then spoon", "Cup", "Spoon"}, {"spoon then cup", "Spoon", "Cup"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        SceneObject& cup = rig.make("Cup", Body::Kinematic, true);
+        SceneObject& spoon = rig.make("Spoon", Body::Kinematic, true, {0.2f, 0});
+        SceneObject& doll = rig.make("Doll", Body::Kinematic, false, {0.4f, 0});
+        for (SceneObject* o : {&cup, &spoon, &doll})
+            rig.world.activate(*o);
+        rig.stepOnce();
+        ASSERT_EQ(rig.world.physics().contactCount(), 3u);
+
+        rig.journal.clear();
+        rig.world.destroy(*rig.world.find(c.first));
+        rig.world.destroy(*rig.world.find(c.second));
+        rig.world.step(0.001f); // no physics step falls in it: the removal tells the ends
+        EXPECT_EQ(rig.journal, (Journal{std::string("Doll.exit:") + c.first,
+                                        std::string("Doll.exit:") + c.second}));
+        EXPECT_EQ(rig.world.physics().contactCount(), 0u);
+    }
+}
+
 TEST(TriggerContacts, TheLayerMatrixDecidesWhichLayersInteract) {
     struct Case {
         int a, b;

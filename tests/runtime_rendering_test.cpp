@@ -22,6 +22,7 @@ struct Item {
     const char* groupLayer = nullptr; // this object also carries a sorting group
     int groupOrder = 0;
     bool sprite = true;
+    int pickLayer = -1; // a 1 x 1 trigger on this physics layer, for the pick
 };
 
 std::vector<std::string> drawOrder(World& w) {
@@ -46,6 +47,10 @@ void build(World& w, const std::vector<Item>& items) {
             auto& s = o.add<SpriteRenderer>();
             s.setSortingLayerName(it.layer);
             s.sortingOrder = it.order;
+        }
+        if (it.pickLayer >= 0) {
+            o.setLayer(it.pickLayer);
+            o.add<BoxCollider2D>().isTrigger = true;
         }
         made.push_back(&o);
     }
@@ -152,6 +157,75 @@ TEST(DrawOrder, AnUnknownSortingLayerIsLoggedOnceAndDrawsInDefault) {
         << "the name is kept as given";
     EXPECT_EQ(drawOrder(w),
               (std::vector<std::string>{"Behind", "Before", "Lost", "Also", "After"}));
+}
+
+TEST(DrawOrder, ThePickPutsFirstWhatIsDrawnInFrontWhenGroupsNest) {
+    // Dolls (12) carry a sorting group with their parts inside; a prop (17) held in a paw
+    // brings its own group along, nested in the doll's.
+    struct Case {
+        const char* name;
+        std::vector<Item> items;
+        std::vector<std::string> frontFirst; // the pick at the origin
+    };
+    const Case cases[] = {
+        {"a held prop goes behind the doll drawn in front of its holder",
+         {{.name = "Holder", .groupLayer = "Floor01", .sprite = false, .pickLayer = 12},
+          {.name = "HeldProp", .parent = 0, .groupLayer = "Characters", .pickLayer = 17},
+          {.name = "FrontDoll", .groupLayer = "Floor02", .sprite = false, .pickLayer = 12},
+          {.name = "FrontBody", .parent = 2}},
+         {"FrontDoll", "HeldProp", "Holder"}},
+        {"a held prop in front of the doll behind its holder",
+         {{.name = "BackDoll", .groupLayer = "Floor01", .sprite = false, .pickLayer = 12},
+          {.name = "BackBody", .parent = 0},
+          {.name = "Holder", .groupLayer = "Floor02", .sprite = false, .pickLayer = 12},
+          {.name = "HeldProp", .parent = 2, .groupLayer = "Floor01", .pickLayer = 17}},
+         {"HeldProp", "Holder", "BackDoll"}},
+        {"inside one doll the inner groups decide",
+         {{.name = "Doll", .groupLayer = "Floor01", .sprite = false, .pickLayer = 12},
+          {.name = "Cup",
+           .parent = 0,
+           .groupLayer = "Characters",
+           .groupOrder = 2,
+           .pickLayer = 17},
+          {.name = "Spoon",
+           .parent = 0,
+           .groupLayer = "Characters",
+           .groupOrder = 1,
+           .pickLayer = 17}},
+         {"Cup", "Spoon", "Doll"}},
+        {"equal places: the one drawn later is in front",
+         {{.name = "Earlier", .layer = "Floor01", .pickLayer = 17},
+          {.name = "Later", .layer = "Floor01", .pickLayer = 17}},
+         {"Later", "Earlier"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        registerCoreTypes();
+        World w;
+        w.sortingLayers().setLayers({"Floor01", "Floor02", "Characters"});
+        build(w, c.items);
+        std::vector<std::string> picked;
+        for (Collider2D* col : w.physics().pick({0, 0}))
+            picked.push_back(col->object().name());
+        EXPECT_EQ(picked, c.frontFirst);
+
+        // The same order as the drawing: nothing picked is drawn behind the one picked next.
+        // An object draws where its own sprite is; one with none, at its first member.
+        std::vector<DrawItem> drawn = buildDrawList(w);
+        auto drawnAt = [&](const std::string& name) {
+            std::ptrdiff_t first = -1;
+            for (size_t i = 0; i < drawn.size(); ++i) {
+                const SceneObject& o = drawn[i].renderer->object();
+                if (o.name() == name) return static_cast<std::ptrdiff_t>(i);
+                for (const SceneObject* p = o.parent(); p && first < 0; p = p->parent())
+                    if (p->name() == name) first = static_cast<std::ptrdiff_t>(i);
+            }
+            return first;
+        };
+        for (size_t i = 0; i + 1 < picked.size(); ++i)
+            EXPECT_GE(drawnAt(picked[i]), drawnAt(picked[i + 1]))
+                << picked[i] << " is picked before " << picked[i + 1];
+    }
 }
 
 TEST(Camera, ScreenAndWorldMapBothWaysWithTheOriginBottomLeft) {

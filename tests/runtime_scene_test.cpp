@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,13 @@ class RtSceneProbe : public Behaviour {
   public:
     explicit RtSceneProbe(Journal& j) : journal(&j) {}
     Journal* journal;
-    int loadAt = -1;        // asks for this scene during its first update
-    bool listen = false;    // listens for the scene-loaded notification
-    bool keep = false;      // keeps its object alive
-    bool singleton = false; // a second copy destroys itself during creation
+    int loadAt = -1;                // asks for this scene during its first update
+    bool listen = false;            // listens for the scene-loaded notification
+    bool keep = false;              // keeps its object alive
+    bool singleton = false;         // a second copy destroys itself during creation
+    bool listenWhenEnabled = false; // listens from onEnable to onDisable instead
+    const char* spawn = nullptr;    // makes an object of this name during its creation
+    std::string label;              // the object's name when empty
     static inline RtSceneProbe* instance = nullptr;
     int hits = 0;
 
@@ -62,17 +66,29 @@ class RtSceneProbe : public Behaviour {
             instance = this;
         }
         if (keep) world().keepAlive(object());
-        if (listen)
-            world().onSceneLoaded(this,
-                                  [this](int index) { note("loaded " + std::to_string(index)); });
+        if (listen) listenForLoads();
+        if (spawn) {
+            SceneObject& o = world().createObject(spawn);
+            o.add<RtSceneProbe>(*journal);
+            world().activate(o);
+        }
     }
-    void onEnable() override { note("onEnable"); }
+    void onEnable() override {
+        note("onEnable");
+        if (listenWhenEnabled) listenForLoads();
+    }
+    void listenForLoads() {
+        world().onSceneLoaded(this, [this](int index) { note("loaded " + std::to_string(index)); });
+    }
     void start() override { note("start"); }
     void update() override {
         note("update");
         if (loadAt >= 0) world().loadScene(std::exchange(loadAt, -1));
     }
-    void onDisable() override { note("onDisable"); }
+    void onDisable() override {
+        note("onDisable");
+        if (listenWhenEnabled) world().offSceneLoaded(this);
+    }
     void onDestroy() override {
         note("onDestroy");
         if (listen) world().offSceneLoaded(this);
@@ -92,7 +108,9 @@ class RtSceneProbe : public Behaviour {
         ++hits;
         note("sequence end");
     }
-    void note(const std::string& what) { journal->push_back(object().name() + "." + what); }
+    void note(const std::string& what) {
+        journal->push_back((label.empty() ? object().name() : label) + "." + what);
+    }
 };
 
 struct Rig {
@@ -217,6 +235,72 @@ TEST(SceneLoad, TheDuplicateOfAKeptSingletonGoesBeforeTheFirstFrame) {
         << "only the first copy plays";
 }
 
+TEST(SceneLoad, TheDuplicateOfAKeptSingletonHearsNothingOfTheLoad) {
+    // A behaviour ahead of the singleton on the duplicate's object listens for loads, from
+    // its creation or from its enable (as the camera does); neither is heard.
+    struct Case {
+        const char* name;
+        bool listenFromCreation;
+    };
+    const Case cases[] = {{"listening from creation", true}, {"listening when enabled", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.scenes.scenes[1] = {"One", [&](World& w) {
+                                    SceneObject& m = w.createObject("Manager");
+                                    auto& listener = m.add<RtSceneProbe>(rig.journal);
+                                    listener.label = "Manager.listener";
+                                    listener.listen = c.listenFromCreation;
+                                    listener.listenWhenEnabled = !c.listenFromCreation;
+                                    auto& single = m.add<RtSceneProbe>(rig.journal);
+                                    single.label = "Manager.singleton";
+                                    single.singleton = single.keep = true;
+                                }};
+        ASSERT_EQ(rig.world.loadSceneNow(1), std::nullopt);
+        SceneObject* first = rig.world.find("Manager");
+        first->getAll<RtSceneProbe>()[0]->label = "First.listener";
+        first->getAll<RtSceneProbe>()[1]->label = "First.singleton";
+        rig.world.step(0.1f);
+
+        rig.journal.clear();
+        ASSERT_EQ(rig.world.loadSceneNow(1), std::nullopt); // brings a second Manager
+        EXPECT_EQ(rig.journal, (Journal{"Manager.listener.awake", "Manager.singleton.awake",
+                                        "First.listener.loaded 1"}));
+        rig.journal.clear();
+        rig.world.step(0.1f);
+        for (const std::string& e : rig.journal)
+            EXPECT_EQ(e.rfind("Manager.", 0), std::string::npos) << e;
+        rig.journal.clear();
+        ASSERT_EQ(rig.world.loadSceneNow(1), std::nullopt); // and a third
+        EXPECT_EQ(rig.journal, (Journal{"Manager.listener.awake", "Manager.singleton.awake",
+                                        "First.listener.loaded 1"}))
+            << "no listener of an earlier duplicate is left behind";
+        EXPECT_EQ(rig.world.roots(), (std::vector<SceneObject*>{first}));
+    }
+}
+
+TEST(SceneLoad, ADestroyRequestGoesWithTheObjectThatAnUnloadRemoves) {
+    // The request is asked for between frames (as the runner's calls are), so it is still
+    // waiting when a load removes its object with the old scene; an object made during the new
+    // scene's creation may then take the removed one's memory, and must not be destroyed for it.
+    Rig rig;
+    rig.scenes.scenes[1] = {
+        "One", [&](World& w) { rig.make(w, "Doomed", &rig.make(w, "Room").object()); }};
+    rig.scenes.scenes[2] = {"Two", [&](World& w) { rig.make(w, "Spawner").spawn = "Newcomer"; }};
+    ASSERT_EQ(rig.world.loadSceneNow(1), std::nullopt);
+    rig.world.step(0.1f);
+    rig.world.destroy(*rig.world.find("Room/Doomed"));
+
+    rig.journal.clear();
+    ASSERT_EQ(rig.world.loadSceneNow(2), std::nullopt);
+    rig.world.step(0.1f);
+    EXPECT_EQ(rig.journal,
+              (Journal{"Room.onDisable", "Room.onDestroy", "Doomed.onDisable", "Doomed.onDestroy",
+                       "Spawner.awake", "Newcomer.awake", "Newcomer.onEnable", "Spawner.onEnable",
+                       "Spawner.start", "Newcomer.start", "Spawner.update", "Newcomer.update"}));
+    EXPECT_NE(rig.world.find("Newcomer"), nullptr);
+}
+
 TEST(SceneLoad, SequencesOfKeptObjectsGoOnAndTheRestStop) {
     Rig rig;
     rig.scenes.scenes[1] = {"One", [&](World& w) {
@@ -295,4 +379,102 @@ TEST(SceneLoad, AFailedLoadLogsTheErrorAndKeepsTheOldIndex) {
 
     rig.world.loadScene(7); // asked for, not forced: the error goes to the log
     EXPECT_TRUE(rig.world.log().contains("Scene load failed: scene 7"));
+}
+
+namespace {
+
+// Looks objects up from its leaving calls and writes what it found.
+class RtLookupProbe : public Behaviour {
+    PAW_COMPONENT(RtLookupProbe)
+  public:
+    enum class Lookup { Find, Roots, Objects };
+    RtLookupProbe(Journal& j, Lookup l) : journal(&j), lookup(l) {}
+    Journal* journal;
+    Lookup lookup;
+    void onDisable() override { note("onDisable"); }
+    void onDestroy() override { note("onDestroy"); }
+    void note(const char* call) {
+        std::string found;
+        auto add = [&](const SceneObject* o) { found += (found.empty() ? "" : " ") + o->path(); };
+        switch (lookup) {
+        case Lookup::Find:
+            for (const char* path : {"A", "A/Child", "B", "Keeper"})
+                if (SceneObject* o = world().find(path)) add(o);
+            break;
+        case Lookup::Roots:
+            for (SceneObject* o : world().roots())
+                add(o);
+            break;
+        case Lookup::Objects:
+            for (SceneObject* o : world().objects())
+                add(o);
+            break;
+        }
+        journal->push_back(object().name() + "." + call + ": " + found);
+    }
+};
+
+} // namespace
+
+TEST(Teardown, LeavingBehavioursThatLookObjectsUpSeeOnlyWhatStays) {
+    // Several objects leave in one pass while their behaviours look objects up: none of the
+    // leaving objects is found, whatever order they go in, and nothing crashes.
+    using Lookup = RtLookupProbe::Lookup;
+    struct Case {
+        const char* name;
+        void (*leave)(std::unique_ptr<World>& w);
+        std::vector<const char*> leavingOrder;
+        const char* stays;
+    };
+    const Case cases[] = {
+        {"destroyed in one frame",
+         [](std::unique_ptr<World>& w) {
+             w->destroy(*w->find("A"));
+             w->destroy(*w->find("B"));
+             w->step(0.02f);
+         },
+         {"A", "Child", "B"},
+         "Keeper"},
+        {"a child asked for before its parent",
+         [](std::unique_ptr<World>& w) {
+             w->destroy(*w->find("A/Child"));
+             w->destroy(*w->find("B"));
+             w->destroy(*w->find("A"));
+             w->step(0.02f);
+         },
+         {"Child", "B", "A"},
+         "Keeper"},
+        {"a scene unload",
+         [](std::unique_ptr<World>& w) { ASSERT_EQ(w->loadSceneNow(2), std::nullopt); },
+         {"A", "Child", "B"},
+         "Keeper"},
+        {"the world's end", [](std::unique_ptr<World>& w) { w.reset(); }, {"A", "Child", "B"}, ""},
+    };
+    const std::pair<Lookup, const char*> lookups[] = {
+        {Lookup::Find, "find"}, {Lookup::Roots, "roots"}, {Lookup::Objects, "objects"}};
+    for (auto [lookup, lookupName] : lookups)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", looking up with " + lookupName);
+            Journal journal;
+            CodeScenes scenes;
+            scenes.scenes[1] = {"One", [&](World& w) {
+                                    SceneObject& a = w.createObject("A");
+                                    a.add<RtLookupProbe>(journal, lookup);
+                                    w.createObject("Child", &a).add<RtLookupProbe>(journal, lookup);
+                                    w.createObject("B").add<RtLookupProbe>(journal, lookup);
+                                    w.keepAlive(w.createObject("Keeper"));
+                                }};
+            scenes.scenes[2] = {"Two", [](World&) {}};
+            auto world = std::make_unique<World>();
+            world->setSceneSource(&scenes);
+            ASSERT_EQ(world->loadSceneNow(1), std::nullopt);
+            world->step(0.02f);
+
+            c.leave(world);
+            Journal expected;
+            for (const char* name : c.leavingOrder)
+                for (const char* call : {"onDisable", "onDestroy"})
+                    expected.push_back(std::string(name) + "." + call + ": " + c.stays);
+            EXPECT_EQ(journal, expected);
+        }
 }

@@ -2,11 +2,13 @@
 
 #include "core/Media.h"
 #include "tools/Invariants.h"
+#include "tools/OutputFile.h"
 #include "tools/Soak.h"
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -16,6 +18,12 @@ namespace paw {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+// A run, and any one wait in it, lasts at most a day of game time: more is a slip of the
+// keyboard (and would take days to play), never a reason to run nothing.
+constexpr float kMaxSeconds = 24 * 60 * 60;
+constexpr int kMaxFrames = 24 * 60 * 60 * 60; // a day of frames: 5,184,000
+// Finger points (world units, or screen pixels) lie within this of the origin.
+constexpr float kMaxCoordinate = 100000;
 
 bool parseFloat(const std::string& s, float& out) {
     if (s.empty()) return false;
@@ -27,6 +35,30 @@ bool parseFloat(const std::string& s, float& out) {
 bool parseInt(const std::string& s, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+}
+
+// Well-formed UTF-8: what every text in the world, and so in the state dump, must be.
+bool isUtf8(std::string_view s) {
+    static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000}; // no overlong forms
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = s[i];
+        const size_t n = c < 0x80           ? 0
+                         : (c >> 5) == 0x6  ? 1
+                         : (c >> 4) == 0xE  ? 2
+                         : (c >> 3) == 0x1E ? 3
+                                            : 4;
+        if (n == 4 || i + n >= s.size()) return false;
+        uint32_t code = n == 0 ? c : c & (0x3F >> n);
+        for (size_t k = 1; k <= n; ++k) {
+            const unsigned char d = s[i + k];
+            if ((d >> 6) != 0x2) return false;
+            code = code << 6 | (d & 0x3F);
+        }
+        if (code < kSmallest[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += n + 1;
+    }
+    return true;
 }
 
 struct Command {
@@ -61,6 +93,16 @@ std::vector<std::string> words(const std::string& line, std::string& error) {
     return out;
 }
 
+// Lengths of game time, in a script line or on the command line: at most a day.
+bool parseSeconds(const std::string& s, float& out) {
+    return parseFloat(s, out) && out >= 0 && out <= kMaxSeconds;
+}
+bool parseFrames(const std::string& s, int& out) {
+    return parseInt(s, out) && out >= 0 && out <= kMaxFrames;
+}
+const std::string kSecondsRange = "0.." + std::to_string(int(kMaxSeconds)) + " (a day)";
+const std::string kFramesRange = "0.." + std::to_string(kMaxFrames) + " (a day)";
+
 // Checks a command's shape; semantic checks (does the object exist?) come when it runs.
 std::string checkCommand(const Command& c) {
     auto need = [&](size_t min, size_t max, const char* usage) -> std::string {
@@ -72,27 +114,28 @@ std::string checkCommand(const Command& c) {
         if (!parseInt(s, f) || f < 0 || f > 9) return "finger must be 0..9, got \"" + s + "\"";
         return {};
     };
-    auto number = [&](const std::string& s) -> std::string {
+    auto coordinate = [&](const std::string& s) -> std::string {
         float v;
-        if (!parseFloat(s, v)) return "expected a number, got \"" + s + "\"";
+        if (!parseFloat(s, v) || std::fabs(v) > kMaxCoordinate)
+            return "expected a coordinate within +-100000, got \"" + s + "\"";
         return {};
     };
     const std::string& v = c.verb;
     if (v == "wait") {
         if (auto e = need(1, 1, "wait SECONDS"); !e.empty()) return e;
         float s;
-        if (!parseFloat(c.args[0], s) || s < 0)
-            return "expected seconds >= 0, got \"" + c.args[0] + "\"";
+        if (!parseSeconds(c.args[0], s))
+            return "expected seconds " + kSecondsRange + ", got \"" + c.args[0] + "\"";
     } else if (v == "frames") {
         if (auto e = need(1, 1, "frames N"); !e.empty()) return e;
         int n;
-        if (!parseInt(c.args[0], n) || n < 0)
-            return "expected a frame count >= 0, got \"" + c.args[0] + "\"";
+        if (!parseFrames(c.args[0], n))
+            return "expected a frame count " + kFramesRange + ", got \"" + c.args[0] + "\"";
     } else if (v == "down" || v == "move" || v == "sdown" || v == "smove") {
         if (auto e = need(3, 3, (v + " F X Y").c_str()); !e.empty()) return e;
         if (auto e = finger(c.args[0]); !e.empty()) return e;
-        if (auto e = number(c.args[1]); !e.empty()) return e;
-        if (auto e = number(c.args[2]); !e.empty()) return e;
+        if (auto e = coordinate(c.args[1]); !e.empty()) return e;
+        if (auto e = coordinate(c.args[2]); !e.empty()) return e;
     } else if (v == "up") {
         if (auto e = need(1, 1, "up F"); !e.empty()) return e;
         if (auto e = finger(c.args[0]); !e.empty()) return e;
@@ -218,13 +261,15 @@ std::string parseRunOptions(const std::vector<std::string>& args, RunOptions& ou
         } else if (a == "--frames") {
             if (auto e = value(v); !e.empty()) return e;
             int n;
-            if (!parseInt(v, n) || n < 0) return "--frames needs a frame count, got \"" + v + "\"";
+            if (!parseFrames(v, n))
+                return "--frames needs a frame count " + kFramesRange + ", got \"" + v + "\"";
             out.frames = n;
         } else if (a == "--seconds") {
             if (auto e = value(v); !e.empty()) return e;
             float s;
-            if (!parseFloat(v, s) || s < 0)
-                return "--seconds needs a number of seconds, got \"" + v + "\"";
+            if (!parseSeconds(v, s))
+                return "--seconds needs a number of seconds " + kSecondsRange + ", got \"" + v +
+                       "\"";
             out.seconds = s;
         } else if (a == "--dump-state") {
             if (auto e = value(out.dumpState); !e.empty()) return e;
@@ -249,34 +294,71 @@ std::string parseRunOptions(const std::vector<std::string>& args, RunOptions& ou
     return {};
 }
 
-int runHeadless(const RunOptions& options, const Screenshotter& screenshot, std::ostream& err) {
-    if (options.soak) return runSoak(options, std::cout, err);
-    // Read and check the whole script first, so a bad line stops the run before it starts.
-    std::vector<Command> script;
-    if (!options.script.empty()) {
-        std::ifstream in(options.script);
-        if (!in) {
-            err << options.script << ": cannot open the script\n";
+namespace {
+
+// Reads and checks the whole script, so that a bad line stops the run before it starts.
+// Returns 0, or 2 with the message written.
+int readScript(const std::string& path, std::vector<Command>& script, std::ostream& err) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        err << "pawhouse: --script " << path << " is a folder, not a script\n";
+        return 2;
+    }
+    std::ifstream in(path);
+    if (!in) {
+        err << path << ": cannot open the script\n";
+        return 2;
+    }
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        auto bad = [&](const std::string& why) {
+            err << path << ":" << n << ": " << why << "\n";
             return 2;
-        }
-        std::string line;
-        for (int n = 1; std::getline(in, line); ++n) {
-            if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-            std::string quoteError;
-            auto w = words(line, quoteError);
-            if (!quoteError.empty()) {
-                err << options.script << ":" << n << ": " << quoteError << "\n";
-                return 2;
-            }
-            if (w.empty()) continue;
-            Command c{n, w[0], {w.begin() + 1, w.end()}};
-            if (auto e = checkCommand(c); !e.empty()) {
-                err << options.script << ":" << n << ": " << e << "\n";
-                return 2;
-            }
-            script.push_back(std::move(c));
+        };
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        if (!isUtf8(line)) return bad("not UTF-8 text");
+        std::string quoteError;
+        auto w = words(line, quoteError);
+        if (!quoteError.empty()) return bad(quoteError);
+        if (w.empty()) continue;
+        Command c{n, w[0], {w.begin() + 1, w.end()}};
+        if (auto e = checkCommand(c); !e.empty()) return bad(e);
+        script.push_back(std::move(c));
+    }
+    return 0;
+}
+
+// Writes the state dump and the screenshot that were asked for; each failure is named.
+// Returns 0, or 1 if any output could not be written.
+int writeOutputs(const RunOptions& options, World& world, const Screenshotter& screenshot,
+                 std::ostream& err) {
+    int rc = 0;
+    if (!options.dumpState.empty()) {
+        std::string text = stateDump(world).dump(2) + "\n";
+        if (auto e = writeFileReplacing(options.dumpState, text); !e.empty()) {
+            err << "pawhouse: the state dump: cannot write " << options.dumpState << ": " << e
+                << "\n";
+            rc = 1;
         }
     }
+    if (!options.screenshot.empty()) {
+        std::string e = screenshot ? screenshot(world, options.screenshot)
+                                   : std::string("this build cannot take screenshots");
+        if (!e.empty()) {
+            err << "pawhouse: the screenshot: " << e << "\n";
+            rc = 1;
+        }
+    }
+    return rc;
+}
+
+} // namespace
+
+int runHeadless(const RunOptions& options, const Screenshotter& screenshot, std::ostream& err) {
+    if (options.soak) return runSoak(options, std::cout, err);
+    std::vector<Command> script;
+    if (!options.script.empty())
+        if (int rc = readScript(options.script, script, err)) return rc;
 
     Session session;
     if (auto e = session.open(options.session)) {
@@ -309,26 +391,7 @@ int runHeadless(const RunOptions& options, const Screenshotter& screenshot, std:
             << options.script << ": invariant broken: " << player.broken << "\n";
         return 3;
     }
-
-    if (!options.dumpState.empty()) {
-        std::ofstream out(options.dumpState);
-        if (!out) {
-            err << options.dumpState << ": cannot write the state dump\n";
-            return 1;
-        }
-        out << stateDump(session.world()).dump(2) << "\n";
-    }
-    if (!options.screenshot.empty()) {
-        if (!screenshot) {
-            err << "pawhouse: this build cannot take screenshots\n";
-            return 1;
-        }
-        if (auto e = screenshot(session.world(), options.screenshot); !e.empty()) {
-            err << options.screenshot << ": " << e << "\n";
-            return 1;
-        }
-    }
-    return 0;
+    return writeOutputs(options, session.world(), screenshot, err);
 }
 
 Json stateDump(World& w) {
@@ -407,47 +470,103 @@ Json stateDump(World& w) {
     return d;
 }
 
-int validateContent(const std::string& contentDir, std::ostream& out, std::ostream& err) {
-    registerAllTypes();
-    std::optional<ContentError> error;
-    std::vector<std::string> houses = ContentPack::houseNames(contentDir, error);
-    if (error) {
-        err << error->text() << "\n";
-        return 1;
-    }
+namespace {
+
+// The content check of one content folder, house by house; one line per problem.
+class ContentChecker {
+  public:
+    ContentChecker(const std::string& contentDir, const SoundCheck& soundExists, std::ostream& err)
+        : contentDir_(contentDir), soundExists_(soundExists), err_(err) {}
+
     int problems = 0, scenes = 0, templates = 0;
-    for (const std::string& h : houses) {
+
+    void report(const ContentError& e) {
+        err_ << e.text() << "\n";
+        ++problems;
+    }
+
+    void checkHouse(const std::string& house) {
         ContentPack pack;
-        if (auto e = ContentPack::open(contentDir, h, pack)) {
-            err << e->text() << "\n";
-            ++problems;
-            continue;
-        }
+        if (auto e = ContentPack::open(contentDir_, house, pack)) return report(*e);
+        checkScenes(pack);
+        checkTemplates(pack);
+        checkAssets(pack);
+    }
+
+  private:
+    void checkScenes(ContentPack& pack) {
         for (int index : pack.sceneIndexes()) {
             World w;
             w.setSceneSource(&pack);
             pack.applySettings(w);
-            if (auto e = pack.build(w, index)) {
-                err << e->text() << "\n";
-                ++problems;
-            }
+            if (auto e = pack.build(w, index)) report(*e);
             ++scenes;
         }
-        for (const std::string& t : pack.templateNames()) {
+    }
+
+    void checkTemplates(ContentPack& pack) {
+        std::optional<ContentError> error;
+        std::vector<std::string> names = pack.templateNames(error);
+        if (error) return report(*error);
+        for (const std::string& t : names) {
             World w;
             w.setSceneSource(&pack);
             pack.applySettings(w);
             if (!pack.instantiateTemplate(w, t)) {
-                err << w.log().lines().back() << "\n";
+                err_ << w.log().lines().back() << "\n";
                 ++problems;
             }
             ++templates;
         }
     }
-    out << "pawhouse: checked " << houses.size() << " house(s), " << scenes << " scene(s), "
-        << templates << " template(s): "
-        << (problems ? std::to_string(problems) + " problem(s)" : std::string("all good")) << "\n";
-    return problems ? 1 : 0;
+
+    // Every sprite a scene or template names is an SVG in art/; every sound, a sound.
+    void checkAssets(const ContentPack& pack) {
+        std::optional<ContentError> error;
+        std::vector<AssetUse> uses = pack.assetUses(error);
+        if (error) {
+            // A file that cannot be read was reported by its scene or template already.
+            if (!problems) report(*error);
+            return;
+        }
+        for (const AssetUse& u : uses) {
+            if (u.kind == AssetUse::Kind::Sprite) {
+                std::error_code ec;
+                std::string art = "art/" + u.name + ".svg";
+                if (!std::filesystem::is_regular_file(std::filesystem::path(contentDir_) / art, ec))
+                    report(
+                        {u.file, u.objectPath, u.field, "no art \"" + u.name + "\" (" + art + ")"});
+            } else if (soundExists_ && !soundExists_(u.name)) {
+                report({u.file, u.objectPath, u.field, "no sound \"" + u.name + "\""});
+            }
+        }
+    }
+
+    const std::string& contentDir_;
+    const SoundCheck& soundExists_;
+    std::ostream& err_;
+};
+
+} // namespace
+
+int validateContent(const std::string& contentDir, const SoundCheck& soundExists, std::ostream& out,
+                    std::ostream& err) {
+    registerAllTypes();
+    ContentChecker check(contentDir, soundExists, err);
+    std::optional<ContentError> error;
+    std::vector<std::string> houses = ContentPack::houseNames(contentDir, error);
+    if (error)
+        check.report(*error);
+    else if (houses.empty())
+        check.report({"houses.json", "", "houses", "lists no house"});
+    for (const std::string& h : houses)
+        check.checkHouse(h);
+    out << "pawhouse: checked " << houses.size() << " house(s), " << check.scenes << " scene(s), "
+        << check.templates << " template(s): "
+        << (check.problems ? std::to_string(check.problems) + " problem(s)"
+                           : std::string("all good"))
+        << "\n";
+    return check.problems ? 1 : 0;
 }
 
 } // namespace paw
@@ -466,8 +585,10 @@ namespace {
 
 // One line read and checked the way runHeadless reads a script; verb "" for a blank line.
 std::string readLine(const std::string& text, Command& c) {
+    std::string line = text.substr(0, text.find('#'));
+    if (!isUtf8(line)) return "not UTF-8 text";
     std::string error;
-    auto w = words(text.substr(0, text.find('#')), error);
+    auto w = words(line, error);
     if (!error.empty()) return error;
     if (w.empty()) return {};
     c = {0, w[0], {w.begin() + 1, w.end()}};

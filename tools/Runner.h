@@ -33,8 +33,9 @@ std::string parseRunOptions(const std::vector<std::string>& args, RunOptions& ou
 // the front-end, which owns all drawing.
 using Screenshotter = std::function<std::string(World& world, const std::string& path)>;
 
-// Runs the whole headless contract. Exit codes: 0 success, 1 content or I/O error,
-// 2 a script line that cannot be read.
+// Runs the whole headless contract. Exit codes: 0 success, 1 content or I/O error (each
+// output file that could not be written is named), 2 a script that cannot be read or a
+// script line that is not right. Output files are replaced only once written in full.
 int runHeadless(const RunOptions& options, const Screenshotter& screenshot, std::ostream& err);
 
 // Plays script lines one at a time against an open session (the soak plays through it,
@@ -59,9 +60,15 @@ class ScriptPlayback {
     std::unique_ptr<Impl> impl_;
 };
 
-// Checks every house, scene and template of a content folder; prints one line per
-// problem. Returns 0 when all is well, 1 otherwise.
-int validateContent(const std::string& contentDir, std::ostream& out, std::ostream& err);
+// Whether a sound clip name plays a sound of its own. Supplied by the front-end, which
+// makes the sounds.
+using SoundCheck = std::function<bool(const std::string& clip)>;
+
+// Checks every house, scene and template of a content folder, and that every sprite and
+// sound they name exists (sounds only when soundExists is given); prints one line per
+// problem. Returns 0 when all is well, 1 otherwise (also for a house list with no house).
+int validateContent(const std::string& contentDir, const SoundCheck& soundExists, std::ostream& out,
+                    std::ostream& err);
 
 // The JSON state dump of the world (see docs/scripting.md).
 Json stateDump(World& world);
