@@ -59,6 +59,7 @@ TEST(SoakRules, EachRuleReportsThePlaceNoPlayMayLeave) {
     struct Case {
         const char* name;
         std::function<void(Played&)> spoil;
+        int frames = 0;       // played after the spoil, every one checked
         const char* expected; // a piece of the report, "" for none
     };
     const Case cases[] = {
@@ -76,13 +77,23 @@ TEST(SoakRules, EachRuleReportsThePlaceNoPlayMayLeave) {
         {.name = "selected with no finger",
          .spoil = [](Played& p) { p.doll("Pip").isSelected = true; },
          .expected = "doll: \"Pip\" selected with no finger on her"},
-        {.name = "falling out of the world",
+        {.name = "falling out of the world, not put back",
+         .spoil =
+             [](Played& p) {
+                 p.doll("Bun").setEnabled(false); // her own put-back does not run
+                 p.doll("Bun").myRigidbody2D->bodyType = BodyType::Dynamic;
+                 p.world().find("Bun")->setPosition({9, -40, -11});
+             },
+         .frames = 5,
+         .expected = "doll: \"Bun\" fell below the lowest floor"},
+        {.name = "let go below the world and put back",
          .spoil =
              [](Played& p) {
                  p.doll("Bun").myRigidbody2D->bodyType = BodyType::Dynamic;
                  p.world().find("Bun")->setPosition({9, -40, -11});
              },
-         .expected = "doll: \"Bun\" fell below the lowest floor"},
+         .frames = 5,
+         .expected = ""},
         {.name = "dynamic but not simulated",
          .spoil =
              [](Played& p) {
@@ -138,6 +149,10 @@ TEST(SoakRules, EachRuleReportsThePlaceNoPlayMayLeave) {
         Played p;
         c.spoil(p);
         std::string report = brokenText(p.world(), p.rules);
+        for (int i = 0; i < c.frames; ++i) {
+            p.session.step(1.0f / 60.0f, {});
+            report += brokenText(p.world(), p.rules);
+        }
         if (*c.expected)
             EXPECT_NE(report.find(c.expected), std::string::npos) << report;
         else

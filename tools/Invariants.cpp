@@ -177,9 +177,10 @@ bool inBand(const Doll_Controller& d, float z) {
 //   in bed     asleep in a live bed (dollIsSleeping, BedTransform)
 //   standing   no parent, kinematic, feet in a floor, in the band of FloorLayer (its
 //              sorting layer, depth band), at the floor's height plus the lift
-//   falling    no parent, dynamic and simulated, above the lowest floor of the scene
+//   falling    no parent, dynamic and simulated; below the lowest floor of the scene
+//              (below set) she must be put back within a physics step or two
 //   hidden     inactive (kept for another scene)
-std::string dollPlace(const Doll_Controller& d, const DollScene& s) {
+std::string dollPlace(const Doll_Controller& d, const DollScene& s, bool& below) {
     const SceneObject& o = d.object();
     if (!o.activeInHierarchy()) return {};
     const Rigidbody2D* body = d.myRigidbody2D.get();
@@ -226,9 +227,7 @@ std::string dollPlace(const Doll_Controller& d, const DollScene& s) {
     if (!body) return "has no rigid body";
     if (body->bodyType == BodyType::Dynamic) {
         if (!body->simulated) return "dynamic but not simulated: she hangs in mid-air";
-        if (p.y < s.lowestFloor - 3)
-            return "fell below the lowest floor (y " + num(p.y) + ", floor bottom " +
-                   num(s.lowestFloor) + ")";
+        below = p.y < s.lowestFloor - 3;
         return {};
     }
     if (!kinematic) return "has a static body";
@@ -250,7 +249,8 @@ std::string dollPlace(const Doll_Controller& d, const DollScene& s) {
 // A doll placed by a scene finds her floor at the first physics step after she is made; until
 // then she is where the content put her, so her place is checked from the step after.
 struct DollCheck {
-    std::map<uint64_t, double> firstSeen; // doll object id -> game time first seen
+    std::map<uint64_t, double> firstSeen;  // doll object id -> game time first seen
+    std::map<uint64_t, double> belowSince; // doll object id -> game time she fell below
 
     void operator()(const Invariants::Frame& f, std::vector<Invariants::Broken>& out);
 };
@@ -265,8 +265,16 @@ void DollCheck::operator()(const Invariants::Frame& f, std::vector<Invariants::B
         SceneObject* o = &d->object();
         const double seen = firstSeen.emplace(o->id(), now).first->second;
         if (now - seen < grace) continue;
-        if (std::string e = dollPlace(*d, scene); !e.empty())
+        bool below = false;
+        if (std::string e = dollPlace(*d, scene, below); !e.empty())
             out.push_back({"doll", "\"" + o->path() + "\" " + e});
+        if (!below) {
+            belowSince.erase(o->id());
+        } else if (now - belowSince.emplace(o->id(), now).first->second > grace) {
+            out.push_back({"doll", "\"" + o->path() + "\" fell below the lowest floor (y " +
+                                       num(o->position().y) + ", floor bottom " +
+                                       num(scene.lowestFloor) + ")"});
+        }
         if (d->myOrderInLayer < 0 || d->myOrderInLayer > FSM::dollCount)
             out.push_back({"doll", "\"" + o->path() + "\" has draw order " +
                                        std::to_string(d->myOrderInLayer) + " beyond 0.." +

@@ -482,7 +482,8 @@ int runSoak(const RunOptions& options, std::ostream& out, std::ostream& err) {
             err << "soak: invariant broken: " << r.broken << "\n"
                 << "  seed " << seed << ", house " << o.house << ", session " << k
                 << " (session seed " << *o.seed << ", " << o.resolution.x << "x" << o.resolution.y
-                << "), frame " << r.frames << ", action " << r.actions.size() << ":\n";
+                << "), frame " << r.frames << ", action " << r.actions.size() << " (" << total
+                << " frames played in all):\n";
             for (size_t a = r.actions.size() > 3 ? r.actions.size() - 3 : 0; a < r.actions.size();
                  ++a) {
                 err << "    " << (a + 1 == r.actions.size() ? "> " : "  ");
