@@ -54,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else
             playScene(pack, index);
     }
-    for (const std::string& t : pack.templateNames()) {
+    std::optional<paw::ContentError> listError;
+    std::vector<std::string> templates = pack.templateNames(listError);
+    if (listError) expectNamed(*listError);
+    for (const std::string& t : templates) {
         paw::World w;
         w.setSceneSource(&pack);
         pack.applySettings(w);
