@@ -446,6 +446,62 @@ Lines shrinkScript(const Session::Options& options, std::vector<Lines> actions,
     return lines;
 }
 
+namespace {
+
+// The session a soak plays k-th on house h: its own seed and screen shape.
+Session::Options sessionOptions(const RunOptions& options, const std::string& house, size_t h,
+                                long long k) {
+    static const Vec2 shapes[] = {
+        {1280, 720}, {1024, 768}, {2400, 1080}, {2732, 2048}, {1600, 720}};
+    Session::Options o = options.session;
+    o.house = house;
+    o.seed =
+        mixSeed(mixSeed(mixSeed(options.session.seed.value_or(1)) + h) + static_cast<uint64_t>(k));
+    o.resolution = shapes[*o.seed % std::size(shapes)];
+    return o;
+}
+
+// Prints the broken rule with the seed, the session, the frame and the last actions.
+void reportBroken(const RunOptions& options, const Session::Options& o, long long k,
+                  const SoakSession& r, long long total, std::ostream& err) {
+    err << "soak: invariant broken: " << r.broken << "\n"
+        << "  seed " << options.session.seed.value_or(1) << ", house " << o.house << ", session "
+        << k << " (session seed " << *o.seed << ", " << o.resolution.x << "x" << o.resolution.y
+        << "), frame " << r.frames << ", action " << r.actions.size() << " (" << total
+        << " frames played in all):\n";
+    for (size_t a = r.actions.size() > 3 ? r.actions.size() - 3 : 0; a < r.actions.size(); ++a) {
+        err << "    " << (a + 1 == r.actions.size() ? "> " : "  ");
+        for (const std::string& l : r.actions[a])
+            err << l << "; ";
+        err << "\n";
+    }
+}
+
+// Writes the whole session, replays it, shrinks it and writes the shrunk script. Returns 1.
+int keepFailure(const RunOptions& options, const Session::Options& o, const SoakSession& r,
+                std::ostream& err) {
+    const std::string header =
+        "# Found by pawhouse --headless --soak " + std::to_string(*options.soak) + " --seed " +
+        std::to_string(options.session.seed.value_or(1)) + "\n# Broken: " + r.broken + "\n";
+    writeScript(options.failureScript + ".full", o, header, flatten(r.actions));
+    if (brokenKind(replayScript(o, flatten(r.actions))) != brokenKind(r.broken)) {
+        err << "soak: the replay did not break the rule again; the whole session is in "
+            << options.failureScript << ".full\n";
+        return 1;
+    }
+    Lines shrunk = shrinkScript(o, r.actions, r.broken, 400);
+    if (!writeScript(options.failureScript, o, header, shrunk)) {
+        err << options.failureScript << ": cannot write the script\n";
+        return 1;
+    }
+    err << "soak: shrunk to " << shrunk.size() << " lines in " << options.failureScript
+        << "; replay: pawhouse --headless --script " << options.failureScript << " "
+        << argsLine(o).substr(6) << "\n";
+    return 1;
+}
+
+} // namespace
+
 int runSoak(const RunOptions& options, std::ostream& out, std::ostream& err) {
     const auto started = Clock::now();
     std::vector<std::string> houses{options.session.house};
@@ -457,16 +513,10 @@ int runSoak(const RunOptions& options, std::ostream& out, std::ostream& err) {
             return 2;
         }
     }
-    static const Vec2 shapes[] = {
-        {1280, 720}, {1024, 768}, {2400, 1080}, {2732, 2048}, {1600, 720}};
-    const uint64_t seed = options.session.seed.value_or(1);
     long long total = 0, sessions = 0, actions = 0;
     for (size_t h = 0; h < houses.size(); ++h) {
         for (long long done = 0, k = 0; done < *options.soak; ++k) {
-            Session::Options o = options.session;
-            o.house = houses[h];
-            o.seed = mixSeed(seed ^ (static_cast<uint64_t>(h) << 40) ^ static_cast<uint64_t>(k));
-            o.resolution = shapes[*o.seed % std::size(shapes)];
+            Session::Options o = sessionOptions(options, houses[h], h, k);
             std::string openError;
             SoakSession r =
                 playSoakSession(o, std::min(kSessionFrames, *options.soak - done), openError);
@@ -479,42 +529,14 @@ int runSoak(const RunOptions& options, std::ostream& out, std::ostream& err) {
             ++sessions;
             actions += static_cast<long long>(r.actions.size());
             if (r.broken.empty()) continue;
-            err << "soak: invariant broken: " << r.broken << "\n"
-                << "  seed " << seed << ", house " << o.house << ", session " << k
-                << " (session seed " << *o.seed << ", " << o.resolution.x << "x" << o.resolution.y
-                << "), frame " << r.frames << ", action " << r.actions.size() << " (" << total
-                << " frames played in all):\n";
-            for (size_t a = r.actions.size() > 3 ? r.actions.size() - 3 : 0; a < r.actions.size();
-                 ++a) {
-                err << "    " << (a + 1 == r.actions.size() ? "> " : "  ");
-                for (const std::string& l : r.actions[a])
-                    err << l << "; ";
-                err << "\n";
-            }
-            const std::string header = "# Found by pawhouse --headless --soak " +
-                                       std::to_string(*options.soak) + " --seed " +
-                                       std::to_string(seed) + "\n# Broken: " + r.broken + "\n";
-            writeScript(options.failureScript + ".full", o, header, flatten(r.actions));
-            if (brokenKind(replayScript(o, flatten(r.actions))) != brokenKind(r.broken)) {
-                err << "soak: the replay did not break the rule again; the whole session is in "
-                    << options.failureScript << ".full\n";
-                return 1;
-            }
-            Lines shrunk = shrinkScript(o, r.actions, r.broken, 400);
-            if (!writeScript(options.failureScript, o, header, shrunk)) {
-                err << options.failureScript << ": cannot write the script\n";
-                return 1;
-            }
-            err << "soak: shrunk to " << shrunk.size() << " lines in " << options.failureScript
-                << "; replay: pawhouse --headless --script " << options.failureScript << " "
-                << argsLine(o).substr(6) << "\n";
-            return 1;
+            reportBroken(options, o, k, r, total, err);
+            return keepFailure(options, o, r, err);
         }
     }
     double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     out << "soak: " << total << " frames, " << houses.size() << " house(s), " << sessions
-        << " session(s), " << actions << " actions, seed " << seed << ": every rule held ("
-        << fmt("%.1f s", seconds, 0) << ")\n";
+        << " session(s), " << actions << " actions, seed " << options.session.seed.value_or(1)
+        << ": every rule held (" << fmt("%.1f s", seconds, 0) << ")\n";
     return 0;
 }
 
