@@ -94,6 +94,7 @@ int Window::run() {
     Session session;
     Session::Options so = options_.session;
     so.resolution = {float(drawable.x), float(drawable.y)};
+    so.userFiles = true; // the player's own analytics log and preferences
     if (auto error = session.open(so)) {
         fail(*error, window.get());
         return 1;

@@ -13,6 +13,7 @@
 namespace paw {
 
 class Collider2D;
+struct PointerEvent;
 
 class Behaviour : public Component {
   public:
@@ -30,6 +31,12 @@ class Behaviour : public Component {
     virtual void onTriggerEnter(Collider2D& /*other*/) {}
     virtual void onTriggerStay(Collider2D& /*other*/) {}
     virtual void onTriggerExit(Collider2D& /*other*/) {}
+
+    // Pointer events: a finger pressed, held or lifted a collider of this behaviour's own
+    // object (Pointer.h); enabled behaviours only.
+    virtual void onPointerDown(const PointerEvent& /*e*/) {}
+    virtual void onPointerDrag(const PointerEvent& /*e*/) {}
+    virtual void onPointerUp(const PointerEvent& /*e*/) {}
 
     // Starts a timed sequence owned by this behaviour; it runs at once up to its first wait.
     SequenceId startSequence(Sequence s);

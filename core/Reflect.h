@@ -252,6 +252,26 @@ template <class T> struct Codec<std::vector<T>> {
     }
 };
 
+// std::vector<bool> hands out proxies, not bool&, so it reads its elements one by one.
+template <> struct Codec<std::vector<bool>> {
+    static std::string kind() { return "array:bool"; }
+    static Json save(const std::vector<bool>& v) {
+        Json a = Json::array();
+        for (bool e : v)
+            a.push_back(e);
+        return a;
+    }
+    static std::string load(const Json& j, std::vector<bool>& v, FieldLoader&) {
+        if (!j.is_array()) return "expected an array";
+        v.assign(j.size(), false);
+        for (size_t i = 0; i < j.size(); ++i) {
+            if (!j[i].is_boolean()) return "[" + std::to_string(i) + "]: expected true or false";
+            v[i] = j[i].get<bool>();
+        }
+        return {};
+    }
+};
+
 template <class T, size_t N> struct Codec<std::array<T, N>> {
     static std::string kind() { return "array:" + Codec<T>::kind(); }
     static Json save(const std::array<T, N>& v) {

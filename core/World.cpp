@@ -53,7 +53,24 @@ bool World::isAlive(ObjectId id) const {
 
 // ---- Objects ----------------------------------------------------------------------------
 
-World::World() : physics_(*this), ui_(*this), types_(&TypeRegistry::global()) {}
+World::World() : physics_(*this), ui_(*this), pointers_(*this), types_(&TypeRegistry::global()) {
+    setAnalytics(std::make_unique<MemoryAnalytics>());
+    setAds(std::make_unique<PlaceholderAdvertising>());
+    setPreferences(std::make_unique<MemoryPreferences>());
+}
+
+void World::setAnalytics(std::unique_ptr<Analytics> s) {
+    s->world_ = this;
+    analytics_ = std::move(s);
+}
+void World::setAds(std::unique_ptr<Advertising> s) {
+    s->world_ = this;
+    ads_ = std::move(s);
+}
+void World::setPreferences(std::unique_ptr<Preferences> s) {
+    s->world_ = this;
+    preferences_ = std::move(s);
+}
 
 World::~World() {
     // Tear down like the end of a run: disable and destroy everything so that static
@@ -62,7 +79,10 @@ World::~World() {
         destroy(*o);
     for (auto& r : sequences_)
         r.cancelled = true;
-    endOfFrame();
+    // Leaving behaviours may still ask for a load; a world that is going builds nothing new,
+    // or what it built would never be disabled or destroyed.
+    flushDestroyed();
+    pendingLoad_.reset();
     for (auto& r : sequences_)
         if (r.handle) r.handle.destroy();
     sequences_.clear();
@@ -265,6 +285,13 @@ SceneObject* World::find(std::string_view path) const {
     return nullptr;
 }
 
+// Counts the loads and removal passes under way while it lives.
+struct World::Nested {
+    int& depth;
+    explicit Nested(int& d) : depth(++d) {}
+    ~Nested() { --depth; }
+};
+
 // ---- Removal ------------------------------------------------------------------------------
 
 SceneObject* World::objectAt(ObjectId id) const {
@@ -272,6 +299,7 @@ SceneObject* World::objectAt(ObjectId id) const {
 }
 
 void World::removeObjects(const std::vector<SceneObject*>& roots, bool sceneUnload) {
+    Nested pass(nested_);
     std::vector<SceneObject*> leaving;
     for (SceneObject* r : roots)
         markLeaving(*r, leaving);
@@ -415,6 +443,7 @@ void World::step(float dt) {
     time_ += dt;
 
     ui_.processTouches(touches_);
+    pointers_.processTouches(touches_);
     runPendingStarts();
 
     const double stepLength = physics_.fixedStep;
@@ -439,6 +468,7 @@ void World::step(float dt) {
             b->update();
     }
     resumeSequences();
+    ads_->advance(time_);
     endOfFrame();
     inFrame_ = false;
 }
@@ -446,7 +476,9 @@ void World::step(float dt) {
 // ---- Scenes -----------------------------------------------------------------------------
 
 void World::loadScene(int index) {
-    if (inFrame_)
+    // Never inside another load or a removal pass (a leaving or new behaviour asking): the
+    // objects those are walking would go under them.
+    if (inFrame_ || nested_ > 0)
         pendingLoad_ = index;
     else
         doLoad(index);
@@ -467,6 +499,7 @@ std::optional<std::string> World::loadSceneNow(int index) {
         return "scene " + std::to_string(index) + " is not in the build list of house \"" +
                scenes_->houseName() + "\"";
     pendingLoad_.reset();
+    Nested load(nested_);
     // Build first: a scene that cannot be built leaves the old one playing.
     std::vector<SceneObject*> oldRoots;
     for (SceneObject* o : roots())

@@ -1,8 +1,9 @@
 // The world: owner of every scene object, and the frame loop that drives them.
 //
-// Frame order: touch list -> on-screen controls -> physics steps due (each: per-step
-// calls, integrate bodies, trigger contacts) -> per-frame calls -> timed sequences
-// resumed -> end of frame (destruction, a scene load asked for during the frame).
+// Frame order: touch list -> on-screen controls -> pointer events -> physics steps due
+// (each: per-step calls, integrate bodies, trigger contacts) -> per-frame calls -> timed
+// sequences resumed -> the advertising service's reports -> end of frame (destruction, a
+// scene load asked for during the frame).
 // Drawing is the front-end's, after the frame.
 //
 // Scene loads: everything that is not kept alive is destroyed (its contacts dropped
@@ -23,10 +24,14 @@
 // a scene unload can never reach a new object made in the same memory.
 #pragma once
 
+#include "Advertising.h"
+#include "Analytics.h"
 #include "Behaviour.h"
 #include "Event.h"
 #include "Input.h"
 #include "Physics.h"
+#include "Pointer.h"
+#include "Preferences.h"
 #include "Reflect.h"
 #include "Rendering.h"
 #include "Ui.h"
@@ -134,7 +139,9 @@ class World {
     void setSceneSource(SceneSource* s) { scenes_ = s; }
     SceneSource* sceneSource() const { return scenes_; }
     // Asks for a load; it happens at the end of the current frame (or at once between
-    // frames when asked outside a frame).
+    // frames when asked outside a frame). Asked for during another load or a removal pass
+    // (by a behaviour being created or leaving), it waits for the end of the next frame; at
+    // the world's end it is dropped.
     void loadScene(int index);
     void loadScene(const std::string& name);
     // Loads at once (start-up, tests); returns the error if the scene cannot be built.
@@ -160,6 +167,15 @@ class World {
     Random& random() { return random_; }
     TypeRegistry& types() { return *types_; }
     void setTypes(TypeRegistry& t) { types_ = &t; }
+
+    // ---- Services (Services.h): analytics, advertising, preferences. A new world holds the
+    // in-memory ones and the placeholder advertising; a session may install others.
+    Analytics& analytics() { return *analytics_; }
+    Advertising& ads() { return *ads_; }
+    Preferences& preferences() { return *preferences_; }
+    void setAnalytics(std::unique_ptr<Analytics> s);
+    void setAds(std::unique_ptr<Advertising> s);
+    void setPreferences(std::unique_ptr<Preferences> s);
 
     // The global sound pause: while set, no audio source is heard (scene changes use it).
     void setAudioPaused(bool paused) { audioPaused_ = paused; }
@@ -257,7 +273,11 @@ class World {
     PhysicsWorld physics_;
     SortingLayers sorting_;
     UiSystem ui_;
+    PointerSystem pointers_;
     Log log_;
+    std::unique_ptr<Analytics> analytics_;
+    std::unique_ptr<Advertising> ads_;
+    std::unique_ptr<Preferences> preferences_;
     Random random_;
     TypeRegistry* types_;
     SceneSource* scenes_ = nullptr;
@@ -270,6 +290,8 @@ class World {
     float deltaTime_ = 0;
     uint64_t frame_ = 0;
     bool inFrame_ = false, inPhysicsStep_ = false;
+    struct Nested;
+    int nested_ = 0; // loads and removal passes under way
 
     int activeScene_ = -1;
     std::optional<int> pendingLoad_;

@@ -1,13 +1,26 @@
-// The doll's face. It marks the part for the doll and the props that look for
-// it; its looks and animation build on it.
+// The doll's face: keeps track of the glasses and the beard it wears, which sit on it and
+// turn with a sleeping doll.
 #pragma once
 
 #include "core/Behaviour.h"
+#include "dolls/Doll_Controller.h"
+#include "fixtures/ENV_Bed.h"
 
 namespace paw {
 
 class Doll_Face : public Behaviour {
     PAW_COMPONENT(Doll_Face)
+  public:
+    Doll_Controller::species dollSpecies = Doll_Controller::species::cat; // from the doll
+    bool dollIsSleeping = false;
+    ENV_Bed::bedDirection directionDollIsSleeping = ENV_Bed::bedDirection::left;
+    bool isWearingGlasses = false, isWearingBeard = false;
+    Ref<SceneObject> glassesOnHead, beardOnHead;
+
+    void awake() override;
+    void onTriggerExit(Collider2D& other) override;
+
+    void SleepyTime(bool isAsleep, ENV_Bed::bedDirection bedOrientation);
 };
 
 } // namespace paw

@@ -1,5 +1,6 @@
 // The shipped first scene, pictured with no display: the PNG has the asked size, is a
-// real picture, and each doll's fur colour shows where the state dump puts the doll.
+// real picture, and each doll's fur colour shows where the state dump puts the doll's
+// head (dolls wear costumes, so the head is where the fur always shows).
 #include "app/Offscreen.h"
 #include "core/Rendering.h"
 #include "dolls/Doll_Controller.h"
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <set>
+#include <unistd.h>
 
 using namespace paw;
 
@@ -32,9 +34,10 @@ TEST_P(FirstScenePicture, HasTheSizeAndShowsEveryDollInItsFur) {
     ASSERT_EQ(session.open(options), std::nullopt);
     for (int i = 0; i < 30; ++i)
         session.step(1.0f / 60, {}); // the dolls settle
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("pawhouse_scene_" + std::to_string(int(res.x)) + ".png"))
-                                 .string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("pawhouse_scene_" + std::to_string(getpid()) + "_" + std::to_string(int(res.x)) + ".png"))
+            .string();
     ASSERT_EQ(app::takeScreenshot(session.world(), path, options.contentDir + "/art"), "");
 
     cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
@@ -62,12 +65,13 @@ TEST_P(FirstScenePicture, HasTheSizeAndShowsEveryDollInItsFur) {
     for (SceneObject* o : world.objects()) {
         auto* doll = o->get<Doll_Controller>();
         if (!doll) continue;
-        Vec3 s = world.worldToScreen(o->position() + Vec3{0, -0.2f, 0});          // the belly
+        SceneObject* head = o->find("Head");
+        ASSERT_NE(head, nullptr) << o->name();
+        Vec3 s = world.worldToScreen(head->position() + Vec3{0, 0.3f, 0});        // the forehead
         if (s.x < 4 || s.x >= res.x - 4 || s.y < 4 || s.y >= res.y - 4) continue; // off screen
-        auto* body = o->find("Body")->get<SpriteRenderer>();
-        Color fur = body->color;
+        Color fur = head->get<SpriteRenderer>()->color;
         Rgb want{int(fur.r * 255), int(fur.g * 255), int(fur.b * 255)};
-        // The belly is the fur colour itself; look a few pixels around for it.
+        // The forehead is the fur colour itself; look a few pixels around for it.
         bool found = false;
         for (int dy = -4; dy <= 4 && !found; ++dy)
             for (int dx = -4; dx <= 4 && !found; ++dx) {

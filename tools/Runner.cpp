@@ -466,7 +466,11 @@ Json stateDump(World& w) {
     d["objects"] = objects;
     d["log"] = w.log().lines();
     d["analytics"] = Json::array();
+    for (const AnalyticsEvent& e : w.analytics().sent())
+        d["analytics"].push_back(analyticsEventJson(e));
     d["ads"] = Json::array();
+    for (const AdRequest& r : w.ads().requests())
+        d["ads"].push_back({{"request", adKindName(r.kind)}, {"args", r.args}, {"time", r.time}});
     return d;
 }
 

@@ -7,11 +7,15 @@
 #include "dolls/Doll_Face.h"
 #include "dolls/Doll_Foot.h"
 #include "dolls/Doll_Head.h"
+#include "dolls/Doll_Mouth.h"
+#include "dolls/Doll_Sleeve.h"
 #include "fixtures/ENV_FloorCollider.h"
 #include "fixtures/ENV_FloorMask.h"
 #include "fixtures/ENV_Lamp.h"
 #include "input/Camera_Controller.h"
+#include "input/FixedTapable.h"
 #include "input/Input_Controller.h"
+#include "input/Selectable.h"
 #include "input/Tap_Controller.h"
 #include "props/Prop_Controller.h"
 #include "props/Prop_Costume.h"
@@ -21,6 +25,8 @@
 #include "world/Doll_Persistence.h"
 #include "world/FSM.h"
 #include "world/PERSISTENCE.h"
+
+#include <iostream>
 
 namespace paw {
 
@@ -33,12 +39,16 @@ void registerAllTypes() {
     r.add<Input_Controller>();
     r.add<Camera_Controller>();
     r.add<Tap_Controller>();
+    r.add<FixedTapable>();
+    r.add<Selectable>();
     r.add<Doll_Controller>();
     r.add<Doll_Foot>();
     r.add<Doll_Body>();
     r.add<Doll_Head>();
     r.add<Doll_Face>();
     r.add<Doll_Arm>();
+    r.add<Doll_Sleeve>();
+    r.add<Doll_Mouth>();
     r.add<Prop_Controller>();
     r.add<Prop_Costume>();
     r.add<Prop_Food>();
@@ -52,6 +62,20 @@ void registerAllTypes() {
     r.add<PERSISTENCE>();
 }
 
+void installUserServices(World& w, const EnvLookup& env) {
+    if (std::string path = analyticsFilePath(env); !path.empty())
+        w.setAnalytics(std::make_unique<JsonLinesAnalytics>(path));
+    if (std::string path = preferencesFilePath(env); !path.empty()) {
+        auto prefs = std::make_unique<FilePreferences>(path);
+        std::vector<std::string> problems = prefs->load();
+        w.setPreferences(std::move(prefs));
+        for (std::string& p : problems) {
+            std::cerr << "pawhouse: " << p << '\n';
+            w.log().write(std::move(p));
+        }
+    }
+}
+
 std::optional<std::string> Session::open(const Options& options) {
     registerAllTypes();
     if (auto e = ContentPack::open(options.contentDir, options.house, content_)) return e->text();
@@ -61,6 +85,7 @@ std::optional<std::string> Session::open(const Options& options) {
     w.setResolution(options.resolution);
     w.setSceneSource(&content_);
     content_.applySettings(w);
+    if (options.userFiles) installUserServices(w);
     int index = -1;
     const std::string& s = options.scene;
     if (!s.empty() && s.size() <= 6 && s.find_first_not_of("0123456789") == std::string::npos)

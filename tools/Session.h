@@ -14,6 +14,11 @@ namespace paw {
 // Registers every runtime and game type with the global registry (once).
 void registerAllTypes();
 
+// Puts the file-backed analytics and preferences into a world, with their files in the
+// user's data and config directories (left in memory where there is no such directory).
+// Problems with the preferences file go to the world's log.
+void installUserServices(World& world, const EnvLookup& env = systemEnv);
+
 class Session {
   public:
     struct Options {
@@ -22,6 +27,9 @@ class Session {
         std::string scene = "1"; // build index or scene name
         std::optional<uint64_t> seed;
         Vec2 resolution{1280, 720};
+        // Analytics and preferences in files in the user's data and config directories
+        // (the windowed game); otherwise in memory only (headless runs and tests).
+        bool userFiles = false;
     };
     // Opens the content and loads the scene; the error names file, object and field.
     std::optional<std::string> open(const Options& options);
