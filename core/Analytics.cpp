@@ -7,8 +7,8 @@ namespace paw {
 
 nlohmann::json analyticsEventJson(const AnalyticsEvent& e) {
     nlohmann::json data = nlohmann::json::object();
-    for (const auto& [key, value] : e.data)
-        std::visit([&data, &key](const auto& v) { data[key] = v; }, value);
+    for (const auto& entry : e.data) // a named pair: clang 14 cannot capture a binding
+        std::visit([&data, &entry](const auto& v) { data[entry.first] = v; }, entry.second);
     return {{"event", e.name}, {"data", data}, {"time", e.time}};
 }
 

@@ -39,6 +39,11 @@ class Event {
         --depth_;
     }
     size_t listenerCount() const { return listeners_.size(); }
+    // Calls f with each listener's object (checking tools: every one must still be alive).
+    template <class F> void forEachTarget(F&& f) const {
+        for (const Listener& l : listeners_)
+            f(static_cast<const void*>(l.target));
+    }
     void clear() { listeners_.clear(); }
 
   private:

@@ -640,6 +640,14 @@ size_t World::runningSequenceCount() const {
                                              [&](const RunningSequence& r) { return runs(r); }));
 }
 
+std::vector<World::SequenceInfo> World::sequenceList() const {
+    std::vector<SequenceInfo> out;
+    out.reserve(sequences_.size());
+    for (const auto& r : sequences_)
+        out.push_back({r.id, r.owner, r.ownerObject, r.cancelled});
+    return out;
+}
+
 void World::stopSequencesOf(const SceneObject& object, bool subtree) {
     for (auto& r : sequences_) {
         if (r.cancelled) continue;

@@ -201,6 +201,14 @@ class World {
     void stopSequencesOf(const SceneObject& object, bool subtree);
     void stopSequencesOf(const Behaviour& owner);
     size_t runningSequenceCount() const;
+    // Every sequence the world holds, stopped ones not yet freed included (checking tools).
+    struct SequenceInfo {
+        SequenceId id;
+        const Behaviour* owner;
+        ObjectId ownerObject;
+        bool stopped;
+    };
+    std::vector<SequenceInfo> sequenceList() const;
 
     // Calls an operation by name on the named behaviour of an object (bindings, scripts).
     // Returns "" when the call was made, else what stopped it (no such behaviour on the

@@ -1,13 +1,16 @@
 #include "tools/Runner.h"
 
 #include "core/Media.h"
+#include "tools/Invariants.h"
 #include "tools/OutputFile.h"
+#include "tools/Soak.h"
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 namespace paw {
@@ -154,9 +157,13 @@ class ScriptPlayer {
     ScriptPlayer(Session& s) : session_(s) {}
 
     void frames(int n) {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n && broken.empty(); ++i) {
             session_.step(kFrame, tracker_.nextFrame());
+            if (afterFrame) broken = afterFrame();
+        }
     }
+    std::function<std::string()> afterFrame; // a broken rule, or ""
+    std::string broken;
 
     std::string run(const Command& c) {
         World& w = session_.world();
@@ -268,6 +275,17 @@ std::string parseRunOptions(const std::vector<std::string>& args, RunOptions& ou
             if (auto e = value(out.dumpState); !e.empty()) return e;
         } else if (a == "--screenshot") {
             if (auto e = value(out.screenshot); !e.empty()) return e;
+        } else if (a == "--check-invariants") {
+            out.checkInvariants = true;
+        } else if (a == "--soak") {
+            if (auto e = value(v); !e.empty()) return e;
+            long long n = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc() || p != v.data() + v.size() || n < 1)
+                return "--soak needs a frame count, got \"" + v + "\"";
+            out.soak = n;
+        } else if (a == "--failure-script") {
+            if (auto e = value(out.failureScript); !e.empty()) return e;
         } else {
             return "unknown option \"" + a + "\"";
         }
@@ -337,6 +355,7 @@ int writeOutputs(const RunOptions& options, World& world, const Screenshotter& s
 } // namespace
 
 int runHeadless(const RunOptions& options, const Screenshotter& screenshot, std::ostream& err) {
+    if (options.soak) return runSoak(options, std::cout, err);
     std::vector<Command> script;
     if (!options.script.empty())
         if (int rc = readScript(options.script, script, err)) return rc;
@@ -347,11 +366,19 @@ int runHeadless(const RunOptions& options, const Screenshotter& screenshot, std:
         return 1;
     }
     ScriptPlayer player(session);
+    Invariants invariants;
+    if (options.checkInvariants)
+        player.afterFrame = [&] { return firstBroken(invariants.check(session.world())); };
+    int line = 0; // the script line being played
     for (const Command& c : script) {
         if (auto e = player.run(c); !e.empty()) {
             err << options.script << ":" << c.line << ": " << e << "\n";
             return 2;
         }
+        line = c.line;
+        if (c.verb == "load" && player.afterFrame && player.broken.empty())
+            player.broken = player.afterFrame();
+        if (!player.broken.empty()) break;
     }
     int tail = 1;
     if (options.frames)
@@ -359,6 +386,11 @@ int runHeadless(const RunOptions& options, const Screenshotter& screenshot, std:
     else if (options.seconds)
         tail = static_cast<int>(std::lround(*options.seconds / kFrame));
     player.frames(tail);
+    if (!player.broken.empty()) {
+        err << "pawhouse: frame " << session.world().frameCount() << ", line " << line << " of "
+            << options.script << ": invariant broken: " << player.broken << "\n";
+        return 3;
+    }
     return writeOutputs(options, session.world(), screenshot, err);
 }
 
@@ -539,6 +571,59 @@ int validateContent(const std::string& contentDir, const SoundCheck& soundExists
                            : std::string("all good"))
         << "\n";
     return check.problems ? 1 : 0;
+}
+
+} // namespace paw
+
+namespace paw {
+
+struct ScriptPlayback::Impl {
+    explicit Impl(Session& s) : player(s) {}
+    ScriptPlayer player;
+};
+
+ScriptPlayback::ScriptPlayback(Session& session) : impl_(std::make_unique<Impl>(session)) {}
+ScriptPlayback::~ScriptPlayback() = default;
+
+namespace {
+
+// One line read and checked the way runHeadless reads a script; verb "" for a blank line.
+std::string readLine(const std::string& text, Command& c) {
+    std::string line = text.substr(0, text.find('#'));
+    if (!isUtf8(line)) return "not UTF-8 text";
+    std::string error;
+    auto w = words(line, error);
+    if (!error.empty()) return error;
+    if (w.empty()) return {};
+    c = {0, w[0], {w.begin() + 1, w.end()}};
+    return checkCommand(c);
+}
+
+} // namespace
+
+std::string ScriptPlayback::check(const std::string& text) {
+    Command c;
+    return readLine(text, c);
+}
+
+std::string ScriptPlayback::play(const std::string& text) {
+    Command c;
+    if (auto e = readLine(text, c); !e.empty() || c.verb.empty()) return e;
+    ScriptPlayer& p = impl_->player;
+    p.afterFrame = afterFrame;
+    std::string e = p.run(c);
+    // A load between frames replaces the scene at once: the rules hold right after it too.
+    if (e.empty() && c.verb == "load" && afterFrame && p.broken.empty()) p.broken = afterFrame();
+    return e;
+}
+
+void ScriptPlayback::frames(int n) {
+    impl_->player.afterFrame = afterFrame;
+    impl_->player.frames(n);
+}
+
+const std::string& ScriptPlayback::broken() const {
+    return impl_->player.broken;
 }
 
 } // namespace paw

@@ -6,6 +6,7 @@
 #include "tools/Session.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -18,8 +19,11 @@ struct RunOptions {
     std::string script; // path of the script, "" for none
     std::optional<int> frames;
     std::optional<float> seconds;
-    std::string dumpState;  // path of the state dump, "" for none
-    std::string screenshot; // path of the PNG, "" for none
+    std::string dumpState;         // path of the state dump, "" for none
+    std::string screenshot;        // path of the PNG, "" for none
+    bool checkInvariants = false;  // --check-invariants: exit 3 at the first broken rule
+    std::optional<long long> soak; // --soak FRAMES: random play (Soak.h)
+    std::string failureScript = "soak-failure.script"; // --failure-script FILE
 };
 
 // Parses the arguments that follow --headless; returns an error text or "".
@@ -33,6 +37,28 @@ using Screenshotter = std::function<std::string(World& world, const std::string&
 // output file that could not be written is named), 2 a script that cannot be read or a
 // script line that is not right. Output files are replaced only once written in full.
 int runHeadless(const RunOptions& options, const Screenshotter& screenshot, std::ostream& err);
+
+// Plays script lines one at a time against an open session (the soak plays through it,
+// so what it plays is exactly what its script says).
+class ScriptPlayback {
+  public:
+    explicit ScriptPlayback(Session& session);
+    ~ScriptPlayback();
+    // Reads, checks and plays one line; "" or why it cannot be played.
+    std::string play(const std::string& line);
+    // Reads and checks one line without playing it; "" or why it is a bad line.
+    static std::string check(const std::string& line);
+    // Runs n frames (fewer when afterFrame reports).
+    void frames(int n);
+    // Called after every frame; a non-empty answer is kept in broken() and stops the
+    // frames still to come.
+    std::function<std::string()> afterFrame;
+    const std::string& broken() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // Whether a sound clip name plays a sound of its own. Supplied by the front-end, which
 // makes the sounds.

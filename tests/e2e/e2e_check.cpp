@@ -6,7 +6,8 @@
 // ("position/1", "sortingLayer", "behaviours/Doll_Controller/isSelected"); OP is one of
 // == != < > ~= (within 0.001). VALUE is JSON ("Floor02", 2.9, true). A path with spaces
 // goes in double quotes; "@camera" or "@scene" reads the dump's camera or scene section
-// instead of an object.
+// instead of an object. A script run with --check-invariants (in its #args) needs no
+// #expect line: the runner has checked every rule after every frame.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -36,7 +37,10 @@ int main(int argc, char** argv) {
     std::ifstream script(argv[1]);
     std::string line;
     int failures = 0, checks = 0;
+    bool rules = false; // run with --check-invariants: the runner checked every rule
     for (int n = 1; std::getline(script, line); ++n) {
+        if (line.rfind("#args ", 0) == 0 && line.find("--check-invariants") != std::string::npos)
+            rules = true;
         if (line.rfind("#expect ", 0) != 0) continue;
         std::istringstream in(line.substr(8));
         std::string path, field, op, valueText;
@@ -99,8 +103,8 @@ int main(int argc, char** argv) {
             ++failures;
         }
     }
-    if (checks == 0) {
-        std::cerr << argv[1] << ": no #expect lines\n";
+    if (checks == 0 && !rules) {
+        std::cerr << argv[1] << ": no #expect lines (and no --check-invariants)\n";
         return 2;
     }
     std::cout << checks - failures << "/" << checks << " expectations hold\n";

@@ -1,0 +1,253 @@
+// The soak's rules and its shrinking: each rule is shown broken on the shipped first scene
+// (a doll put in a place no play should leave her, a pose made infinite, a counter lowered,
+// a listener left behind), a script that breaks a rule stops the runner with exit code 3,
+// a failing script shrinks to the lines that matter, and a soak repeats for its seed.
+#include "core/Physics.h"
+#include "core/Rendering.h"
+#include "dolls/Doll_Controller.h"
+#include "tools/Invariants.h"
+#include "tools/Runner.h"
+#include "tools/Soak.h"
+#include "ui/UI_CharacterDrawer_Slot.h"
+#include "ui/UI_CharacterDrawer_Tab.h"
+#include "world/FSM.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+using namespace paw;
+
+namespace {
+
+// The shipped first scene after its dolls have found their floors, checked every frame.
+struct Played {
+    Session session;
+    Invariants rules;
+    Played() {
+        FSM::dollCount = FSM::propCount = 0;
+        EXPECT_FALSE(session.open({}).has_value());
+        for (int i = 0; i < 10; ++i) {
+            session.step(1.0f / 60.0f, {});
+            EXPECT_EQ(firstBroken(rules.check(world())), "");
+        }
+    }
+    World& world() { return session.world(); }
+    Doll_Controller& doll(const char* path) { return *world().find(path)->get<Doll_Controller>(); }
+};
+
+std::string brokenText(World& w, Invariants& rules) {
+    std::string all;
+    for (const Invariants::Broken& b : rules.check(w))
+        all += b.text() + "\n";
+    return all;
+}
+
+std::string writeTemp(const std::string& name, const std::string& text) {
+    auto path = std::filesystem::temp_directory_path() / name;
+    std::ofstream(path) << text;
+    return path.string();
+}
+
+} // namespace
+
+TEST(SoakRules, EachRuleReportsThePlaceNoPlayMayLeave) {
+    struct Case {
+        const char* name;
+        std::function<void(Played&)> spoil;
+        int frames = 0;       // played after the spoil, every one checked
+        const char* expected; // a piece of the report, "" for none
+    };
+    const Case cases[] = {
+        {.name = "settled scene", .spoil = [](Played&) {}, .expected = ""},
+        {.name = "hanging in the held band",
+         .spoil = [](Played& p) { p.doll("Mimi").mySortingGroup->setSortingLayerName("Selected"); },
+         .expected = "doll: \"Mimi\" kinematic in mid-air with no finger on her"},
+        {.name = "above her floor",
+         .spoil =
+             [](Played& p) {
+                 SceneObject* o = p.world().find("Tom");
+                 o->setPosition(o->position() + Vec3{0, 1, 0});
+             },
+         .expected = "doll: \"Tom\" kinematic in mid-air"},
+        {.name = "selected with no finger",
+         .spoil = [](Played& p) { p.doll("Pip").isSelected = true; },
+         .expected = "doll: \"Pip\" selected with no finger on her"},
+        {.name = "falling out of the world, not put back",
+         .spoil =
+             [](Played& p) {
+                 p.doll("Bun").setEnabled(false); // her own put-back does not run
+                 p.doll("Bun").myRigidbody2D->bodyType = BodyType::Dynamic;
+                 p.world().find("Bun")->setPosition({9, -40, -11});
+             },
+         .frames = 5,
+         .expected = "doll: \"Bun\" fell below the lowest floor"},
+        {.name = "let go below the world and put back",
+         .spoil =
+             [](Played& p) {
+                 p.doll("Bun").myRigidbody2D->bodyType = BodyType::Dynamic;
+                 p.world().find("Bun")->setPosition({9, -40, -11});
+             },
+         .frames = 5,
+         .expected = ""},
+        {.name = "dynamic but not simulated",
+         .spoil =
+             [](Played& p) {
+                 p.doll("Bun").myRigidbody2D->bodyType = BodyType::Dynamic;
+                 p.doll("Bun").myRigidbody2D->simulated = false;
+             },
+         .expected = "doll: \"Bun\" dynamic but not simulated"},
+        {.name = "feet in no floor",
+         .spoil = [](Played& p) { p.doll("Sunny").collidingWithFloor = false; },
+         .expected = "doll: \"Sunny\" standing on level 3 but her feet are in no floor"},
+        {.name = "in her slot but not let go there",
+         .spoil =
+             [](Played& p) {
+                 Doll_Controller& d = p.doll("Clover");
+                 d.DollInCDOnSceneChange();
+                 d.isInCD = false;
+             },
+         .expected = "in her drawer slot with isInCD false"},
+        {.name = "in her slot that is marked empty",
+         .spoil =
+             [](Played& p) {
+                 Doll_Controller& d = p.doll("Clover");
+                 d.DollInCDOnSceneChange();
+                 d.isInCD = true;
+                 d.UpdateDollOccupancyCD();
+             },
+         .expected = "in her drawer slot but the slot is marked empty"},
+        {.name = "two dolls in one slot",
+         .spoil =
+             [](Played& p) {
+                 Doll_Controller &mimi = p.doll("Mimi"), &tom = p.doll("Tom");
+                 tom.myCharacterDrawerSlot = mimi.myCharacterDrawerSlot;
+                 tom.myCDSlot_Component = mimi.myCDSlot_Component;
+                 for (Doll_Controller* d : {&mimi, &tom}) {
+                     d->DollInCDOnSceneChange();
+                     d->isInCD = true;
+                 }
+             },
+         .expected =
+             "Slot 1/Tom\" and \"Main Camera/CharacterDrawer/Panel/Slot 1/Mimi\" share slot"},
+        {.name = "a pose that is not finite",
+         .spoil =
+             [](Played& p) {
+                 p.world().find("Floors")->setLocalScale({NAN, 1, 1});
+             },
+         .expected = "finite: \"Floors\" has a pose that is not finite"},
+        {.name = "a counter that went down",
+         .spoil = [](Played&) { --FSM::dollCount; },
+         .expected = "counters: FSM.dollCount went down"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Played p;
+        c.spoil(p);
+        std::string report = brokenText(p.world(), p.rules);
+        for (int i = 0; i < c.frames; ++i) {
+            p.session.step(1.0f / 60.0f, {});
+            report += brokenText(p.world(), p.rules);
+        }
+        if (*c.expected)
+            EXPECT_NE(report.find(c.expected), std::string::npos) << report;
+        else
+            EXPECT_EQ(report, "");
+    }
+}
+
+TEST(SoakRules, ListenerOfAGoneObjectIsReported) {
+    Played p;
+    alignas(Doll_Controller) unsigned char notADoll[sizeof(Doll_Controller)];
+    auto* gone = reinterpret_cast<Doll_Controller*>(notADoll);
+    Doll_Controller::OnDollSortingGroupIncrement
+        .add<&Doll_Controller::ReducePositionInOrderInLayer>(gone);
+    std::string report = brokenText(p.world(), p.rules);
+    Doll_Controller::OnDollSortingGroupIncrement
+        .remove<&Doll_Controller::ReducePositionInOrderInLayer>(gone);
+    EXPECT_NE(report.find("links: Doll_Controller.OnDollSortingGroupIncrement calls a listener "
+                          "that is gone"),
+              std::string::npos)
+        << report;
+}
+
+TEST(SoakRules, RuntimeRulesLeaveTheGameAlone) {
+    Played p;
+    Invariants runtime(Invariants::Rules::Runtime);
+    p.doll("Pip").isSelected = true;
+    EXPECT_EQ(brokenText(p.world(), runtime), "");
+}
+
+TEST(SoakRunner, ScriptThatBreaksARuleStopsWithExitCode3) {
+    struct Case {
+        const char* script;
+        bool check;
+        int exit;
+    };
+    const Case cases[] = {
+        {.script = "frames 5\n", .check = true, .exit = 0},
+        {.script = "call Mimi Doll_Controller OnTouchBegan\nframes 5\n", .check = true, .exit = 3},
+        {.script = "call Mimi Doll_Controller OnTouchBegan\nframes 5\n", .check = false, .exit = 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        FSM::dollCount = FSM::propCount = 0;
+        RunOptions o;
+        o.script = writeTemp("pawhouse-soak-test.script", c.script);
+        o.checkInvariants = c.check;
+        std::ostringstream err;
+        EXPECT_EQ(runHeadless(o, {}, err), c.exit) << err.str();
+        if (c.exit == 3) {
+            EXPECT_NE(err.str().find("line 2 of " + o.script +
+                                     ": invariant broken: doll: \"Mimi\" selected with no finger"),
+                      std::string::npos)
+                << err.str();
+        }
+    }
+}
+
+TEST(SoakShrink, FailingScriptShrinksToTheLinesThatBreakTheRule) {
+    std::vector<std::vector<std::string>> actions = {
+        {"down 0 -12 -4.5", "frames 3", "move 0 -10 0", "frames 4", "up 0", "frames 30"},
+        {"frames 200"},
+        {"down 1 9 -4.5", "frames 2", "up 1", "frames 2"},
+        {"call Tom Doll_Controller OnTouchBegan", "frames 120"},
+        {"down 2 28 4.4", "frames 3"},
+    };
+    Session::Options o;
+    const std::string broken = "doll: \"Tom\" selected with no finger on her";
+    ASSERT_EQ(replayScript(o, {actions[3]}), broken);
+    std::vector<std::string> shrunk = shrinkScript(o, actions, broken, 200);
+    ASSERT_EQ(shrunk.size(), 2u);
+    EXPECT_EQ(shrunk[0], "call Tom Doll_Controller OnTouchBegan");
+    EXPECT_EQ(replayScript(o, shrunk), broken);
+}
+
+TEST(SoakShrink, KindOfARuleLeavesOutNamesAndNumbers) {
+    EXPECT_EQ(
+        brokenKind("doll: \"Tom\" kinematic in mid-air with no finger on her (\"Selected\", y "
+                   "-2.350)"),
+        brokenKind("doll: \"Pip\" kinematic in mid-air with no finger on her (\"Floor01\")"));
+    EXPECT_NE(brokenKind("doll: \"Tom\" selected with no finger on her"),
+              brokenKind("doll: \"Tom\" held but not kinematic"));
+}
+
+TEST(Soak, SameSeedPlaysTheSameGame) {
+    auto session = [](uint64_t seed) {
+        Session::Options o;
+        o.seed = seed;
+        std::string openError;
+        SoakSession s = playSoakSession(o, 2000, openError);
+        EXPECT_EQ(openError, "");
+        return s;
+    };
+    SoakSession a = session(7), b = session(7), c = session(8);
+    EXPECT_GT(a.actions.size(), 20u);
+    EXPECT_EQ(a.actions, b.actions);
+    EXPECT_EQ(a.broken, b.broken);
+    EXPECT_NE(a.actions, c.actions);
+}
