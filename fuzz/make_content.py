@@ -3,8 +3,14 @@
 drawer, touch, floors, one lamp, two dolls) and the house art left out, so a fuzzer's run
 loads it quickly. Run it again when the shipped house changes."""
 import json
+import re
 import pathlib
 import shutil
+
+def strip_comments(text):
+    """Content may carry // line comments, as the game's loader allows; JSON does not."""
+    return "\n".join(re.sub(r'^\s*//.*$', "", line) for line in text.splitlines())
+
 
 root = pathlib.Path(__file__).resolve().parent.parent
 src = root / "content" / "houses" / "first"
@@ -21,7 +27,7 @@ house["title"] = "The first house, cut down for fuzzing"
 house["scenes"] = [{"index": 1, "name": "Room", "file": "scenes/room.json"}]
 (dst / "houses" / "small" / "house.json").write_text(json.dumps(house, indent=1) + "\n")
 
-scene = json.loads((src / "scenes" / "downstairs.json").read_text())
+scene = json.loads(strip_comments((src / "scenes" / "downstairs.json").read_text()))
 keep_dolls = {"Mimi", "Pip"}
 scene["objects"] = [o for o in scene["objects"] if "template" not in o or o["name"] in keep_dolls]
 for o in scene["objects"]:
