@@ -252,6 +252,13 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
     }
 }
 
+std::vector<Collider2D*> PhysicsWorld::colliders() const {
+    std::vector<Collider2D*> out;
+    for (const Proxy& p : proxies_)
+        if (p.collider) out.push_back(p.collider);
+    return out;
+}
+
 bool PhysicsWorld::touching(const Collider2D& a, const Collider2D& b) const {
     Pair key{
         std::min(a.serial_, b.serial_), std::max(a.serial_, b.serial_), nullptr, nullptr, 0, 0};

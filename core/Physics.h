@@ -164,7 +164,7 @@ class PhysicsWorld {
     // Contact pairs currently overlapping (for tests and the state dump).
     size_t contactCount() const { return contacts_.size(); }
     // Every registered collider and body (checking tools: each must be on a live object).
-    const std::vector<Collider2D*>& colliders() const { return colliders_; }
+    std::vector<Collider2D*> colliders() const;
     const std::vector<Rigidbody2D*>& bodies() const { return bodies_; }
     bool touching(const Collider2D& a, const Collider2D& b) const;
 
