@@ -300,7 +300,7 @@ TEST(DollLanding, ReleasedOnAFloorSettlesIntoItsLevelsBand) {
             EXPECT_TRUE(d.torso->isStandingOnFloor);
             EXPECT_NEAR(d.torso->floorYposition, p.y, 1e-4);
         } else {
-            EXPECT_EQ(d.keeper->lastSortingLayer, "");
+            EXPECT_EQ(d.keeper->lastSortingLayer, "Floor01") << "the band she was made with";
             EXPECT_FALSE(d.torso->isStandingOnFloor);
         }
     }

@@ -1,19 +1,81 @@
 #include "world/PERSISTENCE.h"
 
 #include "core/KeepAlive.h"
+#include "ui/UI_Reward_Meter.h"
 
 namespace paw {
 
 void PERSISTENCE::reflect(Reflector<PERSISTENCE>& r) {
-    r.field("furColours", &PERSISTENCE::furColours);
+    using P = PERSISTENCE;
+    r.field("furColours", &P::furColours);
+    r.field("myRewardMeter", &P::myRewardMeter);
+    r.field("LoadingCurtain", &P::LoadingCurtain);
+    r.field("CDButton", &P::CDButton);
+    r.field("SceneChangeButton", &P::SceneChangeButton);
+    r.field("isOccupiedBed01", &P::isOccupiedBed01);
+    r.field("isOccupiedBed02", &P::isOccupiedBed02);
+    r.field("isOccupiedBed03", &P::isOccupiedBed03);
+    r.field("isOccupiedBed04", &P::isOccupiedBed04);
+    r.field("isOccupiedBed05", &P::isOccupiedBed05);
+    r.field("isOccupiedBed06", &P::isOccupiedBed06);
+    r.field("dollInBed01", &P::dollInBed01);
+    r.field("dollInBed02", &P::dollInBed02);
+    r.field("dollInBed03", &P::dollInBed03);
+    r.field("dollInBed04", &P::dollInBed04);
+    r.field("dollInBed05", &P::dollInBed05);
+    r.field("dollInBed06", &P::dollInBed06);
+    r.field("transformBed01", &P::transformBed01);
+    r.field("transformBed02", &P::transformBed02);
+    r.field("transformBed03", &P::transformBed03);
+    r.field("transformBed04", &P::transformBed04);
+    r.field("transformBed05", &P::transformBed05);
+    r.field("transformBed06", &P::transformBed06);
+}
+
+bool* PERSISTENCE::isOccupiedBed(int n) {
+    bool* flags[] = {&isOccupiedBed01, &isOccupiedBed02, &isOccupiedBed03,
+                     &isOccupiedBed04, &isOccupiedBed05, &isOccupiedBed06};
+    return n >= 1 && n <= 6 ? flags[n - 1] : nullptr;
+}
+
+int* PERSISTENCE::dollInBed(int n) {
+    int* dolls[] = {&dollInBed01, &dollInBed02, &dollInBed03,
+                    &dollInBed04, &dollInBed05, &dollInBed06};
+    return n >= 1 && n <= 6 ? dolls[n - 1] : nullptr;
+}
+
+Ref<SceneObject>* PERSISTENCE::transformBed(int n) {
+    Ref<SceneObject>* beds[] = {&transformBed01, &transformBed02, &transformBed03,
+                                &transformBed04, &transformBed05, &transformBed06};
+    return n >= 1 && n <= 6 ? beds[n - 1] : nullptr;
+}
+
+int PERSISTENCE::bedOfDoll(int dollID) const {
+    auto& self = const_cast<PERSISTENCE&>(*this);
+    for (int n = 1; n <= 6; ++n)
+        if (*self.isOccupiedBed(n) && *self.dollInBed(n) == dollID) return n;
+    return 0;
 }
 
 void PERSISTENCE::awake() {
     claimKeepAliveInstance(instance, *this);
 }
 
+void PERSISTENCE::onEnable() {
+    world().onSceneLoaded(this, [this](int index) { OnLevelFinishedLoading(index); });
+}
+
+void PERSISTENCE::onDisable() {
+    world().offSceneLoaded(this);
+}
+
 void PERSISTENCE::onDestroy() {
     releaseKeepAliveInstance(instance, *this);
+}
+
+// The reward meter follows the main camera of the scene just loaded.
+void PERSISTENCE::OnLevelFinishedLoading(int) {
+    if (UI_Reward_Meter* meter = myRewardMeter.get()) meter->mainCamera.reset(world().mainCamera());
 }
 
 } // namespace paw
