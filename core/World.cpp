@@ -79,7 +79,10 @@ World::~World() {
         destroy(*o);
     for (auto& r : sequences_)
         r.cancelled = true;
-    endOfFrame();
+    // Leaving behaviours may still ask for a load; a world that is going builds nothing new,
+    // or what it built would never be disabled or destroyed.
+    flushDestroyed();
+    pendingLoad_.reset();
     for (auto& r : sequences_)
         if (r.handle) r.handle.destroy();
     sequences_.clear();
@@ -282,6 +285,13 @@ SceneObject* World::find(std::string_view path) const {
     return nullptr;
 }
 
+// Counts the loads and removal passes under way while it lives.
+struct World::Nested {
+    int& depth;
+    explicit Nested(int& d) : depth(++d) {}
+    ~Nested() { --depth; }
+};
+
 // ---- Removal ------------------------------------------------------------------------------
 
 SceneObject* World::objectAt(ObjectId id) const {
@@ -289,6 +299,7 @@ SceneObject* World::objectAt(ObjectId id) const {
 }
 
 void World::removeObjects(const std::vector<SceneObject*>& roots, bool sceneUnload) {
+    Nested pass(nested_);
     std::vector<SceneObject*> leaving;
     for (SceneObject* r : roots)
         markLeaving(*r, leaving);
@@ -465,7 +476,9 @@ void World::step(float dt) {
 // ---- Scenes -----------------------------------------------------------------------------
 
 void World::loadScene(int index) {
-    if (inFrame_)
+    // Never inside another load or a removal pass (a leaving or new behaviour asking): the
+    // objects those are walking would go under them.
+    if (inFrame_ || nested_ > 0)
         pendingLoad_ = index;
     else
         doLoad(index);
@@ -486,6 +499,7 @@ std::optional<std::string> World::loadSceneNow(int index) {
         return "scene " + std::to_string(index) + " is not in the build list of house \"" +
                scenes_->houseName() + "\"";
     pendingLoad_.reset();
+    Nested load(nested_);
     // Build first: a scene that cannot be built leaves the old one playing.
     std::vector<SceneObject*> oldRoots;
     for (SceneObject* o : roots())

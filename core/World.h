@@ -139,7 +139,9 @@ class World {
     void setSceneSource(SceneSource* s) { scenes_ = s; }
     SceneSource* sceneSource() const { return scenes_; }
     // Asks for a load; it happens at the end of the current frame (or at once between
-    // frames when asked outside a frame).
+    // frames when asked outside a frame). Asked for during another load or a removal pass
+    // (by a behaviour being created or leaving), it waits for the end of the next frame; at
+    // the world's end it is dropped.
     void loadScene(int index);
     void loadScene(const std::string& name);
     // Loads at once (start-up, tests); returns the error if the scene cannot be built.
@@ -280,6 +282,8 @@ class World {
     float deltaTime_ = 0;
     uint64_t frame_ = 0;
     bool inFrame_ = false, inPhysicsStep_ = false;
+    struct Nested;
+    int nested_ = 0; // loads and removal passes under way
 
     int activeScene_ = -1;
     std::optional<int> pendingLoad_;

@@ -145,6 +145,8 @@ void Doll_Controller::onEnable() {
 
 void Doll_Controller::onDisable() {
     OnDollSortingGroupIncrement.remove<&Doll_Controller::ReducePositionInOrderInLayer>(this);
+    // A flight cut short by her going away gives the scene its camera collider back.
+    showCameraCollider(true);
 }
 
 // ---- Small helpers -------------------------------------------------------------------------
@@ -180,14 +182,19 @@ Doll_Foot* Doll_Controller::feet() const {
 
 // A finger takes her out of any flight or push: from now on only the finger moves her.
 void Doll_Controller::stopTimedMoves() {
-    const bool flying = isSequenceRunning(flight_);
     const bool sliding = isSequenceRunning(bedSlide_);
     stopAllSequences();
     if (sliding)
         if (Collider2D* c = myCollider2D.get()) c->setEnabled(true);
     ++moveGeneration_;
-    if (flying)
-        if (BoxCollider2D* c = CameraCollider.get()) c->setEnabled(true);
+    showCameraCollider(true);
+}
+
+// The camera collider is off only while she flies into a shown slot.
+void Doll_Controller::showCameraCollider(bool shown) {
+    if (shown == !cameraColliderOff_) return;
+    cameraColliderOff_ = !shown;
+    if (BoxCollider2D* c = CameraCollider.get()) c->setEnabled(shown);
 }
 
 // ---- Falling out of the world ---------------------------------------------------------------
@@ -273,7 +280,7 @@ void Doll_Controller::OnTouchEnded() {
             if (unpurchasedPropInRightPaw)
                 if (ParticleSystem* p = rightHandUnpurchased.get()) p->Play();
         } else {
-            flight_ = startSequence(ReturnDollToCD());
+            startSequence(ReturnDollToCD());
         }
     }
     if (!isShopDoll) UpdateDollOccupancyCD();
@@ -514,14 +521,14 @@ Sequence Doll_Controller::ReturnDollToCD() {
     if (!slot) co_return;
     Ref<SceneObject> slotRef = myCharacterDrawerSlot;
     if (myCDSlotActive) {
-        if (BoxCollider2D* c = CameraCollider.get()) c->setEnabled(false);
+        showCameraCollider(false);
         Vec3 p = object().position();
         float overTime = std::fabs(slot->position().x - p.x) / 20.0f;
         move_ = startSequence(MoveDollToward(p, slotRef, kSlotPlace, overTime, true, 0.8f));
         co_await waitSeconds(overTime);
         // The move's last frame puts her on the slot; take her in only after that.
         if (isSequenceRunning(move_)) co_await waitFor(move_);
-        if (BoxCollider2D* c = CameraCollider.get()) c->setEnabled(true);
+        showCameraCollider(true);
         if ((slot = myCharacterDrawerSlot.get())) {
             object().setParent(slot);
             object().setLocalPosition(kSlotPlace);

@@ -170,6 +170,7 @@ class Doll_Controller : public Behaviour {
     void settleOnFloorUnderFeet();
     void stowInDrawer(bool hidden);
     void stopTimedMoves();
+    void showCameraCollider(bool shown);
     void putBackAfterFall();
     Doll_Foot* feet() const;
     void makeKinematic();
@@ -185,7 +186,8 @@ class Doll_Controller : public Behaviour {
     static constexpr Vec3 kSlotPlace{0, -1.4f, -35}; // a shown doll, in her slot's space
     unsigned landings_ = 0;                          // times she has settled on a floor
     unsigned moveGeneration_ = 0; // a timed move runs while this is the one it started with
-    SequenceId move_ = 0, flight_ = 0, bedSlide_ = 0;
+    SequenceId move_ = 0, bedSlide_ = 0;
+    bool cameraColliderOff_ = false; // she turned the camera collider off for her flight
     Vec3 madeAt_;                    // where she was when created
     std::optional<float> fallFloor_; // during a fall: the lowest floor's bottom (-inf: none)
 };

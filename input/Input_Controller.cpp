@@ -54,9 +54,14 @@ Vec3 Input_Controller::TouchPos(const Touch& t) const {
 
 void Input_Controller::update() {
     const std::vector<Touch>& touches = world().touches();
+    bool overControl = false; // a touch began over an on-screen control earlier in the list
     for (const Touch& t : touches) {
         const int f = t.fingerId;
         if (f < 0 || f >= kFingers) continue; // only ten fingers are tracked
+        // After a touch over a control only lifts are handled: a finger that has gone never
+        // keeps holding what it carried.
+        if (overControl && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
+            continue;
         SceneObject* held = touchedObjects[f].get();
         switch (t.phase) {
         case TouchPhase::Moved:
@@ -78,9 +83,11 @@ void Input_Controller::update() {
             if (held && !heldByAnotherFinger(*held)) release(*held, false);
             break;
         case TouchPhase::Began:
-            // A touch over an on-screen control ends touch handling for this frame.
-            if (world().ui().isOverControl(t.position)) return;
-            begin(f, t);
+            // A touch over an on-screen control ends the frame's picks, drags and pans.
+            if (world().ui().isOverControl(t.position))
+                overControl = true;
+            else
+                begin(f, t);
             break;
         }
     }

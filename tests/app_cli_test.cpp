@@ -177,6 +177,32 @@ TEST(RunnerScript, ABadLineStopsTheRunWithItsNumberBeforeAnythingIsWritten) {
     }
 }
 
+TEST(RunnerScript, LineEndsAndStrayBytes) {
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string script;
+        int rc;
+        std::string says = ""; // on the error stream
+    } cases[] = {
+        {"lines ended by CR LF", "# a script from another system\r\nframes 1\r\nwait 0.1\r\n", 0},
+        {"a NUL byte in a number", "frames 1\nwait 1\0\n"s, 2, "s.script:2: expected seconds"},
+        {"a NUL byte in a coordinate", "down 0 1\0 2\n"s, 2, "s.script:1: expected a coordinate"},
+        {"a NUL byte in a frame count", "frames 1\0\n"s, 2, "s.script:1: expected a frame count"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch scratch;
+        paw::RunOptions options;
+        options.script = scratch.write("s.script", c.script);
+        options.dumpState = scratch.path("dump.json");
+        std::ostringstream err;
+        EXPECT_EQ(paw::runHeadless(options, nullptr, err), c.rc) << err.str();
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+        EXPECT_EQ(fs::exists(options.dumpState), c.rc == 0);
+    }
+}
+
 TEST(RunnerScript, AScriptThatIsAFolderIsABadArgument) {
     Scratch scratch;
     paw::RunOptions options;

@@ -344,6 +344,7 @@ TEST(DollLanding, LetGoWhereHerFloorDoesNotHoldHerSheFallsToOneThatDoes) {
         bool overGround = false; // that floor lies on the ground floor, entered after it
         bool switchError = false;
         float standsAt = -4.1f; // 0.9 above the ground floor
+        Kind kind = Kind::Both;
     };
     const Case cases[] = {
         {.name = "staircase step in a floor mask", .level = 55, .inFloorMask = true},
@@ -355,13 +356,23 @@ TEST(DollLanding, LetGoWhereHerFloorDoesNotHoldHerSheFallsToOneThatDoes) {
          .overGround = true,
          .switchError = true,
          .standsAt = 2.8f},
+        {.name = "a floor for props lying on the ground floor: stands on the ground floor",
+         .level = 3,
+         .overGround = true,
+         .standsAt = 2.8f,
+         .kind = Kind::Prop},
+        {.name = "a staircase step in a floor mask lying on the ground floor",
+         .level = 55,
+         .inFloorMask = true,
+         .overGround = true,
+         .standsAt = 2.8f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DollHouse house;
         const float groundY = c.overGround ? 1.9f : -5.0f;
         SceneObject& ground = house.floor(1, {0, groundY}, Kind::Both, 10, 20);
-        house.floor(c.level, {0, 2.0f});
+        house.floor(c.level, {0, 2.0f}, c.kind);
         if (c.inFloorMask) house.floorMask({0, 3}, {6, 8});
         Doll d = house.doll({10, 10});
         if (c.overGround) house.holdAt(d, {8, 3.0f}); // the ground floor alone first
@@ -769,6 +780,31 @@ TEST(DollDrawer, PickedUpOnHerWaySheGoesWhereTheFingerTakesHer) {
         EXPECT_NEAR(d.root->localScale().x, 1.3f, 1e-4);
         EXPECT_TRUE(drawer.cameraCollider->enabled());
         EXPECT_FALSE(drawer.slotFlags->isOccupiedOnTab01);
+    }
+}
+
+TEST(DollDrawer, AFlightCutShortGivesTheCameraColliderBack) {
+    struct Case {
+        const char* name;
+        std::function<void(World&, Doll&)> cut;
+    };
+    const Case cases[] = {
+        {"she is destroyed on her way", [](World& w, Doll& d) { w.destroy(*d.root); }},
+        {"she is put away on her way", [](World&, Doll& d) { d.root->setActive(false); }},
+        {"a finger takes her on her way", [](World&, Doll& d) { d->OnTouchBegan(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DollHouse house;
+        Drawer drawer(house);
+        Doll d = house.doll({3, 20}, drawer.owns(true));
+        house.holdAt(d, {3, -10});
+        d->OnTouchEnded();
+        house.frames(10);
+        ASSERT_FALSE(drawer.cameraCollider->enabled()) << "off while she flies";
+        c.cut(house.world, d);
+        house.frames(40);
+        EXPECT_TRUE(drawer.cameraCollider->enabled());
     }
 }
 

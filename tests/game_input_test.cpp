@@ -552,11 +552,12 @@ TEST(TouchController, FixtureGetsItsTapWhenTheFingerLifts) {
 TEST(TouchController, BeginningTouchOverAControlEndsTheFrame) {
     // Touches of one frame: finger 3 over the on-screen control, finger 1 beginning on doll a,
     // finger 2 carrying doll b.
-    enum class T { ControlBegins, ControlMoves, PickA, DragB };
+    enum class T { ControlBegins, ControlMoves, PickA, DragB, LiftB, CancelB };
     struct Case {
         const char* name;
         std::vector<T> list;
         bool aPicked, bMoved;
+        bool bLetGo = false; // finger 2 no longer holds doll b
     };
     const Case cases[] = {
         {"no control", {T::PickA, T::DragB}, true, true},
@@ -573,6 +574,17 @@ TEST(TouchController, BeginningTouchOverAControlEndsTheFrame) {
          true,
          true},
         {"only a beginning touch is tested", {T::ControlMoves, T::PickA, T::DragB}, true, true},
+        // A lift is never lost: the finger has gone and cannot lift again.
+        {"a lift after the control still lets go",
+         {T::ControlBegins, T::PickA, T::LiftB},
+         false,
+         false,
+         true},
+        {"a cancel after the control still lets go",
+         {T::ControlBegins, T::CancelB},
+         false,
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -603,14 +615,22 @@ TEST(TouchController, BeginningTouchOverAControlEndsTheFrame) {
             case T::DragB:
                 list.push_back(house.touch(2, Moved, {4, 1}));
                 break;
+            case T::LiftB:
+                list.push_back(house.touch(2, Ended, {3, 0}));
+                break;
+            case T::CancelB:
+                list.push_back(house.touch(2, Canceled, {3, 0}));
+                break;
             }
         house.frame(list);
         EXPECT_EQ(a.isSelected, c.aPicked);
         EXPECT_NEAR(b.object().position().x, c.bMoved ? 4 : 3, 1e-3);
+        EXPECT_EQ(b.isSelected, !c.bLetGo);
+        EXPECT_EQ(house.held(2), c.bLetGo ? nullptr : &b.object());
 
         // The next frame without the control touch is handled as usual.
         house.frame({house.touch(2, Moved, {5, 1})});
-        EXPECT_NEAR(b.object().position().x, 5, 1e-3);
+        EXPECT_NEAR(b.object().position().x, c.bLetGo ? 3 : 5, 1e-3);
     }
 }
 

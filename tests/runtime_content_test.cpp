@@ -426,6 +426,18 @@ TEST(ContentErrors, StopTheLoadNamingFileObjectAndFieldAndLeaveNothing) {
          .field = "children",
          .message = "nest more than 64 deep",
          .templates = {{"t", tower(30)}}},
+        {.name = "100,000 nested levels inside a template file",
+         .object = R"({"name": "T", "template": "deep"})",
+         .message = "nests deeper than 256 levels",
+         .templates = {{"deep", tower(100000)}},
+         .file = "houses/h/templates/deep.json"},
+        {.name = "a template file that nests one object more than the limit",
+         .object = R"({"name": "T", "template": "deep"})",
+         .objectPath = towerPath(64),
+         .field = "children",
+         .message = "nest more than 64 deep",
+         .templates = {{"deep", tower(64)}},
+         .file = "houses/h/templates/deep.json"},
     };
     registerTypes();
     for (const ErrorCase& c : cases) {

@@ -46,18 +46,22 @@ class RtSceneProbe : public Behaviour {
   public:
     explicit RtSceneProbe(Journal& j) : journal(&j) {}
     Journal* journal;
-    int loadAt = -1;                // asks for this scene during its first update
-    bool listen = false;            // listens for the scene-loaded notification
-    bool keep = false;              // keeps its object alive
-    bool singleton = false;         // a second copy destroys itself during creation
-    bool listenWhenEnabled = false; // listens from onEnable to onDisable instead
-    const char* spawn = nullptr;    // makes an object of this name during its creation
-    std::string label;              // the object's name when empty
+    int loadAt = -1;                        // asks for this scene during its first update
+    int loadWhenDestroyed = -1;             // asks for this scene as it is destroyed
+    int loadWhenCreated = -1;               // asks for this scene during its creation
+    const char* destroyOnDisable = nullptr; // destroys this object (".": its own) when disabled
+    bool listen = false;                    // listens for the scene-loaded notification
+    bool keep = false;                      // keeps its object alive
+    bool singleton = false;                 // a second copy destroys itself during creation
+    bool listenWhenEnabled = false;         // listens from onEnable to onDisable instead
+    const char* spawn = nullptr;            // makes an object of this name during its creation
+    std::string label;                      // the object's name when empty
     static inline RtSceneProbe* instance = nullptr;
     int hits = 0;
 
     void awake() override {
         note("awake");
+        if (loadWhenCreated >= 0) world().loadScene(loadWhenCreated);
         if (singleton) {
             if (instance && instance != this) {
                 world().destroy(object());
@@ -88,9 +92,16 @@ class RtSceneProbe : public Behaviour {
     void onDisable() override {
         note("onDisable");
         if (listenWhenEnabled) world().offSceneLoaded(this);
+        if (destroyOnDisable) {
+            SceneObject* o = std::string_view(destroyOnDisable) == "."
+                                 ? &object()
+                                 : world().find(destroyOnDisable);
+            if (o) world().destroy(*o);
+        }
     }
     void onDestroy() override {
         note("onDestroy");
+        if (loadWhenDestroyed >= 0) world().loadScene(loadWhenDestroyed);
         if (listen) world().offSceneLoaded(this);
         if (instance == this) instance = nullptr;
     }
@@ -325,6 +336,167 @@ TEST(SceneLoad, ADestroyRequestGoesWithTheObjectThatAnUnloadRemoves) {
                        "Spawner.awake", "Newcomer.awake", "Newcomer.onEnable", "Spawner.onEnable",
                        "Spawner.start", "Newcomer.start", "Spawner.update", "Newcomer.update"}));
     EXPECT_NE(rig.world.find("Newcomer"), nullptr);
+}
+
+TEST(SceneLoad, ALoadAskedForDuringALoadOrARemovalWaitsForItsEnd) {
+    // A behaviour asks for a load as it is destroyed or created. Never in the middle of
+    // another load or removal pass: during a frame, at the frame's end; between frames, at
+    // the end of the next frame; at the world's end, never (nothing new is built that would
+    // never be disabled or destroyed).
+    enum class Then { Nothing, OneFrame, WorldEnds };
+    struct Case {
+        const char* name;
+        int loadNow;        // loaded between frames (0: none)
+        bool destroyLeaver; // Leaver is destroyed before the frame
+        Then then;
+        Journal journal;
+        int sceneAfter; // -1: the world has ended
+    };
+    const Case cases[] = {
+        {"destroyed during a frame",
+         0,
+         true,
+         Then::OneFrame,
+         {"Leaver.onDisable", "Leaver.onDestroy", "Stay.onDisable", "Stay.onDestroy", "New.awake",
+          "New.onEnable"},
+         2},
+        {"at the world's end",
+         0,
+         false,
+         Then::WorldEnds,
+         {"Leaver.onDisable", "Leaver.onDestroy", "Stay.onDisable", "Stay.onDestroy"},
+         -1},
+        {"unloaded by a load between frames",
+         3,
+         false,
+         Then::Nothing,
+         {"Leaver.onDisable", "Leaver.onDestroy", "Stay.onDisable", "Stay.onDestroy", "Third.awake",
+          "Third.onEnable"},
+         3},
+        {"unloaded by a load between frames, then a frame",
+         3,
+         false,
+         Then::OneFrame,
+         {"Leaver.onDisable", "Leaver.onDestroy", "Stay.onDisable", "Stay.onDestroy", "Third.awake",
+          "Third.onEnable", "Third.onDisable", "Third.onDestroy", "New.awake", "New.onEnable"},
+         2},
+        {"created by a load between frames, then a frame",
+         4,
+         false,
+         Then::OneFrame,
+         {"Leaver.onDisable", "Leaver.onDestroy", "Stay.onDisable", "Stay.onDestroy", "Asker.awake",
+          "Asker.onEnable", "After.awake", "After.onEnable", "Asker.onDisable", "Asker.onDestroy",
+          "After.onDisable", "After.onDestroy", "Third.awake", "Third.onEnable"},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Journal journal;
+        CodeScenes scenes;
+        auto make = [&](World& w, const char* name) -> RtSceneProbe& {
+            return w.createObject(name).add<RtSceneProbe>(journal);
+        };
+        scenes.scenes[1] = {"One", [&](World& w) {
+                                make(w, "Leaver").loadWhenDestroyed = 2;
+                                make(w, "Stay");
+                            }};
+        scenes.scenes[2] = {"Two", [&](World& w) { make(w, "New"); }};
+        scenes.scenes[3] = {"Three", [&](World& w) { make(w, "Third"); }};
+        scenes.scenes[4] = {"Four", [&](World& w) {
+                                make(w, "Asker").loadWhenCreated = 3;
+                                make(w, "After");
+                            }};
+        auto world = std::make_unique<World>();
+        world->setSceneSource(&scenes);
+        ASSERT_EQ(world->loadSceneNow(1), std::nullopt);
+        world->step(0.02f);
+        journal.clear();
+        if (c.loadNow) {
+            ASSERT_EQ(world->loadSceneNow(c.loadNow), std::nullopt);
+        }
+        if (c.destroyLeaver) world->destroy(*world->find("Leaver"));
+        if (c.then == Then::OneFrame) world->step(0.02f);
+        if (c.then == Then::WorldEnds) world.reset();
+        std::erase_if(journal, [](const std::string& s) {
+            return s.ends_with(".update") || s.ends_with(".start");
+        });
+        EXPECT_EQ(journal, c.journal);
+        EXPECT_EQ(world ? world->activeSceneIndex() : -1, c.sceneAfter);
+        if (world) {
+            EXPECT_EQ(world->roots().size(), 1u) << "one scene's objects, no more";
+        }
+    }
+}
+
+TEST(Teardown, ObjectsDestroyedFromTheirOwnOnDisableGetEachCallOnce) {
+    // "A" destroys an object from its onDisable: itself, or one that stays, or one leaving
+    // in the same pass. Whatever removes A, every object goes once, with one onDisable and
+    // one onDestroy per behaviour.
+    struct Case {
+        const char* name;
+        const char* target;
+        void (*remove)(World& w);
+        Journal journal;
+        std::vector<std::string> left; // top-level objects afterwards
+    };
+    const Case cases[] = {
+        {"put away, destroys itself",
+         ".",
+         [](World& w) {
+             w.find("A")->setActive(false);
+             w.step(0.02f);
+         },
+         {"A.onDisable", "A.onDestroy"},
+         {"B", "Keeper"}},
+        {"destroyed, destroys itself again",
+         ".",
+         [](World& w) {
+             w.destroy(*w.find("A"));
+             w.step(0.02f);
+         },
+         {"A.onDisable", "A.onDestroy"},
+         {"B", "Keeper"}},
+        {"destroyed, destroys one that stays",
+         "B",
+         [](World& w) {
+             w.destroy(*w.find("A"));
+             w.step(0.02f);
+         },
+         {"A.onDisable", "A.onDestroy", "B.onDisable", "B.onDestroy"},
+         {"Keeper"}},
+        {"unloaded, destroys one unloaded with it",
+         "B",
+         [](World& w) { ASSERT_EQ(w.loadSceneNow(2), std::nullopt); },
+         {"A.onDisable", "A.onDestroy", "B.onDisable", "B.onDestroy"},
+         {"Keeper"}},
+        {"unloaded, destroys a kept object",
+         "Keeper",
+         [](World& w) { ASSERT_EQ(w.loadSceneNow(2), std::nullopt); },
+         {"A.onDisable", "A.onDestroy", "B.onDisable", "B.onDestroy", "Keeper.onDisable",
+          "Keeper.onDestroy"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.scenes.scenes[1] = {"One", [&](World& w) {
+                                    rig.make(w, "A").destroyOnDisable = c.target;
+                                    rig.make(w, "B");
+                                    rig.make(w, "Keeper").keep = true;
+                                }};
+        rig.scenes.scenes[2] = {"Two", [](World&) {}};
+        ASSERT_EQ(rig.world.loadSceneNow(1), std::nullopt);
+        rig.world.step(0.02f);
+        rig.journal.clear();
+        c.remove(rig.world);
+        std::erase_if(rig.journal, [](const std::string& s) { return s.ends_with(".update"); });
+        EXPECT_EQ(rig.journal, c.journal);
+        std::vector<std::string> left;
+        for (SceneObject* o : rig.world.roots())
+            left.push_back(o->name());
+        EXPECT_EQ(left, c.left);
+        rig.world.step(0.02f);
+    }
 }
 
 TEST(SceneLoad, SequencesOfKeptObjectsGoOnAndTheRestStop) {
