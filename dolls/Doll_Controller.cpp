@@ -291,6 +291,8 @@ void Doll_Controller::OnTouchEnded() {
 void Doll_Controller::SetFloorLayer(FloorCollidesWith CollisionMask) {
     // Held, or in the drawer or flying to it: the floors her feet pass do not hold her.
     if (isSelected || sortingLayer() == kDrawerLayer) return;
+    // In bed, or sliding into it: the bed holds her, not the floor under it.
+    if (dollIsSleeping || isSequenceRunning(bedSlide_)) return;
     if (CollisionMask == FloorCollidesWith::Prop) {
         makeDynamic(); // props stand on this floor, dolls fall through it
         return;
