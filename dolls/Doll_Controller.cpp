@@ -8,10 +8,12 @@
 #include "dolls/Doll_Face.h"
 #include "dolls/Doll_Foot.h"
 #include "dolls/Doll_Head.h"
+#include "fixtures/ENV_Seat.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
 #include "ui/UI_CharacterDrawer_Tab.h"
 #include "world/Doll_Persistence.h"
 #include "world/FSM.h"
+#include "world/PERSISTENCE.h"
 
 #include <cmath>
 #include <cstdio>
@@ -77,6 +79,14 @@ void Doll_Controller::reflect(Reflector<Doll_Controller>& r) {
     r.field("OnBed", &D::OnBed);
     r.field("BedTransform", &D::BedTransform);
     r.field("dollIsSleeping", &D::dollIsSleeping);
+    r.field("myBlanket", &D::myBlanket);
+    r.field("newBlanketColour", &D::newBlanketColour);
+    r.field("newBedDirection", &D::newBedDirection);
+    r.field("redBlanket", &D::redBlanket);
+    r.field("greenBlanket", &D::greenBlanket);
+    r.field("purpleBlanket", &D::purpleBlanket);
+    r.field("blueBlanket", &D::blueBlanket);
+    r.field("lightBlueBlanket", &D::lightBlueBlanket);
     r.field("holdingPropInRightPaw", &D::holdingPropInRightPaw);
     r.field("unpurchasedPropInRightPaw", &D::unpurchasedPropInRightPaw);
     r.field("holdingPropInLeftPaw", &D::holdingPropInLeftPaw);
@@ -90,6 +100,7 @@ void Doll_Controller::reflect(Reflector<Doll_Controller>& r) {
     r.op("DollHiddenInCD", &D::DollHiddenInCD);
     r.op("DollInCDOnSceneChange", &D::DollInCDOnSceneChange);
     r.op("UpdateDollOccupancyCD", &D::UpdateDollOccupancyCD);
+    r.op("ResetDollInBed", &D::ResetDollInBed);
 }
 
 std::string Doll_Controller::sortingLayerForLevel(int level) {
@@ -171,7 +182,10 @@ Doll_Foot* Doll_Controller::feet() const {
 
 // A finger takes her out of any flight or push: from now on only the finger moves her.
 void Doll_Controller::stopTimedMoves() {
+    const bool sliding = isSequenceRunning(bedSlide_);
     stopAllSequences();
+    if (sliding)
+        if (Collider2D* c = myCollider2D.get()) c->setEnabled(true);
     ++moveGeneration_;
     showCameraCollider(true);
 }
@@ -208,10 +222,9 @@ void Doll_Controller::fixedUpdate() {
 void Doll_Controller::putBackAfterFall() {
     makeKinematic();
     const Doll_Persistence* keep = myDollPersistence.get();
-    const std::string& restLayer = keep ? keep->lastSortingLayer : dollSavedState.sortingLayerName;
-    if (!restLayer.empty()) {
+    if (!dollSavedState.sortingLayerName.empty()) { // she has rested somewhere
         object().setPosition(keep ? keep->lastPosition : dollSavedState.position);
-        setSortingLayer(restLayer);
+        setSortingLayer(keep ? keep->lastSortingLayer : dollSavedState.sortingLayerName);
     } else if (!isShopDoll && myCharacterDrawerSlot) {
         isInCD = true;
         stowInDrawer(!myCDSlotActive);
@@ -278,6 +291,8 @@ void Doll_Controller::OnTouchEnded() {
 void Doll_Controller::SetFloorLayer(FloorCollidesWith CollisionMask) {
     // Held, or in the drawer or flying to it: the floors her feet pass do not hold her.
     if (isSelected || sortingLayer() == kDrawerLayer) return;
+    // In bed, or sliding into it: the bed holds her, not the floor under it.
+    if (dollIsSleeping || isSequenceRunning(bedSlide_)) return;
     if (CollisionMask == FloorCollidesWith::Prop) {
         makeDynamic(); // props stand on this floor, dolls fall through it
         return;
@@ -578,24 +593,151 @@ void Doll_Controller::UpdateDollOccupancyCD() {
     if (sc && tc) sc->UpdateDollOccupancy(false, tc->tabNumber);
 }
 
-// ---- Chairs and beds
-// -------------------------------------------------------------------------------- Seats and beds
-// are furniture behaviours of their own; until a house has them, no chair or bed transform is ever
-// live and these checks end at their first step.
+// ---- Chairs and beds ---------------------------------------------------------------------
+// The seat and the bed are bookkeeping (ENV_Seat, ENV_Bed); sitting down, lying down and
+// waking are the doll's. A doll is known on furniture by her seat point, dollsArse.
 
-void Doll_Controller::CheckIfDollIsSeated(bool /*onChair*/, SceneObject* chairTransform) {
+// Where she rests now is where the keeper puts her back after a load.
+void Doll_Controller::rememberRest() {
+    if (overCharacterDrawer) return;
+    if (Doll_Persistence* keep = myDollPersistence.get()) {
+        keep->lastPosition = object().position();
+        keep->lastSortingLayer = sortingLayer();
+    }
+}
+
+void Doll_Controller::CheckIfDollIsSeated(bool onChair, SceneObject* chairTransform) {
     if (!chairTransform) return;
+    ENV_Seat* seat = chairTransform->get<ENV_Seat>();
+    if (!seat) return;
+    const bool mine = seat->dollInChair.get() == dollsArse.get();
+    if (onChair) {
+        if (seat->isOccupied && !mine) return; // another doll sits there
+        makeKinematic();
+        setSortingLayer(seat->CustomLayer ? seat->CustomLayerName : std::string("Furniture"));
+        object().setPosition({seat->seatPosition.x, seat->seatPosition.y, -10});
+        seat->isOccupied = true;
+        seat->dollInChair = dollsArse;
+        if (Doll_Body* body = myBody.get()) body->DollHasBeenSeated(true);
+        rememberRest();
+    } else if (mine) {
+        seat->isOccupied = false;
+        seat->dollInChair.reset();
+    }
 }
 
-void Doll_Controller::CheckIfDollIsSleeping(bool /*onBed*/, SceneObject* bedTransform) {
+// An occupied bed refuses every doll, the one already in it too.
+void Doll_Controller::CheckIfDollIsSleeping(bool onBed, SceneObject* bedTransform) {
     if (!bedTransform) return;
+    ENV_Bed* bed = bedTransform->get<ENV_Bed>();
+    if (!bed) return;
+    if (onBed) {
+        if (!bed->isOccupied) PutDollToBed(true, bedTransform);
+    } else if (bed->dollInBed.get() == dollsArse.get()) {
+        bed->isOccupied = false;
+        bed->dollInBed.reset();
+    }
 }
 
-void Doll_Controller::PutDollToBed(bool /*putToBed*/, SceneObject* bedTransform) {
+void Doll_Controller::PutDollToBed(bool putToBed, SceneObject* bedTransform) {
     if (!bedTransform) return;
+    ENV_Bed* bed = bedTransform->get<ENV_Bed>();
+    if (!bed) return;
+    const bool right = bed->thisBedDirection == ENV_Bed::bedDirection::right;
+    if (!putToBed) {
+        bed->DisconnectDollFromBed();
+        object().rotate(right ? 90.0f : -90.0f);
+        if (SceneObject* b = myBlanket.get()) b->setActive(false);
+        if (Doll_Body* body = myBody.get()) body->object().setActive(true);
+        if (SceneObject* arm = myLeftArm.get()) arm->setActive(true);
+        if (SceneObject* arm = myRightArm.get()) arm->setActive(true);
+        dollIsSleeping = false;
+        return;
+    }
+    makeKinematic();
+    setSortingLayer("HiddenDoll");
+    if (SortingGroup* group = mySortingGroup.get()) group->sortingOrder = bed->OrderInBed;
+    const Vec3 target{bed->bedPosition.x, bed->bedPosition.y, -10};
+    bed->isOccupied = true;
+    bed->dollInBed = dollsArse;
+    bed->ConnectDollWithBed(dollID);
+    if (bed->bedNumber >= 1 && bed->bedNumber <= 6) {
+        if (PERSISTENCE* reg = PERSISTENCE::instance) *reg->dollInBed(bed->bedNumber) = dollID;
+    } else {
+        world().log().write("Problem inside Doll_Controller > PutDollToBed");
+    }
+    newBlanketColour = bed->thisBlanketColour;
+    newBedDirection = bed->thisBedDirection;
+    stopTimedMoves();
+    bedSlide_ =
+        startSequence(MoveAndRotateDoll(object().position(), target, 0.2f, right ? -90.0f : 90.0f));
 }
 
-// The registry's bed table arrives with the beds; with no bed there is no entry to clear.
-void Doll_Controller::RemoveDollFromBed() {}
+Sequence Doll_Controller::MoveAndRotateDoll(Vec3 source, Vec3 target, float overTime,
+                                            float targetRotation) {
+    const unsigned generation = ++moveGeneration_;
+    const float startTime = world().now();
+    if (Collider2D* c = myCollider2D.get()) c->setEnabled(false);
+    for (;;) {
+        if (generation != moveGeneration_) {
+            if (Collider2D* c = myCollider2D.get()) c->setEnabled(true);
+            co_return;
+        }
+        float now = world().now();
+        if (now >= startTime + overTime) break;
+        float f = (now - startTime) / overTime;
+        object().setPosition(lerp(source, target, f));
+        object().setRotation(targetRotation * f);
+        co_await nextFrame();
+    }
+    object().setPosition(target);
+    object().setRotation(targetRotation);
+    showSleepLook();
+    if (Collider2D* c = myCollider2D.get()) c->setEnabled(true);
+    rememberRest();
+}
+
+// Under the blanket of the bed's colour, turned the bed's way; only head, face and blanket
+// show.
+void Doll_Controller::showSleepLook() {
+    const std::string* sprites[] = {&redBlanket, &greenBlanket, &purpleBlanket, &blueBlanket,
+                                    &lightBlueBlanket};
+    const int colour = static_cast<int>(newBlanketColour);
+    if (SceneObject* b = myBlanket.get()) {
+        b->setActive(true);
+        if (SpriteRenderer* r = b->get<SpriteRenderer>()) {
+            if (colour >= 0 && colour < 5) r->sprite = *sprites[colour];
+            r->flipY = newBedDirection == ENV_Bed::bedDirection::right;
+        }
+    }
+    if (Doll_Body* body = myBody.get()) body->object().setActive(false);
+    if (SceneObject* arm = myLeftArm.get()) arm->setActive(false);
+    if (SceneObject* arm = myRightArm.get()) arm->setActive(false);
+    dollIsSleeping = true;
+}
+
+// Back in her bed at once after a load, without moving.
+void Doll_Controller::ResetDollInBed() {
+    makeKinematic();
+    setSortingLayer("HiddenDoll");
+    if (PERSISTENCE* reg = PERSISTENCE::instance)
+        if (int n = reg->bedOfDoll(dollID))
+            if (SceneObject* t = reg->transformBed(n)->get())
+                if (ENV_Bed* bed = t->get<ENV_Bed>())
+                    if (SortingGroup* group = mySortingGroup.get())
+                        group->sortingOrder = bed->OrderInBed;
+    object().setRotation(newBedDirection == ENV_Bed::bedDirection::right ? -90.0f : 90.0f);
+    showSleepLook();
+}
+
+// Her bed is gone (another scene): her entry in the bed table is cleared.
+void Doll_Controller::RemoveDollFromBed() {
+    PERSISTENCE* reg = PERSISTENCE::instance;
+    if (!reg) return;
+    if (int n = reg->bedOfDoll(dollID)) {
+        *reg->dollInBed(n) = 0;
+        *reg->isOccupiedBed(n) = false;
+    }
+}
 
 } // namespace paw

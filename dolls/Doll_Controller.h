@@ -17,6 +17,7 @@
 
 #include "core/Behaviour.h"
 #include "core/Event.h"
+#include "fixtures/ENV_Bed.h"
 #include "fixtures/ENV_FloorCollider.h"
 #include "world/DollData.h"
 
@@ -111,6 +112,12 @@ class Doll_Controller : public Behaviour {
     bool OnBed = false;
     Ref<SceneObject> BedTransform;
     bool dollIsSleeping = false;
+    Ref<SceneObject> myBlanket;
+    ENV_Bed::blanketColour newBlanketColour = ENV_Bed::blanketColour::red;
+    ENV_Bed::bedDirection newBedDirection = ENV_Bed::bedDirection::left;
+    std::string redBlanket = "blanket_red", greenBlanket = "blanket_green",
+                purpleBlanket = "blanket_purple", blueBlanket = "blanket_blue",
+                lightBlueBlanket = "blanket_lightblue";
 
     // Paws
     bool holdingPropInRightPaw = false, unpurchasedPropInRightPaw = false;
@@ -144,11 +151,13 @@ class Doll_Controller : public Behaviour {
     void CheckIfDollIsSleeping(bool onBed, SceneObject* bedTransform);
     void PutDollToBed(bool putToBed, SceneObject* bedTransform);
     void RemoveDollFromBed();
+    void ResetDollInBed();
 
     // Timed sequences
     Sequence MoveDoll(Vec3 source, Vec3 target, float overTime, bool scaleDoll, float targetScale);
     Sequence ReturnDollToCD();
     Sequence PushDollOutOfCD();
+    Sequence MoveAndRotateDoll(Vec3 source, Vec3 target, float overTime, float targetRotation);
 
     // The sorting layer of a floor level: "Floor01".."Floor36", "Staircase01".."03",
     // "HiddenDoll"; "" for a level dolls do not settle on.
@@ -171,11 +180,13 @@ class Doll_Controller : public Behaviour {
     void playSound();
     void settle(const std::string& layer, float depthBase, float lift);
     void recordRest(float y, const std::string& layer);
+    void rememberRest();
+    void showSleepLook();
 
     static constexpr Vec3 kSlotPlace{0, -1.4f, -35}; // a shown doll, in her slot's space
     unsigned landings_ = 0;                          // times she has settled on a floor
     unsigned moveGeneration_ = 0; // a timed move runs while this is the one it started with
-    SequenceId move_ = 0;
+    SequenceId move_ = 0, bedSlide_ = 0;
     bool cameraColliderOff_ = false; // she turned the camera collider off for her flight
     Vec3 madeAt_;                    // where she was when created
     std::optional<float> fallFloor_; // during a fall: the lowest floor's bottom (-inf: none)

@@ -9,14 +9,17 @@
 #include "dolls/Doll_Body.h"
 #include "dolls/Doll_Controller.h"
 #include "dolls/Doll_Foot.h"
+#include "fixtures/ENV_Bed.h"
 #include "fixtures/ENV_FloorCollider.h"
 #include "fixtures/ENV_FloorMask.h"
+#include "fixtures/ENV_Seat.h"
 #include "input/Camera_Controller.h"
 #include "tools/Session.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
 #include "ui/UI_CharacterDrawer_Tab.h"
 #include "world/Doll_Persistence.h"
 #include "world/FSM.h"
+#include "world/PERSISTENCE.h"
 
 #include <gtest/gtest.h>
 
@@ -300,7 +303,7 @@ TEST(DollLanding, ReleasedOnAFloorSettlesIntoItsLevelsBand) {
             EXPECT_TRUE(d.torso->isStandingOnFloor);
             EXPECT_NEAR(d.torso->floorYposition, p.y, 1e-4);
         } else {
-            EXPECT_EQ(d.keeper->lastSortingLayer, "");
+            EXPECT_EQ(d.keeper->lastSortingLayer, "Floor01") << "the band she was made with";
             EXPECT_FALSE(d.torso->isStandingOnFloor);
         }
     }
@@ -1068,4 +1071,177 @@ TEST(FloorMask, CollidersWithoutADollAreIgnored) {
     house.frames(90);
     ASSERT_LT(prop.position().y, -4.0f);
     EXPECT_TRUE(d->isOverFloorMask);
+}
+
+// ---- Chairs and beds ----------------------------------------------------------------------
+
+namespace {
+
+// A doll with the parts furniture looks at: her seat point, body and blanket.
+Doll furnishedDoll(DollHouse& house, Vec2 at, int dollID) {
+    return house.doll(at, [&](Doll& d) {
+        d->dollID = dollID;
+        d->dollsArse.reset(&house.world.createObject("Seat", d.root));
+        SceneObject& blanket = house.world.createObject("Blanket", d.root);
+        blanket.add<SpriteRenderer>();
+        blanket.setActive(false);
+        d->myBlanket.reset(&blanket);
+        d->myBody.reset(d.torso);
+    });
+}
+
+SceneObject& seat(DollHouse& house, Vec2 at, const char* customLayer = nullptr) {
+    SceneObject& o = house.box("Chair", at, {1.2f, 1.6f}, 0, "Chair");
+    auto& s = o.add<ENV_Seat>();
+    s.seatPosition = {at.x, at.y + 0.3f};
+    if (customLayer) {
+        s.CustomLayer = true;
+        s.CustomLayerName = customLayer;
+    }
+    house.world.activate(o);
+    return o;
+}
+
+SceneObject& bed(DollHouse& house, Vec2 at, int number, ENV_Bed::blanketColour colour,
+                 ENV_Bed::bedDirection direction) {
+    SceneObject& o = house.box("Bed", at, {3, 1.6f}, 0, "Bed");
+    auto& b = o.add<ENV_Bed>();
+    b.bedNumber = number;
+    b.bedPosition = {at.x, at.y + 0.2f};
+    b.OrderInBed = 7;
+    b.thisBlanketColour = colour;
+    b.thisBedDirection = direction;
+    house.world.activate(o);
+    return o;
+}
+
+PERSISTENCE& registry(DollHouse& house) {
+    SceneObject& o = house.world.createObject("PERSISTENCE");
+    auto& r = o.add<PERSISTENCE>();
+    house.world.activate(o);
+    return r;
+}
+
+} // namespace
+
+TEST(DollFurniture, ASeatTakesTheFirstDollAndRefusesAnother) {
+    struct Case {
+        const char* name;
+        const char* customLayer = nullptr;
+        bool takenByAnother = false;
+        bool seated = true;
+        const char* layer = "Furniture";
+    };
+    const Case cases[] = {
+        {.name = "a free chair"},
+        {.name = "a sofa with a layer of its own", .customLayer = "Selected", .layer = "Selected"},
+        {.name = "a chair another doll sits on", .takenByAnother = true, .seated = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DollHouse house;
+        SceneObject& chair = seat(house, {0, 0}, c.customLayer);
+        auto& s = *chair.get<ENV_Seat>();
+        Doll other = furnishedDoll(house, {20, 0}, 1);
+        if (c.takenByAnother) {
+            s.isOccupied = true;
+            s.dollInChair = other->dollsArse;
+        }
+        Doll d = furnishedDoll(house, {10, 0}, 0);
+        house.holdAt(d, {0, 0.2f});
+        d->OnTouchEnded();
+        EXPECT_EQ(s.isOccupied, true);
+        EXPECT_EQ(s.dollInChair.get(), c.seated ? d->dollsArse.get() : other->dollsArse.get());
+        if (c.seated) {
+            EXPECT_EQ(d.layer(), c.layer);
+            EXPECT_EQ(d.position(), Vec3(0, 0.3f, -10));
+            EXPECT_EQ(d.body->bodyType, BodyType::Kinematic);
+            EXPECT_EQ(d.keeper->lastSortingLayer, c.layer);
+        } else {
+            EXPECT_NE(d.layer(), "Furniture");
+        }
+    }
+}
+
+TEST(DollFurniture, ABedTakesAFreeDollUnderItsBlanketAndWakesHerWhenPickedUp) {
+    using C = ENV_Bed::blanketColour;
+    using B = ENV_Bed::bedDirection;
+    struct Case {
+        const char* name;
+        C colour;
+        B direction;
+        const char* sprite;
+        float rotation;
+    };
+    const Case cases[] = {
+        {"red, left", C::red, B::left, "blanket_red", 90},
+        {"green, right", C::green, B::right, "blanket_green", -90},
+        {"purple, left", C::purple, B::left, "blanket_purple", 90},
+        {"blue, right", C::blue, B::right, "blanket_blue", -90},
+        {"light blue, left", C::lightBlue, B::left, "blanket_lightblue", 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DollHouse house;
+        PERSISTENCE& reg = registry(house);
+        SceneObject& b = bed(house, {0, 0}, 3, c.colour, c.direction);
+        Doll d = furnishedDoll(house, {10, 0}, 2);
+        house.holdAt(d, {0, 0.5f});
+        d->OnTouchEnded();
+        house.frames(20); // the 0.2 s slide
+        auto* blanket = d->myBlanket->get<SpriteRenderer>();
+        EXPECT_TRUE(d->dollIsSleeping);
+        EXPECT_NEAR(d.root->rotation(), c.rotation, 1e-3f);
+        EXPECT_EQ(d.position(), Vec3(0, 0.2f, -10));
+        EXPECT_EQ(d.layer(), "HiddenDoll");
+        EXPECT_EQ(d->mySortingGroup->sortingOrder, 7);
+        EXPECT_TRUE(d->myBlanket->activeSelf());
+        EXPECT_EQ(blanket->sprite, c.sprite);
+        EXPECT_EQ(blanket->flipY, c.direction == B::right);
+        EXPECT_FALSE(d.torso->object().activeSelf());
+        EXPECT_TRUE(b.get<ENV_Bed>()->isOccupied);
+        EXPECT_TRUE(reg.isOccupiedBed03);
+        EXPECT_EQ(reg.dollInBed03, 2);
+        EXPECT_EQ(reg.transformBed03.get(), &b);
+
+        d->OnTouchBegan(); // picked up: awake, the bed free
+        EXPECT_FALSE(d->dollIsSleeping);
+        EXPECT_NEAR(d.root->rotation(), 0, 1e-3f);
+        EXPECT_FALSE(d->myBlanket->activeSelf());
+        EXPECT_TRUE(d.torso->object().activeSelf());
+        EXPECT_FALSE(b.get<ENV_Bed>()->isOccupied);
+        EXPECT_FALSE(reg.isOccupiedBed03);
+        EXPECT_EQ(reg.dollInBed03, 0);
+    }
+}
+
+TEST(DollFurniture, AnOccupiedBedRefusesADoll) {
+    DollHouse house;
+    PERSISTENCE& reg = registry(house);
+    SceneObject& b =
+        bed(house, {0, 0}, 1, ENV_Bed::blanketColour::red, ENV_Bed::bedDirection::left);
+    Doll sleeper = furnishedDoll(house, {10, 0}, 4);
+    house.holdAt(sleeper, {0, 0.5f});
+    sleeper->OnTouchEnded();
+    house.frames(20);
+    Doll d = furnishedDoll(house, {20, 0}, 0);
+    house.holdAt(d, {0.5f, 0.5f});
+    d->OnTouchEnded();
+    house.frames(20);
+    EXPECT_FALSE(d->dollIsSleeping);
+    EXPECT_TRUE(sleeper->dollIsSleeping);
+    EXPECT_EQ(b.get<ENV_Bed>()->dollInBed.get(), sleeper->dollsArse.get());
+    EXPECT_EQ(reg.dollInBed01, 4);
+}
+
+TEST(DollFurniture, ABadBedNumberIsLoggedAndWritesNothing) {
+    DollHouse house;
+    PERSISTENCE& reg = registry(house);
+    bed(house, {0, 0}, 9, ENV_Bed::blanketColour::red, ENV_Bed::bedDirection::left);
+    Doll d = furnishedDoll(house, {10, 0}, 2);
+    house.holdAt(d, {0, 0.5f});
+    d->OnTouchEnded();
+    EXPECT_TRUE(house.world.log().contains("Problem inside Doll_Controller > PutDollToBed"));
+    EXPECT_TRUE(house.world.log().contains("Problem inside ENV_Bed > ReconnectDollWithBed"));
+    EXPECT_EQ(reg.bedOfDoll(2), 0);
 }

@@ -278,7 +278,7 @@ struct ShippedHouse {
     Camera_Controller& camera() { return *Camera_Controller::instance; }
     Vec3 cameraAt() { return world().mainCamera()->object().position(); }
     Character_Drawer& drawer() {
-        return *world().find("Main Camera/CharacterDrawer")->get<Character_Drawer>();
+        return *world().find("PERSISTENCE/Main Camera/CharacterDrawer")->get<Character_Drawer>();
     }
     void frames(int n, std::vector<Touch> touches = {}) {
         for (int i = 0; i < n; ++i)
@@ -386,7 +386,7 @@ TEST(CameraController, ClosingAtOnceStopsASlideThatIsStillRunning) {
 TEST(CharacterDrawer, TheDrawerButtonSlidesTheDrawerAndTogglesItsTabs) {
     ShippedHouse house;
     house.frames(5);
-    SceneObject* tab2 = house.world().find("Main Camera/CharacterDrawer/Panel/Tab (2)");
+    SceneObject* tab2 = house.world().find("PERSISTENCE/Main Camera/CharacterDrawer/Panel/Tab (2)");
     ASSERT_NE(tab2, nullptr);
     for (bool open : {true, false, true}) {
         SCOPED_TRACE(open);
@@ -434,7 +434,7 @@ TEST(CharacterDrawer, StowedDollsStayInTheDrawerAcrossTabChangesAndALoad) {
         house.frames(5);
         for (int tab : c.tabs) {
             std::string path =
-                "Main Camera/CharacterDrawer/Panel/Tab (" + std::to_string(tab) + ")";
+                "PERSISTENCE/Main Camera/CharacterDrawer/Panel/Tab (" + std::to_string(tab) + ")";
             house.world().find(path)->get<UI_CharacterDrawer_Tab>()->ShowPanel();
             house.frames(5);
         }
@@ -473,7 +473,7 @@ TEST(CharacterDrawer, AfterALoadTheDrawerOpensWithItsTabs) {
 TEST(CameraCollider, EveryDollGetsTheCameraColliderAfterALoad) {
     ShippedHouse house;
     house.frames(1);
-    SceneObject* holder = house.world().find("Main Camera/Camera Collider");
+    SceneObject* holder = house.world().find("PERSISTENCE/Main Camera/Camera Collider");
     ASSERT_NE(holder, nullptr);
     const auto dolls = house.dolls();
     ASSERT_GE(dolls.size(), 18u);

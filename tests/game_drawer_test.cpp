@@ -32,9 +32,15 @@ struct ShippedHouse {
     }
     World& world() { return session.world(); }
     Camera_Controller& camera() { return *Camera_Controller::instance; }
-    Input_Controller& input() { return *world().find("UI Manager")->get<Input_Controller>(); }
+    Input_Controller& input() {
+        return *world().find("PERSISTENCE/UI Manager")->get<Input_Controller>();
+    }
+    // An object by its path, or else the first object of that name (a doll moves between
+    // her keeper, her drawer slot and the top level).
     SceneObject& object(const char* path) {
         SceneObject* o = world().find(path);
+        for (SceneObject* each : world().objects())
+            if (!o && each->name() == path) o = each;
         EXPECT_NE(o, nullptr) << path;
         return *o;
     }
@@ -147,7 +153,7 @@ TEST(CharacterDrawer, AfterAnyLoadTheDrawerIsClosed) {
         EXPECT_FALSE(house.camera().drawerIsOpen);
         EXPECT_FALSE(house.camera()._isLerping);
         EXPECT_FALSE(house.input().drawerOpen);
-        const Vec3 panel = house.object("Main Camera/CharacterDrawer/Panel").position();
+        const Vec3 panel = house.object("PERSISTENCE/Main Camera/CharacterDrawer/Panel").position();
         EXPECT_NEAR(panel.x, 0, 1e-4);
         EXPECT_NEAR(panel.y, -10.4f, 1e-4) << "below the house view, out of sight";
         EXPECT_LE(house.drawerArea().max.y, -8.1f + 1e-3);

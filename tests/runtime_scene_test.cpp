@@ -218,6 +218,32 @@ TEST(SceneLoad, KeepAliveObjectsSurviveAndEverythingElseIsDestroyed) {
     EXPECT_FALSE(gone);
 }
 
+TEST(SceneLoad, AnObjectDetachedFromAKeptTreeStaysKept) {
+    // A doll lifted off the doll keeper becomes a top-level object; it must still outlive
+    // the next load. An object of the scene that was never under a kept parent goes.
+    Rig rig;
+    rig.scenes.scenes[1] = {"One", [&](World& w) {
+                                SceneObject& keeper = w.createObject("Keeper");
+                                w.keepAlive(keeper);
+                                SceneObject& doll = w.createObject("Doll", &keeper);
+                                w.createObject("Hand", &doll);
+                                w.createObject("Loose");
+                            }};
+    rig.scenes.scenes[2] = {"Two", [&](World&) {}};
+    ASSERT_EQ(rig.world.loadSceneNow(1), std::nullopt);
+    SceneObject* doll = rig.world.find("Keeper/Doll");
+    ASSERT_NE(doll, nullptr);
+    doll->setParent(nullptr);
+    Ref<SceneObject> kept(doll), hand(rig.world.find("Doll/Hand"));
+    ASSERT_TRUE(hand);
+    ASSERT_EQ(rig.world.loadSceneNow(2), std::nullopt);
+    EXPECT_TRUE(kept) << "the detached doll is kept";
+    EXPECT_TRUE(hand) << "with its own subtree";
+    EXPECT_EQ(rig.world.find("Loose"), nullptr);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->keptAlive());
+}
+
 TEST(SceneLoad, TheDuplicateOfAKeptSingletonGoesBeforeTheFirstFrame) {
     Rig rig;
     rig.scenes.scenes[1] = {"One", [&](World& w) {

@@ -70,7 +70,7 @@ TEST(SoakRules, EachRuleReportsThePlaceNoPlayMayLeave) {
         {.name = "above her floor",
          .spoil =
              [](Played& p) {
-                 SceneObject* o = p.world().find("Tom");
+                 SceneObject* o = p.world().find("PERSISTENCE/PERSIST_DOLLS/Tom");
                  o->setPosition(o->position() + Vec3{0, 1, 0});
              },
          .expected = "doll: \"Tom\" kinematic in mid-air"},
@@ -82,7 +82,7 @@ TEST(SoakRules, EachRuleReportsThePlaceNoPlayMayLeave) {
              [](Played& p) {
                  p.doll("Bun").setEnabled(false); // her own put-back does not run
                  p.doll("Bun").myRigidbody2D->bodyType = BodyType::Dynamic;
-                 p.world().find("Bun")->setPosition({9, -40, -11});
+                 p.world().find("PERSISTENCE/PERSIST_DOLLS/Bun")->setPosition({9, -40, -11});
              },
          .frames = 5,
          .expected = "doll: \"Bun\" fell below the lowest floor"},
@@ -90,7 +90,7 @@ TEST(SoakRules, EachRuleReportsThePlaceNoPlayMayLeave) {
          .spoil =
              [](Played& p) {
                  p.doll("Bun").myRigidbody2D->bodyType = BodyType::Dynamic;
-                 p.world().find("Bun")->setPosition({9, -40, -11});
+                 p.world().find("PERSISTENCE/PERSIST_DOLLS/Bun")->setPosition({9, -40, -11});
              },
          .frames = 5,
          .expected = ""},

@@ -11,6 +11,7 @@
 #include "ui/UI_CharacterDrawer_Tab.h"
 #include "world/FSM.h"
 #include "world/PERSISTENCE.h"
+#include "world/PERSIST_DOLLS.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,15 +170,16 @@ bool inBand(const Doll_Controller& d, float z) {
 
 // The places a doll can be, from her fields. Returns "" when she is in exactly one of
 // them, else what is wrong:
-//   held       isSelected, a finger holds her, "Selected", kinematic, no parent
+//   held       isSelected, a finger holds her, "Selected", kinematic, loose
+// (loose: no parent, or the doll keeper's object, which keeps her across loads)
 //   flying     a sequence of hers runs (into the drawer: "CharacterDrawer"; or pushed out)
 //   in drawer  parented to her own slot, "CharacterDrawer", kinematic, isInCD, at the slot
 //              (1.4 below it when shown, 13 below when parked), the slot marked taken
 //   seated     on a live chair (OnChair, ChairTransform), kinematic
 //   in bed     asleep in a live bed (dollIsSleeping, BedTransform)
-//   standing   no parent, kinematic, feet in a floor, in the band of FloorLayer (its
+//   standing   loose, kinematic, feet in a floor, in the band of FloorLayer (its
 //              sorting layer, depth band), at the floor's height plus the lift
-//   falling    no parent, dynamic and simulated; below the lowest floor of the scene
+//   falling    loose, dynamic and simulated; below the lowest floor of the scene
 //              (below set) she must be put back within a physics step or two
 //   hidden     inactive (kept for another scene)
 std::string dollPlace(const Doll_Controller& d, const DollScene& s, bool& below) {
@@ -188,13 +190,16 @@ std::string dollPlace(const Doll_Controller& d, const DollScene& s, bool& below)
     const std::string layer = sortingLayerOf(d);
     const Vec3 p = o.position();
     const bool fingered = std::find(s.fingered.begin(), s.fingered.end(), &o) != s.fingered.end();
+    const SceneObject* keeper =
+        PERSIST_DOLLS::instance ? &PERSIST_DOLLS::instance->object() : nullptr;
+    const bool loose = !o.parent() || o.parent() == keeper;
     if (fingered != d.isSelected)
         return fingered ? "a finger holds her but she is not selected (" + layer + ")"
                         : "selected with no finger on her";
     if (d.isSelected) {
         if (layer != "Selected") return "held but drawn in \"" + layer + "\"";
         if (!kinematic) return "held but not kinematic";
-        if (o.parent()) return "held but parented to \"" + o.parent()->path() + "\"";
+        if (!loose) return "held but parented to \"" + o.parent()->path() + "\"";
         return {};
     }
     if (std::find(s.flying.begin(), s.flying.end(), &d) != s.flying.end()) {
@@ -221,7 +226,7 @@ std::string dollPlace(const Doll_Controller& d, const DollScene& s, bool& below)
             return "in her drawer slot but the slot is marked empty";
         return {};
     }
-    if (o.parent()) return "parented to \"" + o.parent()->path() + "\"";
+    if (!loose) return "parented to \"" + o.parent()->path() + "\"";
     if (kinematic && d.OnChair && d.ChairTransform) return {};
     if (d.dollIsSleeping && d.BedTransform) return {};
     if (!body) return "has no rigid body";

@@ -17,6 +17,24 @@ namespace paw {
 
 namespace {
 
+// The object at a script's path: the one with that full path, or else the one object whose
+// path ends in "/" + path ("Tom" for a doll under its keeper, "Main Camera" inside the kept
+// bundle), so scripts need not follow where an object is parented at the moment.
+SceneObject* findForScript(World& w, const std::string& path) {
+    if (SceneObject* o = w.find(path)) return o;
+    SceneObject* found = nullptr;
+    int matches = 0;
+    const std::string tail = "/" + path;
+    for (SceneObject* o : w.objects()) {
+        const std::string p = o->path();
+        if (p.size() > tail.size() && p.compare(p.size() - tail.size(), tail.size(), tail) == 0) {
+            found = o;
+            ++matches;
+        }
+    }
+    return matches == 1 ? found : nullptr;
+}
+
 constexpr float kFrame = 1.0f / 60.0f;
 // A run, and any one wait in it, lasts at most a day of game time: more is a slip of the
 // keyboard (and would take days to play), never a reason to run nothing.
@@ -187,7 +205,7 @@ class ScriptPlayer {
         } else if (c.verb == "up") {
             tracker_.up(f(0));
         } else if (c.verb == "tap") {
-            SceneObject* o = w.find(a[0]);
+            SceneObject* o = findForScript(w, a[0]);
             if (!o) return "no object at \"" + a[0] + "\"";
             auto* col = o->get<Collider2D>();
             if (!col) return "\"" + a[0] + "\" has no collider to tap";
@@ -202,7 +220,7 @@ class ScriptPlayer {
                 return "no scene \"" + a[0] + "\"";
             if (auto e = w.loadSceneNow(index)) return *e;
         } else if (c.verb == "call") {
-            SceneObject* o = w.find(a[0]);
+            SceneObject* o = findForScript(w, a[0]);
             if (!o) return "no object at \"" + a[0] + "\"";
             const TypeInfo* info = w.types().find(a[1]);
             if (!info) return "unknown behaviour \"" + a[1] + "\"";
@@ -211,7 +229,7 @@ class ScriptPlayer {
             Value arg;
             std::string text = a.size() > 3 ? a[3] : "";
             if (auto e = parseArgument(op->arg, text, arg,
-                                       [&](const std::string& p) { return w.find(p); });
+                                       [&](const std::string& p) { return findForScript(w, p); });
                 !e.empty())
                 return e;
             if (auto e = w.call(*o, a[1], a[2], arg); !e.empty()) return e;

@@ -10,10 +10,12 @@
 #include "dolls/Doll_Head.h"
 #include "dolls/Doll_Mouth.h"
 #include "dolls/Doll_Sleeve.h"
+#include "fixtures/ENV_Bed.h"
 #include "fixtures/ENV_Door.h"
 #include "fixtures/ENV_FloorCollider.h"
 #include "fixtures/ENV_FloorMask.h"
 #include "fixtures/ENV_Lamp.h"
+#include "fixtures/ENV_Seat.h"
 #include "input/CameraCollider.h"
 #include "input/Camera_Controller.h"
 #include "input/FixedTapable.h"
@@ -28,12 +30,18 @@
 #include "props/Prop_Foot.h"
 #include "props/Prop_Stackable.h"
 #include "ui/Character_Drawer.h"
+#include "ui/UI_BoatButton.h"
 #include "ui/UI_Button_CharacterDrawer.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
 #include "ui/UI_CharacterDrawer_Tab.h"
+#include "ui/UI_Map.h"
+#include "ui/UI_Reward_Meter.h"
+#include "ui/UI_SceneChange.h"
+#include "ui/UI_SceneChange_School.h"
 #include "world/Doll_Persistence.h"
 #include "world/FSM.h"
 #include "world/PERSISTENCE.h"
+#include "world/PERSIST_DOLLS.h"
 #include "world/PERSIST_PROPS.h"
 
 #include <iostream>
@@ -72,6 +80,8 @@ void registerAllTypes() {
     r.add<ENV_FloorCollider>();
     r.add<ENV_FloorMask>();
     r.add<ENV_Lamp>();
+    r.add<ENV_Seat>();
+    r.add<ENV_Bed>();
     r.add<UI_CharacterDrawer_Slot>();
     r.add<UI_CharacterDrawer_Tab>();
     r.add<Character_Drawer>();
@@ -80,6 +90,13 @@ void registerAllTypes() {
     r.add<FSM>();
     r.add<PERSISTENCE>();
     r.add<PERSIST_PROPS>();
+    r.add<PERSIST_DOLLS>();
+    r.add<UI_Reward_Meter>();
+    r.add<UI_SceneChange>();
+    r.add<UI_SceneChange_School>();
+    r.add<UI_BoatButton>();
+    r.add<UI_Map>();
+    r.add<UI_Button_Map>();
 }
 
 void installUserServices(World& w, const EnvLookup& env) {

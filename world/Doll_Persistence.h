@@ -1,5 +1,15 @@
-// Where a doll last came to rest outside the drawer, for placing it again after a scene
-// load. The doll writes lastPosition and lastSortingLayer each time it lands.
+// Where a doll last came to rest outside the drawer, and the doll's placement after a
+// scene load. The doll writes lastPosition and lastSortingLayer each time it lands, sits
+// or finishes lying down in bed; both start as the place and draw band it was made with,
+// so a doll taken out of the drawer before it ever rested appears where it was made.
+//
+// Placement (NINJAkitty), by the loaded scene ("active") and the doll's level:
+//   over the drawer  active 1 or 2: its own level is taken out of the drawer (unless the
+//                    player put it there), levels 1..4 of the other scenes are stowed;
+//                    active 3: stowed; otherwise nothing.
+//   on a staircase   carried onto the same stair of the new scene: x moves by the offset
+//                    between the two scenes' staircases, y and z are the stair's.
+//   otherwise        as over the drawer, but its own level is put back where it rested.
 #pragma once
 
 #include "core/Behaviour.h"
@@ -19,6 +29,15 @@ class Doll_Persistence : public Behaviour {
     Ref<Doll_Controller> MyDoll;
 
     void awake() override;
+    // The doll's placement for the scene just loaded; called by the doll keeper.
+    void NINJAkitty();
+
+  private:
+    enum class Placement { nothing, stow, takeOut, putBack };
+    static Placement byLevel(int active, int level, Placement home);
+    void carryAlongStaircase(Doll_Controller& doll, int active);
+    void takeOutOfDrawer(Doll_Controller& doll, int active);
+    void putBack(Doll_Controller& doll);
 };
 
 } // namespace paw

@@ -1,7 +1,8 @@
 // The scene-wide registry: house state shared by every scene, reached through the static
 // instance. A keep-alive singleton. It holds the fur colours dolls can take, the parent of
-// items made during play, the washing machine's drum slots and the costume art; the rest
-// of the house state joins it as the features that own it arrive.
+// items made during play, the washing machine's drum slots, the costume art, the on-screen
+// parts that must be found again after a load (reward meter, loading curtain, drawer
+// button) and the bed table: which doll sleeps in which of the house's six beds.
 #pragma once
 
 #include "core/Behaviour.h"
@@ -11,11 +12,32 @@
 
 namespace paw {
 
+class UI_Reward_Meter;
+
 class PERSISTENCE : public Behaviour {
     PAW_COMPONENT(PERSISTENCE)
   public:
     static inline PERSISTENCE* instance = nullptr;
     std::vector<Color> furColours;
+    Ref<UI_Reward_Meter> myRewardMeter;
+    Ref<SceneObject> LoadingCurtain, CDButton, SceneChangeButton;
+
+    // Bed N (1..6) uses the N-th of each: occupied flag, sleeper's dollID (0 when free),
+    // the bed's transform (registered by the bed when it is enabled).
+    bool isOccupiedBed01 = false, isOccupiedBed02 = false, isOccupiedBed03 = false,
+         isOccupiedBed04 = false, isOccupiedBed05 = false, isOccupiedBed06 = false;
+    int dollInBed01 = 0, dollInBed02 = 0, dollInBed03 = 0, dollInBed04 = 0, dollInBed05 = 0,
+        dollInBed06 = 0;
+    Ref<SceneObject> transformBed01, transformBed02, transformBed03, transformBed04, transformBed05,
+        transformBed06;
+
+    // The entries of bed N; null outside 1..6.
+    bool* isOccupiedBed(int n);
+    int* dollInBed(int n);
+    Ref<SceneObject>* transformBed(int n);
+    // The first bed whose sleeper is dollID; 0 when none. A free bed holds no doll, so its
+    // doll number 0 never matches.
+    int bedOfDoll(int dollID) const;
 
     // Items and the washing machine
     Ref<SceneObject> PropsParent; // parent of items made during play: the prop keeper's object
@@ -38,7 +60,10 @@ class PERSISTENCE : public Behaviour {
     std::string crumpledOutfitSprite;
 
     void awake() override;
+    void onEnable() override;
+    void onDisable() override;
     void onDestroy() override;
+    void OnLevelFinishedLoading(int buildIndex);
 };
 
 } // namespace paw

@@ -6,8 +6,11 @@
 // ("position/1", "sortingLayer", "behaviours/Doll_Controller/isSelected"); OP is one of
 // == != < > ~= (within 0.001). VALUE is JSON ("Floor02", 2.9, true). A path with spaces
 // goes in double quotes; "@camera" or "@scene" reads the dump's camera or scene section
-// instead of an object. A script run with --check-invariants (in its #args) needs no
-// #expect line: the runner has checked every rule after every frame.
+// instead of an object. An OBJECT_PATH names the object with that full path, or else the
+// one object whose path ends in "/OBJECT_PATH" ("Mimi" for a doll under its keeper), so a
+// check does not depend on where the doll is parented at the moment. A script run with
+// --check-invariants (in its #args) needs no #expect line: the runner has checked every
+// rule after every frame.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -16,6 +19,22 @@
 #include <sstream>
 
 using Json = nlohmann::json;
+
+// The entry with this full path, else the only entry whose path ends in "/" + path.
+static const Json* findObject(const Json& objects, const std::string& path) {
+    const Json* bySuffix = nullptr;
+    int suffixes = 0;
+    const std::string tail = "/" + path;
+    for (const Json& o : objects) {
+        const std::string p = o.value("path", "");
+        if (p == path) return &o;
+        if (p.size() > tail.size() && p.compare(p.size() - tail.size(), tail.size(), tail) == 0) {
+            bySuffix = &o;
+            ++suffixes;
+        }
+    }
+    return suffixes == 1 ? bySuffix : nullptr;
+}
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -66,8 +85,7 @@ int main(int argc, char** argv) {
         else if (path == "@scene")
             entry = &dump["scene"];
         else
-            for (const Json& o : dump["objects"])
-                if (o["path"] == path) entry = &o;
+            entry = findObject(dump["objects"], path);
         ++checks;
         if (!entry) {
             std::cerr << argv[1] << ":" << n << ": no object \"" << path << "\" in the dump\n";
