@@ -84,6 +84,11 @@ class ContentPack : public SceneSource {
     std::optional<ContentError> build(World& world, int index);
     // Build-list indexes, in order.
     std::vector<int> sceneIndexes() const;
+    // The scene file of a build index, relative to the content folder ("" if none).
+    std::string sceneFile(int index) const {
+        auto it = scenes_.find(index);
+        return it == scenes_.end() ? std::string{} : dir_ + "/" + it->second.file;
+    }
     const std::string& startScene() const { return startScene_; }
     const std::string& directory() const { return dir_; }
     const std::string& contentDirectory() const { return contentDir_; }

@@ -540,6 +540,7 @@ std::optional<std::string> World::loadSceneNow(int index) {
     // Unload: objects of the old scene leave silently (their contacts are dropped).
     removeObjects(oldRoots, true);
     activeScene_ = index;
+    ++loads_;
     for (SceneObject* r : newRoots)
         if (!r->destroyPending_) activate(*r);
     auto listeners = sceneLoaded_;

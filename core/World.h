@@ -130,6 +130,8 @@ class World {
     // ---- Frame
     void step(float dt);
     uint64_t frameCount() const { return frame_; }
+    // How many scene loads have finished (start-up's included).
+    uint64_t sceneLoadCount() const { return loads_; }
     // Game time in seconds: during a physics step, the time of that step.
     float now() const { return static_cast<float>(inPhysicsStep_ ? fixedTime_ : time_); }
     double timeExact() const { return time_; }
@@ -293,6 +295,7 @@ class World {
     double time_ = 0, fixedTime_ = 0;
     float deltaTime_ = 0;
     uint64_t frame_ = 0;
+    uint64_t loads_ = 0;
     bool inFrame_ = false, inPhysicsStep_ = false;
     struct Nested;
     int nested_ = 0; // loads and removal passes under way

@@ -9,6 +9,8 @@
 #include "dolls/Doll_Foot.h"
 #include "dolls/Doll_Head.h"
 #include "fixtures/ENV_Seat.h"
+#include "input/Camera_Controller.h"
+#include "input/Input_Controller.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
 #include "ui/UI_CharacterDrawer_Tab.h"
 #include "world/Doll_Persistence.h"
@@ -217,12 +219,15 @@ void Doll_Controller::fixedUpdate() {
     }
 }
 
-// Back at her last rest place; a doll that never stood anywhere goes into her drawer slot,
-// and a shop doll, which has none, back where she was made.
+// Back at her last rest place when that was in this scene; a doll that never stood anywhere,
+// or only in another scene (its place here may be mid-air), goes into her drawer slot, and a
+// shop doll, which has none, back where she was made.
 void Doll_Controller::putBackAfterFall() {
     makeKinematic();
     const Doll_Persistence* keep = myDollPersistence.get();
-    if (!dollSavedState.sortingLayerName.empty()) { // she has rested somewhere
+    const bool restedHere =
+        !dollSavedState.sortingLayerName.empty() && restScene_ == world().activeSceneIndex();
+    if (restedHere) {
         object().setPosition(keep ? keep->lastPosition : dollSavedState.position);
         setSortingLayer(keep ? keep->lastSortingLayer : dollSavedState.sortingLayerName);
     } else if (!isShopDoll && myCharacterDrawerSlot) {
@@ -371,11 +376,12 @@ void Doll_Controller::recordRest(float y, const std::string& layer) {
     dollSavedState.position = p;
     dollSavedState.sortingLayerName = layer;
     dollSavedState.myOrderInLayer = myOrderInLayer;
-    if (!overCharacterDrawer)
-        if (Doll_Persistence* keep = myDollPersistence.get()) {
-            keep->lastPosition = p;
-            keep->lastSortingLayer = layer;
-        }
+    Doll_Persistence* keep = myDollPersistence.get();
+    if (keep && !overCharacterDrawer) {
+        keep->lastPosition = p;
+        keep->lastSortingLayer = layer;
+    }
+    if (!keep || !overCharacterDrawer) restScene_ = world().activeSceneIndex();
 }
 
 // ---- Draw order ---------------------------------------------------------------------------------
@@ -567,9 +573,20 @@ void Doll_Controller::DollHiddenInCD(bool hideDoll) {
     object().setPosition({s.x, s.y - (hideDoll ? 13.0f : 1.4f), -35});
 }
 
+void Doll_Controller::letGoForLoad() {
+    if (!isSelected) return;
+    if (Camera_Controller* cam = Camera_Controller::instance)
+        if (Input_Controller* input = cam->UIManager.get()) input->forget(object());
+    isSelected = false;
+    object().setLocalScale(OriginalScale);
+}
+
+// A doll asleep wakes in the drawer; her bed (in the scene being left, or in the bed table)
+// is not told.
 void Doll_Controller::DollInCDOnSceneChange() {
     SceneObject* tab = myCharacterDrawerTab.get();
     stowInDrawer(!tab || tab->name() != "Tab (1)");
+    if (dollIsSleeping) wakeUp(newBedDirection == ENV_Bed::bedDirection::right);
 }
 
 // Puts her in her slot at once: shown there, or parked below it out of sight.
@@ -603,6 +620,7 @@ void Doll_Controller::rememberRest() {
     if (Doll_Persistence* keep = myDollPersistence.get()) {
         keep->lastPosition = object().position();
         keep->lastSortingLayer = sortingLayer();
+        restScene_ = world().activeSceneIndex();
     }
 }
 
@@ -646,12 +664,7 @@ void Doll_Controller::PutDollToBed(bool putToBed, SceneObject* bedTransform) {
     const bool right = bed->thisBedDirection == ENV_Bed::bedDirection::right;
     if (!putToBed) {
         bed->DisconnectDollFromBed();
-        object().rotate(right ? 90.0f : -90.0f);
-        if (SceneObject* b = myBlanket.get()) b->setActive(false);
-        if (Doll_Body* body = myBody.get()) body->object().setActive(true);
-        if (SceneObject* arm = myLeftArm.get()) arm->setActive(true);
-        if (SceneObject* arm = myRightArm.get()) arm->setActive(true);
-        dollIsSleeping = false;
+        wakeUp(right);
         return;
     }
     makeKinematic();
@@ -695,6 +708,16 @@ Sequence Doll_Controller::MoveAndRotateDoll(Vec3 source, Vec3 target, float over
     showSleepLook();
     if (Collider2D* c = myCollider2D.get()) c->setEnabled(true);
     rememberRest();
+}
+
+// Turned upright from lying the bed's way; blanket off, body and arms back.
+void Doll_Controller::wakeUp(bool bedFacesRight) {
+    object().rotate(bedFacesRight ? 90.0f : -90.0f);
+    if (SceneObject* b = myBlanket.get()) b->setActive(false);
+    if (Doll_Body* body = myBody.get()) body->object().setActive(true);
+    if (SceneObject* arm = myLeftArm.get()) arm->setActive(true);
+    if (SceneObject* arm = myRightArm.get()) arm->setActive(true);
+    dollIsSleeping = false;
 }
 
 // Under the blanket of the bed's colour, turned the bed's way; only head, face and blanket

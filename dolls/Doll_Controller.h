@@ -146,6 +146,9 @@ class Doll_Controller : public Behaviour {
     void ChangeFurColour(Color newColour);
     void DollHiddenInCD(bool hideDoll);
     void DollInCDOnSceneChange();
+    // A load that places her while a finger holds her: the finger lets her go, with no
+    // drop (no landing, no flight), and her size comes back; the placement does the rest.
+    void letGoForLoad();
     void UpdateDollOccupancyCD();
     void CheckIfDollIsSeated(bool onChair, SceneObject* chairTransform);
     void CheckIfDollIsSleeping(bool onBed, SceneObject* bedTransform);
@@ -182,6 +185,7 @@ class Doll_Controller : public Behaviour {
     void recordRest(float y, const std::string& layer);
     void rememberRest();
     void showSleepLook();
+    void wakeUp(bool bedFacesRight);
 
     static constexpr Vec3 kSlotPlace{0, -1.4f, -35}; // a shown doll, in her slot's space
     unsigned landings_ = 0;                          // times she has settled on a floor
@@ -189,6 +193,7 @@ class Doll_Controller : public Behaviour {
     SequenceId move_ = 0, bedSlide_ = 0;
     bool cameraColliderOff_ = false; // she turned the camera collider off for her flight
     Vec3 madeAt_;                    // where she was when created
+    int restScene_ = -1;             // the scene of the rest place a fall puts her back at
     std::optional<float> fallFloor_; // during a fall: the lowest floor's bottom (-inf: none)
 };
 

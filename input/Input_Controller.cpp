@@ -126,6 +126,16 @@ void Input_Controller::pan(const Touch& t) {
 
 // A doll or prop carried by several fingers is let go only when the last of them lifts;
 // each finger on a fixture taps it.
+void Input_Controller::forget(const SceneObject& held) {
+    for (Ref<SceneObject>& slot : touchedObjects)
+        if (slot.get() == &held) slot.reset();
+}
+
+void Input_Controller::letGo(SceneObject& held) {
+    forget(held);
+    release(held, false);
+}
+
 bool Input_Controller::heldByAnotherFinger(const SceneObject& held) const {
     if (held.layer() != kDollLayer && held.layer() != kPropLayer) return false;
     for (const Ref<SceneObject>& slot : touchedObjects)

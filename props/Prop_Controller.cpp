@@ -9,6 +9,8 @@
 #include "dolls/Doll_Controller.h"
 #include "dolls/Doll_Head.h"
 #include "fixtures/ENV_Door.h"
+#include "input/Camera_Controller.h"
+#include "input/Input_Controller.h"
 #include "props/MACHINE_Container.h"
 #include "props/Prop_Container.h"
 #include "props/Prop_Costume.h"
@@ -604,6 +606,10 @@ void Prop_Controller::SAMURAIkitty() {
     const int active = world().activeSceneIndex();
     const int level = propIsOnLevel;
     if (level < 1 || level > 3) return;
+    // Held through the load: the fingers let go of it first, so nothing holds a hidden item.
+    if (isSelected && (active == 1 || active == 2 || active == 3))
+        if (Camera_Controller* cam = Camera_Controller::instance)
+            if (Input_Controller* input = cam->UIManager.get()) input->letGo(object());
     if (active == 3 || (active == 1 && level != 1) || (active == 2 && level != 2)) {
         restore(false);
     } else if (active == level) {

@@ -1215,6 +1215,29 @@ TEST(DollFurniture, ABedTakesAFreeDollUnderItsBlanketAndWakesHerWhenPickedUp) {
     }
 }
 
+// A load that stows a sleeping doll wakes her in the drawer, upright from either bed side,
+// and leaves the bed and the bed table as they were.
+TEST(DollFurniture, ADollStowedAsleepWakesInTheDrawerAndHerBedIsNotTold) {
+    for (auto direction : {ENV_Bed::bedDirection::left, ENV_Bed::bedDirection::right}) {
+        SCOPED_TRACE(direction == ENV_Bed::bedDirection::left ? "left" : "right");
+        DollHouse house;
+        PERSISTENCE& reg = registry(house);
+        SceneObject& b = bed(house, {0, 0}, 3, ENV_Bed::blanketColour::red, direction);
+        Doll d = furnishedDoll(house, {10, 0}, 2);
+        house.holdAt(d, {0, 0.5f});
+        d->OnTouchEnded();
+        house.frames(20);
+        ASSERT_TRUE(d->dollIsSleeping);
+        d->DollInCDOnSceneChange();
+        EXPECT_FALSE(d->dollIsSleeping);
+        EXPECT_NEAR(d.root->rotation(), 0, 1e-3f);
+        EXPECT_FALSE(d->myBlanket->activeSelf());
+        EXPECT_TRUE(d.torso->object().activeSelf());
+        EXPECT_TRUE(b.get<ENV_Bed>()->isOccupied);
+        EXPECT_EQ(reg.dollInBed03, 2);
+    }
+}
+
 TEST(DollFurniture, AnOccupiedBedRefusesADoll) {
     DollHouse house;
     PERSISTENCE& reg = registry(house);

@@ -9,6 +9,7 @@
 #include "core/World.h"
 #include "dolls/Doll_Controller.h"
 #include "input/Camera_Controller.h"
+#include "tests/ShippedHouse.h"
 #include "tools/Session.h"
 #include "ui/Character_Drawer.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
@@ -22,6 +23,7 @@
 #include <vector>
 
 using namespace paw;
+using paw::testing::ShippedHouse;
 
 namespace {
 
@@ -262,42 +264,6 @@ TEST(DrawerTab, TheToggleTurnsTheTabButtonsOnAndOffAndOpensOnTabOne) {
 
 // ---- The shipped house ---------------------------------------------------------------------
 
-namespace {
-
-struct ShippedHouse {
-    Session session;
-
-    explicit ShippedHouse(Vec2 resolution = {1280, 720}) {
-        Session::Options options;
-        options.resolution = resolution;
-        options.seed = 1;
-        auto error = session.open(options);
-        EXPECT_EQ(error, std::nullopt) << *error;
-    }
-    World& world() { return session.world(); }
-    Camera_Controller& camera() { return *Camera_Controller::instance; }
-    Vec3 cameraAt() { return world().mainCamera()->object().position(); }
-    Character_Drawer& drawer() {
-        return *world().find("PERSISTENCE/Main Camera/CharacterDrawer")->get<Character_Drawer>();
-    }
-    void frames(int n, std::vector<Touch> touches = {}) {
-        for (int i = 0; i < n; ++i)
-            session.step(kFrame, i == 0 ? touches : std::vector<Touch>{});
-    }
-    Touch finger(int id, TouchPhase phase, Vec2 at) {
-        Vec3 s = world().worldToScreen({at.x, at.y, 0});
-        return {id, phase, {s.x, s.y}};
-    }
-    std::vector<Doll_Controller*> dolls() {
-        std::vector<Doll_Controller*> all;
-        for (SceneObject* o : world().objects())
-            if (auto* d = o->get<Doll_Controller>()) all.push_back(d);
-        return all;
-    }
-};
-
-} // namespace
-
 TEST(CameraController, LimitsNarrowWithTheScreensShape) {
     struct Case {
         const char* name;
@@ -403,7 +369,9 @@ TEST(CharacterDrawer, TheDrawerButtonSlidesTheDrawerAndTogglesItsTabs) {
 }
 
 // A doll parked 13 below her slot is still over the drawer's trigger, so no contact end
-// takes her out of her slot, and she is still in the drawer after the next load.
+// takes her out of her slot, and she is still in the drawer after the next load. Each doll
+// is stowed as one dropped into the drawer is (isInCD), since a load takes a doll of the
+// loaded scene out of the drawer when only a load put her there.
 TEST(CharacterDrawer, StowedDollsStayInTheDrawerAcrossTabChangesAndALoad) {
     struct Case {
         const char* name;
@@ -428,6 +396,7 @@ TEST(CharacterDrawer, StowedDollsStayInTheDrawerAcrossTabChangesAndALoad) {
         std::vector<Stowed> stowed;
         for (Doll_Controller* d : house.dolls()) {
             d->DollInCDOnSceneChange();
+            d->isInCD = true;
             stowed.push_back({Ref<SceneObject>(&d->object()), d->myCharacterDrawerSlot});
         }
         ASSERT_GE(stowed.size(), 18u);

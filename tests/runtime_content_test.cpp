@@ -726,6 +726,23 @@ TEST(ContentCheck, TheValidatorFindsWhatNoLoadWouldAndNeverCallsItAllGood) {
                      R"("}]})");
          },
          "File name too long"},
+        {"a doll keeper listing a doll under another's dollID",
+         [](TempContent& c) {
+             c.scene(R"({"objects": [{"name": "Keeper", "components": [
+                 {"type": "PERSIST_DOLLS", "allDolls": ["B", "A"]}], "children": [
+                 {"name": "A", "components": [{"type": "Doll_Controller", "dollID": 0}]},
+                 {"name": "B", "components": [{"type": "Doll_Controller", "dollID": 1}]}]}]})");
+         },
+         "main.json: object \"Keeper\": field \"PERSIST_DOLLS.allDolls\": entry 0 is \"B\", "
+         "whose dollID is 1"},
+        {"a doll under the keeper that it does not list",
+         [](TempContent& c) {
+             c.scene(R"({"objects": [{"name": "Keeper", "components": [
+                 {"type": "PERSIST_DOLLS", "allDolls": ["A"]}], "children": [
+                 {"name": "A", "components": [{"type": "Doll_Controller", "dollID": 0}]},
+                 {"name": "B", "components": [{"type": "Doll_Controller", "dollID": 1}]}]}]})");
+         },
+         "the doll \"B\" is not listed"},
         {"no content folder", [](TempContent& c) { fs::remove_all(c.dir()); },
          ": there is no content folder here"},
     };

@@ -26,10 +26,12 @@ namespace {
 
 // The shipped first scene after its dolls have found their floors, checked every frame.
 struct Played {
+    // The counters are the game's own statics: they start again at zero before the rules
+    // take their first reading, so an earlier world's count does not look like a fall.
+    int countersReset = (FSM::dollCount = FSM::propCount = 0);
     Session session;
     Invariants rules;
     Played() {
-        FSM::dollCount = FSM::propCount = 0;
         EXPECT_FALSE(session.open({}).has_value());
         for (int i = 0; i < 10; ++i) {
             session.step(1.0f / 60.0f, {});
@@ -37,7 +39,11 @@ struct Played {
         }
     }
     World& world() { return session.world(); }
-    Doll_Controller& doll(const char* path) { return *world().find(path)->get<Doll_Controller>(); }
+    Doll_Controller& doll(const std::string& name) {
+        SceneObject* o = world().find("PERSISTENCE/PERSIST_DOLLS/" + name);
+        EXPECT_NE(o, nullptr) << name;
+        return *o->get<Doll_Controller>();
+    }
 };
 
 std::string brokenText(World& w, Invariants& rules) {
@@ -66,17 +72,18 @@ TEST(SoakRules, EachRuleReportsThePlaceNoPlayMayLeave) {
         {.name = "settled scene", .spoil = [](Played&) {}, .expected = ""},
         {.name = "hanging in the held band",
          .spoil = [](Played& p) { p.doll("Mimi").mySortingGroup->setSortingLayerName("Selected"); },
-         .expected = "doll: \"Mimi\" kinematic in mid-air with no finger on her"},
+         .expected =
+             "doll: \"PERSISTENCE/PERSIST_DOLLS/Mimi\" kinematic in mid-air with no finger on her"},
         {.name = "above her floor",
          .spoil =
              [](Played& p) {
                  SceneObject* o = p.world().find("PERSISTENCE/PERSIST_DOLLS/Tom");
                  o->setPosition(o->position() + Vec3{0, 1, 0});
              },
-         .expected = "doll: \"Tom\" kinematic in mid-air"},
+         .expected = "doll: \"PERSISTENCE/PERSIST_DOLLS/Tom\" kinematic in mid-air"},
         {.name = "selected with no finger",
          .spoil = [](Played& p) { p.doll("Pip").isSelected = true; },
-         .expected = "doll: \"Pip\" selected with no finger on her"},
+         .expected = "doll: \"PERSISTENCE/PERSIST_DOLLS/Pip\" selected with no finger on her"},
         {.name = "falling out of the world, not put back",
          .spoil =
              [](Played& p) {
@@ -85,7 +92,7 @@ TEST(SoakRules, EachRuleReportsThePlaceNoPlayMayLeave) {
                  p.world().find("PERSISTENCE/PERSIST_DOLLS/Bun")->setPosition({9, -40, -11});
              },
          .frames = 5,
-         .expected = "doll: \"Bun\" fell below the lowest floor"},
+         .expected = "doll: \"PERSISTENCE/PERSIST_DOLLS/Bun\" fell below the lowest floor"},
         {.name = "let go below the world and put back",
          .spoil =
              [](Played& p) {
@@ -100,18 +107,28 @@ TEST(SoakRules, EachRuleReportsThePlaceNoPlayMayLeave) {
                  p.doll("Bun").myRigidbody2D->bodyType = BodyType::Dynamic;
                  p.doll("Bun").myRigidbody2D->simulated = false;
              },
-         .expected = "doll: \"Bun\" dynamic but not simulated"},
+         .expected = "doll: \"PERSISTENCE/PERSIST_DOLLS/Bun\" dynamic but not simulated"},
         {.name = "feet in no floor",
          .spoil = [](Played& p) { p.doll("Sunny").collidingWithFloor = false; },
-         .expected = "doll: \"Sunny\" standing on level 3 but her feet are in no floor"},
-        {.name = "in her slot but not let go there",
+         .expected = "doll: \"PERSISTENCE/PERSIST_DOLLS/Sunny\" standing on level 3 but her feet "
+                     "are in no floor"},
+        {.name = "in her slot but not over the drawer",
+         .spoil =
+             [](Played& p) {
+                 Doll_Controller& d = p.doll("Clover");
+                 d.DollInCDOnSceneChange();
+                 d.overCharacterDrawer = false;
+             },
+         .expected = "in her drawer slot but not over the drawer"},
+        {.name = "stowed by a load, never dropped there",
          .spoil =
              [](Played& p) {
                  Doll_Controller& d = p.doll("Clover");
                  d.DollInCDOnSceneChange();
                  d.isInCD = false;
              },
-         .expected = "in her drawer slot with isInCD false"},
+         .frames = 3,
+         .expected = ""},
         {.name = "in her slot that is marked empty",
          .spoil =
              [](Played& p) {
@@ -132,8 +149,8 @@ TEST(SoakRules, EachRuleReportsThePlaceNoPlayMayLeave) {
                      d->isInCD = true;
                  }
              },
-         .expected =
-             "Slot 1/Tom\" and \"Main Camera/CharacterDrawer/Panel/Slot 1/Mimi\" share slot"},
+         .expected = "Slot 1/Tom\" and \"PERSISTENCE/Main Camera/CharacterDrawer/Panel/Slot "
+                     "1/Mimi\" share slot"},
         {.name = "a pose that is not finite",
          .spoil =
              [](Played& p) {
@@ -228,12 +245,13 @@ TEST(SoakShrink, FailingScriptShrinksToTheLinesThatBreakTheRule) {
 }
 
 TEST(SoakShrink, KindOfARuleLeavesOutNamesAndNumbers) {
-    EXPECT_EQ(
-        brokenKind("doll: \"Tom\" kinematic in mid-air with no finger on her (\"Selected\", y "
-                   "-2.350)"),
-        brokenKind("doll: \"Pip\" kinematic in mid-air with no finger on her (\"Floor01\")"));
-    EXPECT_NE(brokenKind("doll: \"Tom\" selected with no finger on her"),
-              brokenKind("doll: \"Tom\" held but not kinematic"));
+    EXPECT_EQ(brokenKind("doll: \"PERSISTENCE/PERSIST_DOLLS/Tom\" kinematic in mid-air with no "
+                         "finger on her (\"Selected\", y "
+                         "-2.350)"),
+              brokenKind("doll: \"PERSISTENCE/PERSIST_DOLLS/Pip\" kinematic in mid-air with no "
+                         "finger on her (\"Floor01\")"));
+    EXPECT_NE(brokenKind("doll: \"PERSISTENCE/PERSIST_DOLLS/Tom\" selected with no finger on her"),
+              brokenKind("doll: \"PERSISTENCE/PERSIST_DOLLS/Tom\" held but not kinematic"));
 }
 
 TEST(Soak, SameSeedPlaysTheSameGame) {

@@ -173,7 +173,8 @@ bool inBand(const Doll_Controller& d, float z) {
 //   held       isSelected, a finger holds her, "Selected", kinematic, loose
 // (loose: no parent, or the doll keeper's object, which keeps her across loads)
 //   flying     a sequence of hers runs (into the drawer: "CharacterDrawer"; or pushed out)
-//   in drawer  parented to her own slot, "CharacterDrawer", kinematic, isInCD, at the slot
+//   in drawer  parented to her own slot, "CharacterDrawer", kinematic, over the drawer
+//              (isInCD only when she was dropped there: a load stows her without it), at the slot
 //              (1.4 below it when shown, 13 below when parked), the slot marked taken
 //   seated     on a live chair (OnChair, ChairTransform), kinematic
 //   in bed     asleep in a live bed (dollIsSleeping, BedTransform)
@@ -213,7 +214,7 @@ std::string dollPlace(const Doll_Controller& d, const DollScene& s, bool& below)
     if (slot && o.parent() == slot) {
         if (layer != "CharacterDrawer") return "in her drawer slot but drawn in \"" + layer + "\"";
         if (!kinematic) return "in her drawer slot but not kinematic";
-        if (!d.isInCD) return "in her drawer slot with isInCD false";
+        if (!d.overCharacterDrawer) return "in her drawer slot but not over the drawer";
         Vec3 sp = slot->position();
         bool atSlot = std::fabs(p.x - sp.x) < 0.01f && (std::fabs(p.y - (sp.y - 1.4f)) < 0.01f ||
                                                         std::fabs(p.y - (sp.y - 13.0f)) < 0.01f);
@@ -251,17 +252,24 @@ std::string dollPlace(const Doll_Controller& d, const DollScene& s, bool& below)
     return {};
 }
 
-// A doll placed by a scene finds her floor at the first physics step after she is made; until
-// then she is where the content put her, so her place is checked from the step after.
+// A doll placed by a scene finds her floor at the first physics step after she is made, and a
+// doll placed by the keeper after a load at the first step after the load; until then she is
+// where she was put, so her place is checked from the step after.
 struct DollCheck {
     std::map<uint64_t, double> firstSeen;  // doll object id -> game time first seen
     std::map<uint64_t, double> belowSince; // doll object id -> game time she fell below
+    uint64_t loads = 0;                    // scene loads seen so far
 
     void operator()(const Invariants::Frame& f, std::vector<Invariants::Broken>& out);
 };
 
 void DollCheck::operator()(const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
     if (f.world.activeSceneIndex() == 0) return; // the map leaves dolls untouched
+    if (f.world.sceneLoadCount() != loads) {
+        loads = f.world.sceneLoadCount();
+        firstSeen.clear();
+        belowSince.clear();
+    }
     DollScene scene = gatherDollScene(f);
     std::map<std::pair<const void*, int>, std::string> taken; // (slot, tab) -> doll
     const double now = f.world.timeExact();

@@ -4,6 +4,7 @@
 #include "tools/Invariants.h"
 #include "tools/OutputFile.h"
 #include "tools/Soak.h"
+#include "world/PERSIST_DOLLS.h"
 
 #include <cctype>
 #include <charconv>
@@ -521,9 +522,20 @@ class ContentChecker {
             World w;
             w.setSceneSource(&pack);
             pack.applySettings(w);
-            if (auto e = pack.build(w, index)) report(*e);
+            if (auto e = pack.build(w, index))
+                report(*e);
+            else
+                checkKeepers(pack, w, index);
             ++scenes;
         }
+    }
+
+    // The game's lists that content must keep whole: the doll keeper's, by dollID.
+    void checkKeepers(const ContentPack& pack, World& w, int index) {
+        for (SceneObject* o : w.objects())
+            if (auto* keeper = o->get<PERSIST_DOLLS>())
+                for (const std::string& p : keeper->listProblems())
+                    report({pack.sceneFile(index), o->path(), "PERSIST_DOLLS.allDolls", p});
     }
 
     void checkTemplates(ContentPack& pack) {

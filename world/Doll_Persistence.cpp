@@ -57,6 +57,10 @@ void Doll_Persistence::NINJAkitty() {
     } else {
         p = byLevel(active, dollIsOnLevel, Placement::putBack);
     }
+    // A doll a finger holds in the scene she lives in stays in the finger; one the load
+    // moves elsewhere (her slot, her last rest) is let go first.
+    if (doll->isSelected && p == Placement::putBack) p = Placement::nothing;
+    if (p != Placement::nothing) doll->letGoForLoad();
     switch (p) {
     case Placement::stow:
         doll->DollInCDOnSceneChange();

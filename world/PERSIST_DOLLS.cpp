@@ -45,4 +45,25 @@ void PERSIST_DOLLS::UpdateCameraCollider(BoxCollider2D* x) {
             if (Doll_Controller* d = o->get<Doll_Controller>()) d->CameraCollider.reset(x);
 }
 
+std::vector<std::string> PERSIST_DOLLS::listProblems() const {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < allDolls.size(); ++i) {
+        const SceneObject* o = allDolls[i].get();
+        const Doll_Controller* d = o ? o->get<Doll_Controller>() : nullptr;
+        if (!d)
+            out.push_back("entry " + std::to_string(i) + " is not a doll");
+        else if (d->dollID != static_cast<int>(i))
+            out.push_back("entry " + std::to_string(i) + " is \"" + o->name() +
+                          "\", whose dollID is " + std::to_string(d->dollID));
+    }
+    for (const SceneObject* child : object().children()) {
+        if (!child->get<Doll_Controller>()) continue;
+        bool listed = false;
+        for (const Ref<SceneObject>& doll : allDolls)
+            listed = listed || doll.get() == child;
+        if (!listed) out.push_back("the doll \"" + child->name() + "\" is not listed");
+    }
+    return out;
+}
+
 } // namespace paw

@@ -7,6 +7,7 @@
 
 #include "core/Behaviour.h"
 
+#include <string>
 #include <vector>
 
 namespace paw {
@@ -27,6 +28,9 @@ class PERSIST_DOLLS : public Behaviour {
     void OnLevelFinishedLoading(int buildIndex);
     // Hands the camera's collider to every doll, for their flights into the drawer.
     void UpdateCameraCollider(BoxCollider2D* x);
+    // What is wrong with the list, for the content check: an entry that is not the doll of
+    // its index, or a doll under the keeper that is missing (it would never be placed).
+    std::vector<std::string> listProblems() const;
 };
 
 } // namespace paw
