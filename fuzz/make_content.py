@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes fuzz/content: the shipped first house with its scene cut down to what plays (camera,
-drawer, touch, floors, one lamp, two dolls) and the house art left out, so a fuzzer's run
+drawer, touch, floors, one lamp, the dolls) and the house art left out, so a fuzzer's run
 loads it quickly. The camera, the drawer, touch and the dolls live in the kept bundle
 (templates/kept.json), which is cut down the same way. Run it again when the shipped house
 changes."""
@@ -45,11 +45,10 @@ def find(obj, name):
     return None
 
 
-keep_dolls = {"Mimi", "Pip"}
+keep_dolls = {"Mimi", "Pip"}  # every doll stays (the drawer's slots name each); these two are relied on
 kept = read(src / "templates" / "kept.json")
 dolls = find(kept, "PERSIST_DOLLS")
 assert dolls is not None, "kept.json: no PERSIST_DOLLS"
-dolls["children"] = [d for d in dolls.get("children", []) if d.get("name") in keep_dolls]
 kept_path = dst / "houses" / "small" / "templates" / "kept.json"
 kept_path.write_text(json.dumps(kept, indent=1) + "\n")
 
