@@ -215,3 +215,15 @@ TEST(CostumeProp, OffOneOfTwoDollsItDressesTheOtherOne) {
         EXPECT_EQ(c.costume->costumeOutfitIndex, k.firstDressed ? 5 : 4);
     }
 }
+
+// Dressed while she sits, the doll shows the costume's sitting art, and stands up in it.
+TEST(CostumeProp, ADollDressedWhileSheSitsWearsTheSittingArt) {
+    Closet c(false);
+    c.body->DollHasBeenSeated(true);
+    c.carryTo({0.1f, 3.0f});
+    c.costume->OnTouchEnded();
+    EXPECT_EQ(c.dollSprite->sprite, "sit3");
+    EXPECT_NEAR(c.costume->object().position().x, 0.1f, 1e-4f) << "not laid beside her";
+    c.body->DollHasBeenSeated(false);
+    EXPECT_EQ(c.dollSprite->sprite, "stand3");
+}

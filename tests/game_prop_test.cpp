@@ -929,3 +929,26 @@ TEST(PropPaw, AnItemMovedFromPawToPawOfACarriedDoll) {
     EXPECT_EQ(p.root->parent(), &d.right->object());
     EXPECT_EQ(p.layer(), "Selected");
 }
+
+// A load while the item bounces on its floor or slides to the drawer: hidden in the other
+// scene however the move ends, and back home it rests where the move ended.
+TEST(PropSceneLoad, ALoadDuringABounceOrADrawerSlide) {
+    for (bool overDrawer : {false, true}) {
+        SCOPED_TRACE(overDrawer ? "drawer slide" : "bounce");
+        PropHouse house;
+        house.floor(1, {0, 0});
+        if (overDrawer) house.trigger("CharacterDrawer", {10, 0}, {4, 4});
+        Prop p = house.prop({20, 20});
+        house.drop(p, overDrawer ? Vec2{10, 1} : Vec2{0, 0.35f});
+        house.frames(2);
+        house.world.loadSceneNow(2);
+        house.seconds(0.5f);
+        EXPECT_EQ(p.root->localScale(), (Vec3{0, 0, 0}));
+        EXPECT_FALSE(p.root->get<BoxCollider2D>()->enabled());
+        house.world.loadSceneNow(1);
+        house.frames(1);
+        EXPECT_EQ(p.root->localScale(), p->OriginalScale);
+        EXPECT_TRUE(p.body->isKinematic());
+        EXPECT_NEAR(p.position().y, overDrawer ? -7.0f : 0.3f, 1e-4f);
+    }
+}
