@@ -952,3 +952,31 @@ TEST(PropSceneLoad, ALoadDuringABounceOrADrawerSlide) {
         EXPECT_NEAR(p.position().y, overDrawer ? -7.0f : 0.3f, 1e-4f);
     }
 }
+
+// ---- The shipped house --------------------------------------------------------------------------
+
+// Items the scene puts inside a cupboard are drawn behind its closed doors.
+TEST(ShippedHouse, ItemsInAClosedCupboardAreDrawnBehindItsDoors) {
+    Session session;
+    Session::Options options;
+    options.seed = 1;
+    ASSERT_EQ(session.open(options), std::nullopt);
+    session.step(kFrame, {});
+    int inside = 0;
+    for (SceneObject* d : session.world().objects()) {
+        auto* door = d->get<ENV_Door>();
+        auto* doorArt = d->get<SpriteRenderer>();
+        auto* doorBox = d->get<BoxCollider2D>();
+        if (d->tag() != "CupboardDoor" || !door || door->doorOpen || !doorArt || !doorBox) continue;
+        for (SceneObject* o : session.world().objects()) {
+            auto* prop = o->get<Prop_Controller>();
+            if (!prop || !prop->mySortingGroup) continue;
+            const Vec3 at = o->position();
+            if (!doorBox->overlapPoint({at.x, at.y})) continue;
+            ++inside;
+            EXPECT_LT(prop->mySortingGroup->sortingLayerRank(), doorArt->sortingLayerRank())
+                << o->name() << " shows in front of " << d->name();
+        }
+    }
+    EXPECT_GT(inside, 0);
+}
