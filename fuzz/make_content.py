@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes fuzz/content: the shipped first house with its scene cut down to what plays (camera,
-drawer, touch, floors, one lamp, two dolls) and the house art left out, so a fuzzer's run
+drawer, touch, floors, one lamp, the dolls) and the house art left out, so a fuzzer's run
 loads it quickly. Run it again when the shipped house changes."""
 import json
 import re
@@ -28,8 +28,9 @@ house["scenes"] = [{"index": 1, "name": "Room", "file": "scenes/room.json"}]
 (dst / "houses" / "small" / "house.json").write_text(json.dumps(house, indent=1) + "\n")
 
 scene = json.loads(strip_comments((src / "scenes" / "downstairs.json").read_text()))
-keep_dolls = {"Mimi", "Pip"}
-scene["objects"] = [o for o in scene["objects"] if "template" not in o or o["name"] in keep_dolls]
+doll_templates = {"cat", "kitten", "bunny", "bunnychild"}  # drawer slots name every doll
+scene["objects"] = [o for o in scene["objects"]
+                    if "template" not in o or o["template"] in doll_templates]
 for o in scene["objects"]:
     if o.get("name") == "House":  # one lamp; the drawn house left out
         o["children"] = [c for c in o.get("children", []) if c.get("name") == "Lamp 1"]
