@@ -88,6 +88,21 @@ void Turn::box(int width, int height, float degrees, int& boxWidth, int& boxHeig
     boxHeight = std::max(1, int(std::ceil(width * s + height * c - 1e-3)));
 }
 
+// Draws the whole document stretched onto width x height, whatever its aspect, through
+// `cr`, and destroys `cr`. Returns the error, or "" when it was drawn.
+std::string SvgArt::renderDocument(cairo_t* cr, int width, int height) const {
+    cairo_scale(cr, width / width_, height / height_);
+    RsvgRectangle viewport{0, 0, width_, height_};
+    GError* gerr = nullptr;
+    const bool ok = rsvg_handle_render_document(handle_, cr, &viewport, &gerr);
+    cairo_destroy(cr);
+    if (ok) return {};
+    std::string error =
+        "cannot draw art " + path_ + ": " + (gerr ? gerr->message : "render failed");
+    if (gerr) g_error_free(gerr);
+    return error;
+}
+
 // librsvg is only ever asked to draw upright: with a turned drawing matrix some of its
 // versions fail ("InvalidSize") or abort the whole process on some angles. A turned or
 // mirrored picture is drawn upright first, then turned and mirrored by cairo.
@@ -110,16 +125,7 @@ std::string SvgArt::rasterise(int width, int height, Pixels& out, Turn turn) con
                std::to_string(outH) + " pixels";
     }
     cairo_t* cr = cairo_create(upright);
-    // Stretch the document's own box onto the target, whatever the aspect.
-    cairo_scale(cr, width / width_, height / height_);
-    RsvgRectangle viewport{0, 0, width_, height_};
-    GError* gerr = nullptr;
-    bool ok = rsvg_handle_render_document(handle_, cr, &viewport, &gerr);
-    cairo_destroy(cr);
-    if (!ok) {
-        std::string error =
-            "cannot draw art " + path_ + ": " + (gerr ? gerr->message : "render failed");
-        if (gerr) g_error_free(gerr);
+    if (std::string error = renderDocument(cr, width, height); !error.empty()) {
         release();
         return error;
     }
@@ -158,15 +164,7 @@ std::string SvgArt::rasterisePart(int width, int height, int x, int y, int w, in
     cairo_translate(cr, 1 - ux, 1 - uy);
     cairo_rectangle(cr, 0, 0, width, height);
     cairo_clip(cr);
-    cairo_scale(cr, width / width_, height / height_);
-    RsvgRectangle viewport{0, 0, width_, height_};
-    GError* gerr = nullptr;
-    bool ok = rsvg_handle_render_document(handle_, cr, &viewport, &gerr);
-    cairo_destroy(cr);
-    if (!ok) {
-        std::string error =
-            "cannot draw art " + path_ + ": " + (gerr ? gerr->message : "render failed");
-        if (gerr) g_error_free(gerr);
+    if (std::string error = renderDocument(cr, width, height); !error.empty()) {
         cairo_surface_destroy(surface);
         return error;
     }

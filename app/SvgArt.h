@@ -10,6 +10,7 @@
 typedef struct _RsvgHandle RsvgHandle;
 
 struct _cairo_surface; // cairo_surface_t
+struct _cairo;         // cairo_t
 
 namespace paw::app {
 
@@ -56,6 +57,7 @@ class SvgArt {
                               Turn mirror = {}) const;
 
   private:
+    std::string renderDocument(::_cairo* cr, int width, int height) const;
     SvgArt() = default;
     RsvgHandle* handle_ = nullptr;
     std::string path_;

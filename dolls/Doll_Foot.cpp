@@ -29,12 +29,21 @@ void Doll_Foot::onTriggerEnter(Collider2D& other) {
 }
 
 // Leaving the last floor drops only the doll's flag: it keeps its last FloorLayer and
-// floorVector. Leaving one of several hands it the floor entered last among the others.
+// floorVector. Leaving one of several hands it the floor entered last among the others;
+// a doll let go that stood on the floor she left (her feet shrink back off a stair's edge
+// as she shrinks on release) settles on that one, so she never stays drawn and held up
+// by a floor she is no longer in.
 void Doll_Foot::onTriggerExit(Collider2D& other) {
     if (other.object().layer() != kFloorLayer) return;
+    const FloorContact* before = floors_.latest();
+    const bool leftHerFloor = before && before->floor.get() == &other;
     floors_.leave(other);
     if (const FloorContact* still = floors_.latest()) {
         standIn(*still);
+        if (Doll_Controller* doll = dollParent.get(); doll && leftHerFloor) {
+            doll->isOnStaircase = false; // set again if the floor under her is a stair
+            doll->SetFloorLayer(x);
+        }
         return;
     }
     level = 0;

@@ -457,8 +457,10 @@ void Prop_Controller::ReducePositionInOrderInLayer() {
 
 // ---- Trigger contacts ---------------------------------------------------------------------------
 
+// Only a carried item pans the camera at the screen's edges: one handed to a doll that was
+// being carried keeps her "Selected" band in her paw after she is let go.
 void Prop_Controller::onTriggerStay(Collider2D& other) {
-    if (sortingLayer() != "Selected") return;
+    if (!isSelected || sortingLayer() != "Selected") return;
     const std::string& tag = other.object().tag();
     if (tag == "RightEdge")
         MoveCameraRight.raise();
@@ -480,6 +482,8 @@ void Prop_Controller::contactBegins(SceneObject& o) {
         if (!isSelected || object().tag() == "Trolley" || !parentIsProps() || overPlate) return;
         auto* arm = o.get<Doll_Arm>();
         if (!arm) return;
+        std::erase_if(pawsEntered_, [&](const Ref<SceneObject>& r) { return r.get() == &o; });
+        pawsEntered_.emplace_back(&o);
         if (arm->thisArm == Doll_Arm::side::left) {
             overLeftPaw = true;
             leftPawGameobject.reset(&o);
@@ -540,8 +544,7 @@ void Prop_Controller::contactEnds(SceneObject& o) {
     }
     if (!parentIsProps()) return;
     if (tag == "DollArm") {
-        if (leftPawGameobject.get() == &o) overLeftPaw = false;
-        if (rightPawGameobject.get() == &o) overRightPaw = false;
+        leavePaw(o);
     } else if (tag == "Bin") {
         overOpenBin = false;
     } else if (tag == "Toilet") {
@@ -560,6 +563,27 @@ void Prop_Controller::contactEnds(SceneObject& o) {
         overPlate = false;
     } else if (tag == "Machine") {
         overMachine = false;
+    }
+}
+
+// Over two paws of one side (two dolls side by side), leaving the one it counts as over
+// leaves it over the other, so it still goes into that paw when let go there.
+void Prop_Controller::leavePaw(SceneObject& arm) {
+    std::erase_if(pawsEntered_, [&](const Ref<SceneObject>& r) { return !r || r.get() == &arm; });
+    auto latestOnSide = [&](Doll_Arm::side side) -> SceneObject* {
+        for (auto it = pawsEntered_.rbegin(); it != pawsEntered_.rend(); ++it)
+            if (auto* a = (*it)->get<Doll_Arm>(); a && a->thisArm == side) return it->get();
+        return nullptr;
+    };
+    if (leftPawGameobject.get() == &arm) {
+        SceneObject* other = latestOnSide(Doll_Arm::side::left);
+        overLeftPaw = other != nullptr;
+        if (other) leftPawGameobject.reset(other);
+    }
+    if (rightPawGameobject.get() == &arm) {
+        SceneObject* other = latestOnSide(Doll_Arm::side::right);
+        overRightPaw = other != nullptr;
+        if (other) rightPawGameobject.reset(other);
     }
 }
 

@@ -22,6 +22,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace paw {
 
@@ -149,6 +150,11 @@ class Prop_Controller : public Behaviour {
     static void mirrorPictures(SceneObject& o);
 
     void putBackAfterFall();
+    void leavePaw(SceneObject& arm);
+
+    // The paws the carried item has entered and not yet left, oldest first: leaving the
+    // paw it counts as over, it is still over the latest other paw of that side.
+    std::vector<Ref<SceneObject>> pawsEntered_;
 
     Vec2 originalSize{1, 1}, originalOffset;
     Vec3 restPlace_;                 // where it was made, then where it last landed

@@ -60,14 +60,25 @@ void Prop_Costume::start() {
 
 void Prop_Costume::onTriggerEnter(Collider2D& other) {
     if (other.object().tag() != "DollBody") return;
+    std::erase_if(bodiesTouched_, [&](const Ref<Collider2D>& r) { return r.get() == &other; });
+    bodiesTouched_.emplace_back(&other);
     touchingADoll = true;
     colliderOnDoll.reset(&other);
     if (const Doll_Body* body = other.object().get<Doll_Body>())
         dollOutfitIndex = body->currentOutfitIndex;
 }
 
+// Leaving one of two dolls it lies across, the costume still touches the other.
 void Prop_Costume::onTriggerExit(Collider2D& other) {
-    if (other.object().tag() == "DollBody") touchingADoll = false;
+    if (other.object().tag() != "DollBody") return;
+    std::erase_if(bodiesTouched_,
+                  [&](const Ref<Collider2D>& r) { return !r || r.get() == &other; });
+    touchingADoll = !bodiesTouched_.empty();
+    if (!touchingADoll) return;
+    Collider2D* still = bodiesTouched_.back().get();
+    colliderOnDoll.reset(still);
+    if (const Doll_Body* body = still->object().get<Doll_Body>())
+        dollOutfitIndex = body->currentOutfitIndex;
 }
 
 void Prop_Costume::OnTouchBegan() {
@@ -85,6 +96,9 @@ void Prop_Costume::OnTouchEnded() {
     Collider2D* onDoll = colliderOnDoll.get();
     Doll_Body* body = onDoll ? onDoll->object().get<Doll_Body>() : nullptr;
     if (touchingADoll && body) {
+        // What she wears now: a costume given to her while the prop lay on her (a doll
+        // that does not stand keeps the prop where it was let go) has changed it since.
+        dollOutfitIndex = body->currentOutfitIndex;
         body->ChangeBodyOutfit(costumeOutfitIndex);
         dollIsStanding = body->isStandingOnFloor;
         dollFloorY = body->floorYposition;

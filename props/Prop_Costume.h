@@ -8,6 +8,8 @@
 
 #include "core/Behaviour.h"
 
+#include <vector>
+
 namespace paw {
 
 class SpriteRenderer;
@@ -28,7 +30,7 @@ class Prop_Costume : public Behaviour {
     bool touchingADoll = false;
     Color crumpledOutfitColor;
     Ref<Collider2D> colliderOnDoll; // the doll body touched
-    int dollOutfitIndex = 0;        // that doll's outfit when the touch began
+    int dollOutfitIndex = 0;        // that doll's outfit, read again when let go on her
     bool dollIsStanding = false;
     float dollFloorY = 0;
     Ref<SpriteRenderer> mySpriteRenderer;
@@ -55,6 +57,9 @@ class Prop_Costume : public Behaviour {
     void showFolded();
     void showCrumpled();
     void setBox(float width, float height);
+
+    // The doll bodies touched and not yet left, oldest first; the latest is colliderOnDoll.
+    std::vector<Ref<Collider2D>> bodiesTouched_;
 };
 
 } // namespace paw

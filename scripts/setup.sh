@@ -36,5 +36,5 @@ if [ ! -f "$root/$build_dir/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$root/$build_dir" "${generator[@]}" \
     -DCMAKE_BUILD_TYPE="$build_type" "${options[@]}" >&2
 fi
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${PAWHOUSE_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake --build "$root/$build_dir" --parallel "$jobs" ${1:+--target "$@"} >&2

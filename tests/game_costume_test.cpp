@@ -163,3 +163,67 @@ TEST(CostumeProp, LetGoAwayFromADollKeepsItsOutfitUntilWashed) {
     EXPECT_EQ(c.propSprite->sprite, "folded5");
     EXPECT_TRUE(c.costume->isFolded);
 }
+
+// A doll that does not stand keeps the prop where it was let go, on her: lifted and let go
+// on her again, it swaps with what she wears now, so no costume is lost or doubled.
+TEST(CostumeProp, LetGoTwiceOnADollThatDoesNotStandSwapsBack) {
+    Closet c(false);
+    c.body->isStandingOnFloor = false;
+    c.carryTo({0.1f, 3.0f});
+    c.costume->OnTouchEnded();
+    ASSERT_EQ(c.body->currentOutfitIndex, 3);
+    c.carryTo({0.1f, 3.0f}); // still on her: no new touch begins
+    c.costume->OnTouchEnded();
+    EXPECT_EQ(c.body->currentOutfitIndex, 5);
+    EXPECT_EQ(c.costume->costumeOutfitIndex, 3);
+    EXPECT_EQ(c.propSprite->sprite, "folded3");
+}
+
+// Carried across two dolls side by side and off one of them: it dresses the one still under.
+TEST(CostumeProp, OffOneOfTwoDollsItDressesTheOtherOne) {
+    struct Case {
+        const char* name;
+        float letGoX; // after passing x 1.0, over both
+        bool firstDressed;
+    };
+    const Case cases[] = {
+        {.name = "off the newer", .letGoX = -0.3f, .firstDressed = true},
+        {.name = "off the older", .letGoX = 2.3f, .firstDressed = false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Closet c(false);
+        c.body->isStandingOnFloor = false;
+        SceneObject& doll = c.world.createObject("Body 2");
+        doll.setTag("DollBody");
+        doll.setPosition({2, 2.9f, 0});
+        doll.add<Rigidbody2D>().bodyType = BodyType::Kinematic;
+        doll.add<BoxCollider2D>().isTrigger = true;
+        auto& second = doll.add<Doll_Body>();
+        second.mySpriteRenderer.reset(&doll.add<SpriteRenderer>());
+        second.isWearingCostume = true;
+        second.currentOutfitIndex = 4;
+        c.world.activate(doll);
+        c.frames(1);
+        c.carryTo({0.1f, 3.0f});
+        c.carryTo({1.0f, 3.0f});
+        c.carryTo({k.letGoX, 3.0f});
+        EXPECT_TRUE(c.costume->touchingADoll);
+        c.costume->OnTouchEnded();
+        EXPECT_EQ(c.body->currentOutfitIndex, k.firstDressed ? 3 : 5);
+        EXPECT_EQ(second.currentOutfitIndex, k.firstDressed ? 4 : 3);
+        EXPECT_EQ(c.costume->costumeOutfitIndex, k.firstDressed ? 5 : 4);
+    }
+}
+
+// Dressed while she sits, the doll shows the costume's sitting art, and stands up in it.
+TEST(CostumeProp, ADollDressedWhileSheSitsWearsTheSittingArt) {
+    Closet c(false);
+    c.body->DollHasBeenSeated(true);
+    c.carryTo({0.1f, 3.0f});
+    c.costume->OnTouchEnded();
+    EXPECT_EQ(c.dollSprite->sprite, "sit3");
+    EXPECT_NEAR(c.costume->object().position().x, 0.1f, 1e-4f) << "not laid beside her";
+    c.body->DollHasBeenSeated(false);
+    EXPECT_EQ(c.dollSprite->sprite, "stand3");
+}

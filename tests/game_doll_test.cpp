@@ -1037,6 +1037,28 @@ TEST(FloorTrigger, FeetKnowEveryFloorTheyAreIn) {
     }
 }
 
+TEST(FloorTrigger, FeetThatShrinkOffAStairOnReleaseStandOnTheFloorStillUnderThem) {
+    // A stair step (level 55, x 1.4..3.4, top at y -0.2) beside a floor (level 2, top at
+    // y 0.1); both are deep. Held (scale 1.3) at x 0.98 her wider feet reach the step's
+    // edge; let go, they shrink back to x 0.63..1.33 and leave the step, still in the floor.
+    DollHouse house;
+    for (auto [level, at, width] :
+         {std::tuple{2, Vec2{0, 0}, 10.0f}, {55, Vec2{2.4f, -0.3f}, 2.0f}}) {
+        auto* box = house.floor(level, at, Kind::Both, 10, width).get<BoxCollider2D>();
+        box->size = {width, 2};
+        box->offset = {0, -0.9f};
+    }
+    Doll d = house.doll({20, 20});
+    house.holdAt(d, {-2, 0.95f});    // the floor alone
+    house.holdAt(d, {0.98f, 0.95f}); // the step too, entered last
+    d->OnTouchEnded();
+    house.frames(60);
+    EXPECT_EQ(d.layer(), "Floor02");
+    EXPECT_NEAR(d.position().y, 0.9f, 1e-4) << "she stands on the floor, not in mid-air";
+    EXPECT_EQ(d.body->bodyType, BodyType::Kinematic);
+    EXPECT_FALSE(d->isOnStaircase);
+}
+
 TEST(FloorMask, EachContactEndClearsTheFlag) {
     DollHouse house;
     // The mask's top edge at y 0. A doll at y 0.95 has its body just above it and its feet

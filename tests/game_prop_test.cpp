@@ -831,3 +831,152 @@ TEST(PropPile, LiftingTheTopItemTakesItOffAndLiftingTheBottomTakesThePile) {
         }
     }
 }
+
+// ---- Two dolls, two fingers --------------------------------------------------------------------
+
+// Carried over a paw of each of two dolls, then off one of them: let go, the item goes into
+// the paw it is still over. Over a left and a right paw at once, the left one takes it.
+TEST(PropPaw, OverPawsOfTwoDollsItGoesIntoThePawItIsStillOver) {
+    struct Case {
+        const char* name;
+        float secondDollX; // the second doll stands at (x, 1.2): her left paw at x - 1
+        Vec2 letGoAt;      // after passing (-1, 0.6), over a paw of each
+        bool intoFirst;    // the first doll's left paw takes it, else the second's paw
+    };
+    const Case cases[] = {
+        {.name = "two left paws, off the newer",
+         .secondDollX = 0,
+         .letGoAt = {-1, -0.2f},
+         .intoFirst = true},
+        {.name = "two left paws, off the older",
+         .secondDollX = 0,
+         .letGoAt = {-1, 1.4f},
+         .intoFirst = false},
+        {.name = "a left and a right paw, over both",
+         .secondDollX = -2,
+         .letGoAt = {-1, 0.6f},
+         .intoFirst = true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PropHouse house;
+        Paws first = house.doll({0, 0});
+        Paws second = house.doll({c.secondDollX, 1.2f});
+        Doll_Arm* secondPaw = c.secondDollX == 0 ? second.left : second.right;
+        Prop p = house.prop({20, 20});
+        house.holdAt(p, {-1, -0.5f});
+        house.moveTo(p, {-1, 0.6f});
+        house.moveTo(p, c.letGoAt);
+        p->OnTouchEnded();
+        house.frames(1);
+        Doll_Arm* taker = c.intoFirst ? first.left : secondPaw;
+        Doll_Arm* other = c.intoFirst ? secondPaw : first.left;
+        EXPECT_EQ(p.root->parent(), &taker->object());
+        EXPECT_TRUE(taker->currentlyHoldingProp);
+        EXPECT_FALSE(other->currentlyHoldingProp);
+        EXPECT_FALSE(other->armIsBent);
+    }
+}
+
+namespace {
+struct PanCount {
+    int right = 0;
+    void onRight() { ++right; }
+};
+} // namespace
+
+// An item handed to a doll a finger carries takes her "Selected" band; once she is let go
+// at the screen's edge, the item in her paw does not go on panning the camera.
+TEST(PropPaw, AnItemInTheCarriedDollsPawPansOnlyWhileItIsCarried) {
+    PropHouse house;
+    house.trigger("RightEdge", {0.5f, 0}, {1, 1});
+    Paws d = house.doll({0, 0});
+    auto* dollBand = d.root->get<SortingGroup>();
+    dollBand->setSortingLayerName("Selected"); // a finger carries her
+    PanCount pans;
+    Prop_Controller::MoveCameraRight.add<&PanCount::onRight>(&pans);
+    Prop p = house.prop({20, 20});
+    house.holdAt(p, {1, 0});
+    EXPECT_GT(pans.right, 0) << "a carried item at the edge pans";
+    p->OnTouchEnded();
+    ASSERT_EQ(p.root->parent(), &d.right->object());
+    EXPECT_EQ(p.layer(), "Selected");
+    dollBand->setSortingLayerName("Floor01"); // she is let go
+    house.frames(1);
+    pans.right = 0;
+    house.frames(10);
+    EXPECT_EQ(pans.right, 0);
+    Prop_Controller::MoveCameraRight.remove<&PanCount::onRight>(&pans);
+}
+
+// One finger carries the doll, another lifts the item out of her left paw and puts it into
+// her right one: the left paw is empty and straight, the right holds it in her band.
+TEST(PropPaw, AnItemMovedFromPawToPawOfACarriedDoll) {
+    PropHouse house;
+    Paws d = house.doll({0, 0});
+    d.root->get<SortingGroup>()->setSortingLayerName("Selected");
+    Prop p = house.prop({20, 20});
+    house.drop(p, {-1, 0});
+    ASSERT_TRUE(d.doll->holdingPropInLeftPaw);
+    house.holdAt(p, {1, 0});
+    p->OnTouchEnded();
+    house.frames(1);
+    EXPECT_FALSE(d.doll->holdingPropInLeftPaw);
+    EXPECT_FALSE(d.left->armIsBent);
+    EXPECT_EQ(d.left->itemBeingHeld.get(), nullptr);
+    EXPECT_TRUE(d.doll->holdingPropInRightPaw);
+    EXPECT_TRUE(d.right->armIsBent);
+    EXPECT_EQ(p.root->parent(), &d.right->object());
+    EXPECT_EQ(p.layer(), "Selected");
+}
+
+// A load while the item bounces on its floor or slides to the drawer: hidden in the other
+// scene however the move ends, and back home it rests where the move ended.
+TEST(PropSceneLoad, ALoadDuringABounceOrADrawerSlide) {
+    for (bool overDrawer : {false, true}) {
+        SCOPED_TRACE(overDrawer ? "drawer slide" : "bounce");
+        PropHouse house;
+        house.floor(1, {0, 0});
+        if (overDrawer) house.trigger("CharacterDrawer", {10, 0}, {4, 4});
+        Prop p = house.prop({20, 20});
+        house.drop(p, overDrawer ? Vec2{10, 1} : Vec2{0, 0.35f});
+        house.frames(2);
+        house.world.loadSceneNow(2);
+        house.seconds(0.5f);
+        EXPECT_EQ(p.root->localScale(), (Vec3{0, 0, 0}));
+        EXPECT_FALSE(p.root->get<BoxCollider2D>()->enabled());
+        house.world.loadSceneNow(1);
+        house.frames(1);
+        EXPECT_EQ(p.root->localScale(), p->OriginalScale);
+        EXPECT_TRUE(p.body->isKinematic());
+        EXPECT_NEAR(p.position().y, overDrawer ? -7.0f : 0.3f, 1e-4f);
+    }
+}
+
+// ---- The shipped house --------------------------------------------------------------------------
+
+// Items the scene puts inside a cupboard are drawn behind its closed doors.
+TEST(ShippedHouse, ItemsInAClosedCupboardAreDrawnBehindItsDoors) {
+    Session session;
+    Session::Options options;
+    options.seed = 1;
+    ASSERT_EQ(session.open(options), std::nullopt);
+    session.step(kFrame, {});
+    int inside = 0;
+    for (SceneObject* d : session.world().objects()) {
+        auto* door = d->get<ENV_Door>();
+        auto* doorArt = d->get<SpriteRenderer>();
+        auto* doorBox = d->get<BoxCollider2D>();
+        if (d->tag() != "CupboardDoor" || !door || door->doorOpen || !doorArt || !doorBox) continue;
+        for (SceneObject* o : session.world().objects()) {
+            auto* prop = o->get<Prop_Controller>();
+            if (!prop || !prop->mySortingGroup) continue;
+            const Vec3 at = o->position();
+            if (!doorBox->overlapPoint({at.x, at.y})) continue;
+            ++inside;
+            EXPECT_LT(prop->mySortingGroup->sortingLayerRank(), doorArt->sortingLayerRank())
+                << o->name() << " shows in front of " << d->name();
+        }
+    }
+    EXPECT_GT(inside, 0);
+}
