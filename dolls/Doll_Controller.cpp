@@ -262,10 +262,14 @@ void Doll_Controller::OnTouchEnded() {
     if (overCharacterDrawer) {
         isInCD = true;
     } else {
-        currentLevel = world().activeSceneIndex();
+        // The map (scene 0) is no place to live: a doll let go there keeps her level, so the
+        // next area scene still places her.
+        if (world().activeSceneIndex() != 0) currentLevel = world().activeSceneIndex();
         isInCD = false;
-        if (OnBed && !BedTransform) RemoveDollFromBed();
     }
+    // Her bed went with another scene: she is out of it, in the bed table too, wherever she
+    // is let go (the drawer included, where no later load would take her back to it).
+    if (OnBed && !BedTransform) RemoveDollFromBed();
     object().setLocalScale(OriginalScale);
     if (!collidingWithFloor) makeDynamic();
     const unsigned landingsBefore = landings_;
@@ -426,6 +430,7 @@ void Doll_Controller::onTriggerEnter(Collider2D& other) {
     if (tag == "Chair") {
         OnChair = true;
         ChairTransform.reset(&o);
+        claimSeatAfterLoad(o);
     } else if (tag == "Bed") {
         OnBed = true;
         BedTransform.reset(&o);
@@ -540,6 +545,7 @@ Sequence Doll_Controller::ReturnDollToCD() {
         if ((slot = myCharacterDrawerSlot.get())) {
             object().setParent(slot);
             object().setLocalPosition(kSlotPlace);
+            if (!myCDSlotActive) DollHiddenInCD(true); // her tab was hidden on the way
         }
     } else {
         Ref<SceneObject> tab = myCharacterDrawerTab ? myCharacterDrawerTab : slotRef;
@@ -552,7 +558,7 @@ Sequence Doll_Controller::ReturnDollToCD() {
         if (UI_CharacterDrawer_Tab* tc = myCDTab_Component.get()) tc->AnimateTab();
         if ((slot = myCharacterDrawerSlot.get())) object().setParent(slot);
         object().setLocalScale({0.8f, 0.8f, 0});
-        DollHiddenInCD(true);
+        DollHiddenInCD(!myCDSlotActive); // shown if her tab came up on the way
     }
     object().setLocalScale({0.8f, 0.8f, 0});
     if (UI_CharacterDrawer_Slot* sc = myCDSlot_Component.get())
@@ -571,6 +577,18 @@ void Doll_Controller::DollHiddenInCD(bool hideDoll) {
     if (!slot) return;
     Vec3 s = slot->position();
     object().setPosition({s.x, s.y - (hideDoll ? 13.0f : 1.4f), -35});
+}
+
+// A load places her: a slide into bed ends in the bed at once (the bed has taken her), and
+// any other timed move (a flight, a push out of the drawer) stops where she is.
+void Doll_Controller::endTimedMovesForLoad() {
+    const bool sliding = isSequenceRunning(bedSlide_);
+    stopTimedMoves();
+    if (!sliding) return;
+    object().setPosition(bedTarget_);
+    object().setRotation(bedRotation_);
+    showSleepLook();
+    rememberRest();
 }
 
 void Doll_Controller::letGoForLoad() {
@@ -622,6 +640,16 @@ void Doll_Controller::rememberRest() {
         keep->lastSortingLayer = sortingLayer();
         restScene_ = world().activeSceneIndex();
     }
+}
+
+// A load brings a seated doll back onto the chair of the new scene, which knows nothing of
+// her: the chair is marked hers, so no other doll is seated on her.
+void Doll_Controller::claimSeatAfterLoad(SceneObject& chair) {
+    const Doll_Body* body = myBody.get();
+    ENV_Seat* seat = chair.get<ENV_Seat>();
+    if (!seat || !body || !body->isSitting || isSelected || seat->isOccupied) return;
+    seat->isOccupied = true;
+    seat->dollInChair = dollsArse;
 }
 
 void Doll_Controller::CheckIfDollIsSeated(bool onChair, SceneObject* chairTransform) {
@@ -682,8 +710,9 @@ void Doll_Controller::PutDollToBed(bool putToBed, SceneObject* bedTransform) {
     newBlanketColour = bed->thisBlanketColour;
     newBedDirection = bed->thisBedDirection;
     stopTimedMoves();
-    bedSlide_ =
-        startSequence(MoveAndRotateDoll(object().position(), target, 0.2f, right ? -90.0f : 90.0f));
+    bedTarget_ = target;
+    bedRotation_ = right ? -90.0f : 90.0f;
+    bedSlide_ = startSequence(MoveAndRotateDoll(object().position(), target, 0.2f, bedRotation_));
 }
 
 Sequence Doll_Controller::MoveAndRotateDoll(Vec3 source, Vec3 target, float overTime,
@@ -753,8 +782,11 @@ void Doll_Controller::ResetDollInBed() {
     showSleepLook();
 }
 
-// Her bed is gone (another scene): her entry in the bed table is cleared.
+// Her bed is gone (another scene): her entry in the bed table is cleared, and she is on no
+// bed any more (a later load would otherwise draw her hidden, as a doll in bed is).
 void Doll_Controller::RemoveDollFromBed() {
+    OnBed = false;
+    BedTransform.reset();
     PERSISTENCE* reg = PERSISTENCE::instance;
     if (!reg) return;
     if (int n = reg->bedOfDoll(dollID)) {

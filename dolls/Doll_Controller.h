@@ -149,6 +149,8 @@ class Doll_Controller : public Behaviour {
     // A load that places her while a finger holds her: the finger lets her go, with no
     // drop (no landing, no flight), and her size comes back; the placement does the rest.
     void letGoForLoad();
+    void endTimedMovesForLoad();
+    void claimSeatAfterLoad(SceneObject& chair);
     void UpdateDollOccupancyCD();
     void CheckIfDollIsSeated(bool onChair, SceneObject* chairTransform);
     void CheckIfDollIsSleeping(bool onBed, SceneObject* bedTransform);
@@ -191,6 +193,8 @@ class Doll_Controller : public Behaviour {
     unsigned landings_ = 0;                          // times she has settled on a floor
     unsigned moveGeneration_ = 0; // a timed move runs while this is the one it started with
     SequenceId move_ = 0, bedSlide_ = 0;
+    Vec3 bedTarget_; // where the slide into bed ends, and turned how far
+    float bedRotation_ = 0;
     bool cameraColliderOff_ = false; // she turned the camera collider off for her flight
     Vec3 madeAt_;                    // where she was when created
     int restScene_ = -1;             // the scene of the rest place a fall puts her back at

@@ -131,11 +131,6 @@ void Input_Controller::forget(const SceneObject& held) {
         if (slot.get() == &held) slot.reset();
 }
 
-void Input_Controller::letGo(SceneObject& held) {
-    forget(held);
-    release(held, false);
-}
-
 bool Input_Controller::heldByAnotherFinger(const SceneObject& held) const {
     if (held.layer() != kDollLayer && held.layer() != kPropLayer) return false;
     for (const Ref<SceneObject>& slot : touchedObjects)

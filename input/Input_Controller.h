@@ -47,8 +47,6 @@ class Input_Controller : public Behaviour {
     // The fingers on this object hold nothing from now on (they stay down): a scene load
     // that places a held doll or prop takes it out of the fingers first.
     void forget(const SceneObject& held);
-    // As forget, then lets the object go as the last finger's lift would (no tap).
-    void letGo(SceneObject& held);
     // World point (main camera) of a touch's screen position, screen z 0.
     Vec3 TouchPos(const Touch& t) const;
 

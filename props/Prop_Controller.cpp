@@ -625,16 +625,30 @@ void Prop_Controller::restore(bool show) {
     if (Rigidbody2D* body = myRigidbody2D.get()) body->simulated = show;
 }
 
+// Hidden by a load while a finger holds it: the fingers let go of it, and it falls from where
+// it is when it is next shown. The old scene's bins, paws, plates and containers are gone
+// (their contacts were dropped with them), so none of them takes it, as a lift would.
+void Prop_Controller::letGoForLoad() {
+    if (!isSelected) return;
+    if (Camera_Controller* cam = Camera_Controller::instance)
+        if (Input_Controller* input = cam->UIManager.get()) input->forget(object());
+    isSelected = false;
+    hasBeenReleased = true;
+    setSortingLayer("Floor20");
+    object().setLocalScale(OriginalScale);
+    restoreCollider();
+    if (ExpandWhenSelected) showSprite(CompressedStateSprite);
+    if (parentIsProps()) fallFreely();
+    setEulerAngles({0, 0, 0});
+}
+
 void Prop_Controller::SAMURAIkitty() {
     if (isChildedToDoll) return;
     const int active = world().activeSceneIndex();
     const int level = propIsOnLevel;
     if (level < 1 || level > 3) return;
-    // Held through the load: the fingers let go of it first, so nothing holds a hidden item.
-    if (isSelected && (active == 1 || active == 2 || active == 3))
-        if (Camera_Controller* cam = Camera_Controller::instance)
-            if (Input_Controller* input = cam->UIManager.get()) input->letGo(object());
     if (active == 3 || (active == 1 && level != 1) || (active == 2 && level != 2)) {
+        letGoForLoad();
         restore(false);
     } else if (active == level) {
         restore(true);

@@ -116,6 +116,7 @@ class Prop_Controller : public Behaviour {
     void AdjustPropOrderInLayer();
     void ReducePositionInOrderInLayer();
     void SAMURAIkitty();
+    void letGoForLoad();
     void ChildPropToPaw(SceneObject* newParent);
 
     Sequence MoveProp(Vec3 source, Vec3 target, float overTime, bool scaleProp, float targetScale);

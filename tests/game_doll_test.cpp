@@ -1260,6 +1260,60 @@ TEST(DollFurniture, ADollStowedAsleepWakesInTheDrawerAndHerBedIsNotTold) {
     }
 }
 
+// The seated doll is known by her seat point, which has no collider: the chair is free again
+// when her body leaves it, so the next doll can sit there.
+TEST(DollFurniture, AChairIsFreeAgainWhenItsDollIsCarriedOff) {
+    DollHouse house;
+    SceneObject& chair = seat(house, {0, 0});
+    auto& s = *chair.get<ENV_Seat>();
+    Doll mimi = furnishedDoll(house, {10, 0}, 0);
+    house.holdAt(mimi, {0, 0.2f});
+    mimi->OnTouchEnded();
+    ASSERT_TRUE(s.isOccupied);
+    house.holdAt(mimi, {20, 0});
+    mimi->OnTouchEnded();
+    house.frames(2);
+    EXPECT_FALSE(s.isOccupied);
+    Doll pip = furnishedDoll(house, {30, 0}, 1);
+    house.holdAt(pip, {0, 0.2f});
+    pip->OnTouchEnded();
+    EXPECT_EQ(s.dollInChair.get(), pip->dollsArse.get());
+}
+
+// After a load a seated doll is back on the new scene's chair, which starts free: the chair
+// is marked hers when she comes into it, and refuses the next doll.
+TEST(DollFurniture, AChairMadeUnderASeatedDollIsHers) {
+    DollHouse house;
+    seat(house, {0, 0});
+    Doll mimi = furnishedDoll(house, {10, 0}, 0);
+    house.holdAt(mimi, {0, 0.2f});
+    mimi->OnTouchEnded();
+    house.frames(2);
+    SceneObject& fresh = seat(house, {0, 0}); // the chair of the scene just loaded
+    house.frames(2);
+    EXPECT_TRUE(fresh.get<ENV_Seat>()->isOccupied);
+    EXPECT_EQ(fresh.get<ENV_Seat>()->dollInChair.get(), mimi->dollsArse.get());
+}
+
+// A load in the middle of the slide into bed: she is in the bed at once, and the slide does
+// not go on moving her wherever the load puts her next.
+TEST(DollFurniture, ALoadDuringTheSlideIntoBedEndsItInTheBed) {
+    DollHouse house;
+    bed(house, {0, 0}, 3, ENV_Bed::blanketColour::red, ENV_Bed::bedDirection::left);
+    Doll d = furnishedDoll(house, {10, 0}, 2);
+    house.holdAt(d, {0, 0.5f});
+    d->OnTouchEnded();
+    house.frames(3);
+    ASSERT_FALSE(d->dollIsSleeping) << "the slide is still under way";
+    d->endTimedMovesForLoad();
+    EXPECT_TRUE(d->dollIsSleeping);
+    EXPECT_EQ(d.position(), Vec3(0, 0.2f, -10));
+    EXPECT_NEAR(d.root->rotation(), 90, 1e-3f);
+    d.root->setPosition({5, 5, -10}); // where a load puts her
+    house.frames(20);
+    EXPECT_EQ(d.position(), Vec3(5, 5, -10));
+}
+
 TEST(DollFurniture, AnOccupiedBedRefusesADoll) {
     DollHouse house;
     PERSISTENCE& reg = registry(house);

@@ -4,6 +4,7 @@
 #include "props/Prop_Controller.h"
 #include "tests/ShippedHouse.h"
 #include "tools/Invariants.h"
+#include "ui/UI_CharacterDrawer_Tab.h"
 #include "world/Doll_Persistence.h"
 #include "world/FSM.h"
 #include "world/PERSIST_PROPS.h"
@@ -102,11 +103,7 @@ TEST(FallOutOfTheScene, ADollWhoNeverRestedInThisSceneGoesToHerDrawerSlot) {
     ASSERT_EQ(house.play(5), "");
     SceneObject& maple = house.object("Maple");
     auto* doll = maple.get<Doll_Controller>();
-    for (auto* d : house.dolls())
-        std::printf("%s <- %s\n", d->object().path().c_str(), d->object().parent() ? "p" : "-");
-    ASSERT_EQ(maple.parent(), doll->myCharacterDrawerSlot.get())
-        << house.world().activeSceneIndex() << " stair " << doll->isOnStaircase << " over "
-        << doll->overCharacterDrawer << " layer " << doll->FloorLayer;
+    ASSERT_EQ(maple.parent(), doll->myCharacterDrawerSlot.get()) << "not stowed in the garden";
     doll->OnTouchBegan();
     maple.setPosition({-5, -7.6f, maple.position().z});
     house.frames(2);
@@ -116,4 +113,95 @@ TEST(FallOutOfTheScene, ADollWhoNeverRestedInThisSceneGoesToHerDrawerSlot) {
     ASSERT_NE(maple.parent(), nullptr);
     EXPECT_EQ(maple.parent(), doll->myCharacterDrawerSlot.get()) << maple.parent()->path();
     EXPECT_TRUE(doll->isInCD);
+}
+
+namespace {
+
+// The first kept item of this scene that finger 0 picks up where it lies; null if none.
+Prop_Controller* pickAnItem(CheckedHouse& house) {
+    for (const Ref<SceneObject>& kept : PERSIST_PROPS::instance->allProps) {
+        auto* p = kept ? kept->get<Prop_Controller>() : nullptr;
+        if (!p || p->propIsOnLevel != 1 || !kept->activeInHierarchy() || p->isChildedToDoll)
+            continue;
+        const Vec3 at = kept->position();
+        house.frames(2, {house.finger(0, TouchPhase::Began, {at.x, at.y})});
+        if (p->isSelected) return p;
+        house.frames(2, {house.finger(0, TouchPhase::Ended, {at.x, at.y})});
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A load of the scene the item lives in leaves it in the finger, as it leaves a doll.
+TEST(LoadWithAFingerDown, AnItemHeldThroughALoadOfItsOwnSceneStaysInTheFinger) {
+    CheckedHouse house;
+    ASSERT_EQ(house.play(10), "");
+    Prop_Controller* item = pickAnItem(house);
+    ASSERT_NE(item, nullptr);
+    house.world().loadScene(1);
+    EXPECT_EQ(house.play(3), "");
+    EXPECT_TRUE(item->isSelected);
+    EXPECT_TRUE(house.fingerHoldsAnything(0));
+}
+
+// Held over a doll's paw when the load hides it: the old scene's paw contact is no reason to
+// go into the paw, where the load would never show it again. Back home it is there to play.
+TEST(LoadWithAFingerDown, AnItemHeldOverAPawIsNotLostToTheLoad) {
+    CheckedHouse house;
+    ASSERT_EQ(house.play(10), "");
+    Prop_Controller* item = pickAnItem(house);
+    ASSERT_NE(item, nullptr);
+    const Vec3 paw = house.object("PERSISTENCE/PERSIST_DOLLS/Pip/RightArm").position();
+    house.frames(4, {house.finger(0, TouchPhase::Moved, {paw.x, paw.y})});
+    house.world().loadScene(2);
+    house.frames(3);
+    house.frames(2, {house.finger(0, TouchPhase::Ended, {paw.x, paw.y})});
+    house.world().loadScene(1);
+    EXPECT_EQ(house.play(90), "");
+    EXPECT_FALSE(item->isChildedToDoll);
+    EXPECT_EQ(item->object().localScale().x, item->OriginalScale.x) << "still hidden";
+}
+
+// A doll let go on the map keeps her level, so the next area scene still places her (a doll
+// of level 0 would stand in every scene at once).
+TEST(LoadWithAFingerDown, ADollLetGoOnTheMapKeepsHerLevel) {
+    CheckedHouse house;
+    ASSERT_EQ(house.play(10), "");
+    SceneObject& tom = house.object("Tom");
+    auto* doll = tom.get<Doll_Controller>();
+    const Vec3 at = tom.position();
+    house.frames(2, {house.finger(0, TouchPhase::Began, {at.x, at.y})});
+    ASSERT_TRUE(doll->isSelected);
+    house.world().loadScene(0);
+    house.frames(3);
+    house.frames(60, {house.finger(0, TouchPhase::Ended, {at.x, at.y})});
+    EXPECT_EQ(doll->currentLevel, 1);
+    house.world().loadScene(2);
+    EXPECT_EQ(house.play(5), "");
+    EXPECT_EQ(tom.parent(), doll->myCharacterDrawerSlot.get()) << "not stowed upstairs";
+}
+
+// The drawer's tab is changed while a doll flies into it: she ends where her tab's state is
+// at her arrival (parked under a hidden tab, shown under the shown one).
+TEST(DrawerFlight, ADollArrivesShownOrParkedByTheTabShownWhenSheArrives) {
+    CheckedHouse house;
+    ASSERT_EQ(house.play(10), "");
+    house.camera().OpenCharacterDrawer();
+    house.drawer().ActivateCharacterDrawer();
+    ASSERT_EQ(house.play(60), "");
+    SceneObject& mimi = house.object("Mimi");
+    auto* doll = mimi.get<Doll_Controller>();
+    const Aabb area = house.drawerArea();
+    const Vec2 over{(area.min.x + area.max.x) / 2 + 6, (area.min.y + area.max.y) / 2};
+    house.carry({mimi.position().x, mimi.position().y}, over);
+    house.frames(2);
+    house.world()
+        .find("PERSISTENCE/Main Camera/CharacterDrawer/Panel/Tab (2)")
+        ->get<UI_CharacterDrawer_Tab>()
+        ->ShowPanel();
+    EXPECT_EQ(house.play(90), "");
+    ASSERT_EQ(mimi.parent(), doll->myCharacterDrawerSlot.get());
+    EXPECT_NEAR(mimi.position().y, doll->myCharacterDrawerSlot->position().y - 13, 1e-3)
+        << "shown under another tab";
 }

@@ -10,6 +10,7 @@
 #include "core/Rendering.h"
 #include "core/World.h"
 #include "dolls/Doll_Controller.h"
+#include "fixtures/ENV_FloorCollider.h"
 #include "tools/Session.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
 #include "ui/UI_CharacterDrawer_Tab.h"
@@ -94,6 +95,12 @@ struct Travel {
             d.myCharacterDrawerSlot.reset(&slot);
             d.myCharacterDrawerTab.reset(&tab);
             d.myRigidbody2D.reset(doll.get<Rigidbody2D>());
+            SceneObject& feet = world.createObject("Feet", &doll);
+            feet.setLocalPosition({0, -0.9f, 0});
+            auto& foot = feet.add<BoxCollider2D>();
+            foot.size = {0.7f, 0.2f};
+            foot.isTrigger = true;
+            d.myFeet.reset(&feet);
             keep.allDolls.emplace_back(&doll);
             dolls[i] = &d;
         }
@@ -104,6 +111,17 @@ struct Travel {
     Doll_Controller& doll(int i = 0) { return *dolls[i]; }
     Doll_Persistence& rest(int i = 0) { return *dolls[i]->object().get<Doll_Persistence>(); }
     std::string layer(int i = 0) { return dolls[i]->mySortingGroup->sortingLayerName(); }
+    // Gives a scene one stair floor of a carrying level, wide enough for every carried place.
+    void stairIn(int index) {
+        scenes.fill[index] = [](World& w) {
+            SceneObject& stair = w.createObject("Stair");
+            stair.setLayer(10);
+            stair.add<ENV_FloorCollider>().floorColliderLevel = 55;
+            auto& box = stair.add<BoxCollider2D>();
+            box.size = {200, 20};
+            box.isTrigger = true;
+        };
+    }
     // Loads scene index as the scene after previous.
     void load(int index, int previous) {
         PERSIST_DOLLS::instance->thisScene = previous;
@@ -252,6 +270,7 @@ TEST(DollKeeper, CarriesAStaircaseDollOntoTheSameStairOfTheNewScene) {
         bool moves = true;
         Vec3 want{};
         bool stowed = false;
+        bool stairs = true; // the loaded scene has a stair floor where she is carried
     };
     const Case cases[] = {
         {.name = "1 to 2 on stair 55",
@@ -304,10 +323,20 @@ TEST(DollKeeper, CarriesAStaircaseDollOntoTheSameStairOfTheNewScene) {
          .floor = 55,
          .moves = false,
          .stowed = true},
+        {.name = "into a scene with no stair there: stowed",
+         .active = 2,
+         .previous = 1,
+         .floor = 55,
+         .moves = false,
+         .stowed = true,
+         .stairs = false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Travel t;
+        if (c.stairs)
+            for (int scene : {1, 2, 3})
+                t.stairIn(scene);
         Doll_Controller& d = t.doll();
         d.isOnStaircase = true;
         d.FloorLayer = c.floor;
@@ -323,6 +352,8 @@ TEST(DollKeeper, CarriesAStaircaseDollOntoTheSameStairOfTheNewScene) {
 
 TEST(DollKeeper, StaircaseDollThereAndBackStandsWhereSheStarted) {
     Travel t;
+    t.stairIn(1);
+    t.stairIn(2);
     Doll_Controller& d = t.doll();
     d.isOnStaircase = true;
     d.FloorLayer = 55;
@@ -441,6 +472,7 @@ TEST(SceneChange, AStaircaseButtonReportsAsksForAnAdAndLoadsHalfASecondLater) {
 
 TEST(SceneChange, APressWhileALoadIsPendingIsIgnored) {
     Stairs s;
+    s.stairIn(2);
     Doll_Controller& d = s.doll();
     d.isOnStaircase = true;
     d.FloorLayer = 55;

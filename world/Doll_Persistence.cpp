@@ -1,9 +1,11 @@
 #include "world/Doll_Persistence.h"
 
+#include "core/Physics.h"
 #include "core/Rendering.h"
 #include "core/World.h"
 #include "dolls/Doll_Body.h"
 #include "dolls/Doll_Controller.h"
+#include "fixtures/ENV_FloorCollider.h"
 #include "world/DollData.h"
 #include "world/PERSIST_DOLLS.h"
 
@@ -50,17 +52,24 @@ void Doll_Persistence::NINJAkitty() {
         if (p == Placement::takeOut && doll->isInCD) p = Placement::nothing;
     } else if (doll->isOnStaircase) {
         dollIsOnLevel = active;
-        if (active == 4)
+        if (active == 4) {
             p = Placement::stow;
-        else
+        } else {
             carryAlongStaircase(*doll, active);
+            // Carried where this scene has no stair (a scene without one, or arriving by way
+            // of the map, which moves nobody): into the drawer, not hanging in the air.
+            if (!feetOnAStair(*doll)) p = Placement::stow;
+        }
     } else {
         p = byLevel(active, dollIsOnLevel, Placement::putBack);
     }
     // A doll a finger holds in the scene she lives in stays in the finger; one the load
     // moves elsewhere (her slot, her last rest) is let go first.
     if (doll->isSelected && p == Placement::putBack) p = Placement::nothing;
-    if (p != Placement::nothing) doll->letGoForLoad();
+    if (p != Placement::nothing) {
+        doll->letGoForLoad();
+        doll->endTimedMovesForLoad();
+    }
     switch (p) {
     case Placement::stow:
         doll->DollInCDOnSceneChange();
@@ -74,6 +83,23 @@ void Doll_Persistence::NINJAkitty() {
     case Placement::nothing:
         break;
     }
+}
+
+// Whether her feet are in a stair floor of this scene that carries dolls across loads.
+bool Doll_Persistence::feetOnAStair(const Doll_Controller& doll) const {
+    const SceneObject* feet = doll.myFeet.get();
+    const Collider2D* foot = feet ? feet->get<Collider2D>() : nullptr;
+    if (!foot) return false;
+    const Aabb at = foot->bounds();
+    for (const SceneObject* o : world().objects()) {
+        const ENV_FloorCollider* f = o->get<ENV_FloorCollider>();
+        if (!f || f->floorColliderLevel < 54 || f->floorColliderLevel > 56 ||
+            !o->activeInHierarchy())
+            continue;
+        for (const Collider2D* c : o->getAll<Collider2D>())
+            if (c->enabled() && c->isTrigger && c->bounds().overlaps(at)) return true;
+    }
+    return false;
 }
 
 // The staircases of scenes 1, 2 and 3 continue one another: a doll on a stair is carried

@@ -36,6 +36,7 @@ class Doll_Persistence : public Behaviour {
     enum class Placement { nothing, stow, takeOut, putBack };
     static Placement byLevel(int active, int level, Placement home);
     void carryAlongStaircase(Doll_Controller& doll, int active);
+    bool feetOnAStair(const Doll_Controller& doll) const;
     void takeOutOfDrawer(Doll_Controller& doll, int active);
     void putBack(Doll_Controller& doll);
 };
