@@ -14,8 +14,10 @@
 #include "app/SpriteBatch.h"
 #include "app/TextCache.h"
 #include "app/View.h"
+#include "app/WorkerPool.h"
 #include "core/World.h"
 
+#include <optional>
 #include <string>
 
 namespace paw::app {
@@ -75,6 +77,10 @@ class Renderer {
     void copy(const ArtTexture& texture, const SDL_FRect& dst, Color tint);
     // Blends the copies held back for the canvas (and the clear, if owed), in order.
     void blendPending();
+    // Lists the held-back copies by the bands they reach; returns their pixel count.
+    size_t sortIntoBands();
+    // The clear owed and every held-back copy, in order, on the rows of one band.
+    void blendBand(int band);
     // Holds back nothing for the canvas, so the SDL renderer may draw next.
     void beforeRendererDraw() {
         blendPending();
@@ -101,6 +107,12 @@ class Renderer {
     };
     std::vector<Blend> pending_;
     std::vector<uint32_t> bandStart_, bandFill_, bandItems_;
+    static constexpr int kBandRows = 32;
+    // Threads that blend bands besides the drawing one (at most, and one core is left
+    // to the rest of the machine), and the smallest batch worth waking them for.
+    static constexpr unsigned kBandHelpers = 5;
+    static constexpr size_t kThreadedPixels = 32 * 1024;
+    std::optional<WorkerPool> bands_; // made with the first canvas
     uint32_t clearColour_ = 0;
     bool clearOwed_ = false; // the canvas is still to be cleared to clearColour_
     bool holding_ = false;
