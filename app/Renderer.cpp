@@ -192,6 +192,13 @@ Renderer::Stats Renderer::draw(World& world) {
     Stats stats;
     art_.deferMisses(true);
     drawFrame(world, stats);
+    if (art_.hasDeferredParses()) {
+        // Art seen for the first time is parsed all at once; the frame is then looked at
+        // again, to note the pictures of the sprites whose size that art gives.
+        art_.parseDeferred();
+        stats = {};
+        drawFrame(world, stats);
+    }
     art_.deferMisses(false);
     if (art_.hasDeferred()) {
         // What the frame lacked is made all at once, then the frame is drawn with it.
@@ -252,6 +259,7 @@ void Renderer::drawSprite(const SpriteRenderer& r, const Pose& pose, const View&
                           Stats& stats) {
     bool hasArt = !r.sprite.empty();
     std::optional<Vec2> artSize = hasArt ? art_.artSize(r.sprite) : std::nullopt;
+    if (hasArt && !artSize && art_.waitsForParse(r.sprite)) return; // drawn once it is
     Vec2 size = r.size;
     Vec2 fallback = artSize.value_or(Vec2{1, 1});
     if (size.x <= 0) size.x = fallback.x;
@@ -457,6 +465,8 @@ void Renderer::drawControls(World& world, Stats& stats) {
             ArtTexture tex;
             if (!image->sprite.empty() && art_.artSize(image->sprite))
                 tex = art_.sprite(image->sprite, rect.w, rect.h);
+            else if (!image->sprite.empty() && art_.waitsForParse(image->sprite))
+                continue;              // drawn once its art is parsed
             if (tex.pending) continue; // drawn once its picture is made
             if (!image->sprite.empty() && !tex) color = kMissingArt;
             if (!tex)
