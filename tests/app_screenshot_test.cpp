@@ -51,6 +51,7 @@ class ArtDir {
                           "<rect x='100' y='100' width='100' height='100' fill='#f0dc14'/></svg>");
         write("white", "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
                        "<rect width='100' height='100' fill='#ffffff'/></svg>");
+        write("broken", "<svg xmlns='http://www.w3.org/2000/svg' width='100' height=");
     }
     ~ArtDir() { fs::remove_all(dir_); }
     std::string path() const { return dir_.string(); }
@@ -240,17 +241,19 @@ TEST_F(ScreenshotTest, SpriteWithoutArtDrawsItsShapeInItsTint) {
     EXPECT_PRED2(near, Stage::at(canvas, stage.world, {0.9f, 0.9f}), (Rgb{51, 51, 51}));
 }
 
-TEST_F(ScreenshotTest, MissingArtIsAMagentaBoxAndOneLogLineNamingTheFile) {
-    Stage stage({640, 360});
-    stage.sprite("no_such_sprite", {0, 0, 0});
-    Offscreen canvas(640, 360, art_->path());
-    canvas.draw(stage.world);
-    canvas.draw(stage.world);
-    EXPECT_PRED2(near, Stage::at(canvas, stage.world, {0, 0}), (Rgb{255, 0, 255}));
-    int mentions = 0;
-    for (const std::string& line : stage.world.log().lines())
-        if (line.find("no_such_sprite.svg") != std::string::npos) ++mentions;
-    EXPECT_EQ(mentions, 1);
+TEST_F(ScreenshotTest, MissingOrBrokenArtIsAMagentaBoxFromTheFirstFrameAndOneLogLine) {
+    for (const char* art : {"no_such_sprite", "broken"}) {
+        Stage stage({640, 360});
+        stage.sprite(art, {0, 0, 0});
+        Offscreen canvas(640, 360, art_->path());
+        canvas.draw(stage.world);
+        EXPECT_PRED2(near, Stage::at(canvas, stage.world, {0, 0}), (Rgb{255, 0, 255})) << art;
+        canvas.draw(stage.world);
+        int mentions = 0;
+        for (const std::string& line : stage.world.log().lines())
+            if (line.find(std::string(art) + ".svg") != std::string::npos) ++mentions;
+        EXPECT_EQ(mentions, 1) << art;
+    }
 }
 
 // ---- On-screen controls -----------------------------------------------------------
