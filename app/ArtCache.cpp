@@ -143,8 +143,13 @@ int ArtCache::side(float length) const {
 }
 
 ArtCache::Entry& ArtCache::entryFor(const std::string& name) {
+    // A sprite asks for its art's size and then its picture: the second ask is the last.
+    if (last_ && last_->first == name) return last_->second;
     auto it = entries_.find(name);
-    if (it != entries_.end()) return it->second;
+    if (it != entries_.end()) {
+        last_ = &*it;
+        return it->second;
+    }
     Entry& e = entries_[name];
     e.path = artDir_ + "/" + name + ".svg";
     std::string error;

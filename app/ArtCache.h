@@ -236,8 +236,9 @@ class ArtCache {
     SDL_Renderer* renderer_;
     std::string artDir_;
     ArtDiskCache disk_;
-    std::optional<ArtAtlas> atlas_; // GPU renderers only
-    std::unordered_map<std::string, Entry> entries_;
+    std::optional<ArtAtlas> atlas_;                       // GPU renderers only
+    std::unordered_map<std::string, Entry> entries_;      // never erased: entries stay put
+    std::pair<const std::string, Entry>* last_ = nullptr; // the entry entryFor found last
     std::vector<Job> jobs_;
     std::vector<Entry*> parseJobs_; // art waiting for parseDeferred
     std::vector<std::string> errors_;

@@ -250,8 +250,9 @@ void Renderer::drawFrame(World& world, Stats& stats) {
     blendPending();
     batch_.flush();
     holding_ = false;
-    stats.particles = particles_.draw(renderer_, art_, world, view);
-    drawControls(world, stats);
+    findOverlays(world);
+    stats.particles = particles_.draw(renderer_, art_, effects_, world.now(), view);
+    drawControls(stats);
     queued_ = true;
 }
 
@@ -419,11 +420,29 @@ void Renderer::drawImage(const ArtTexture& art, const SDL_FRect& rect, Color col
                        int(indices.size()));
 }
 
-void Renderer::drawControls(World& world, Stats& stats) {
+// A world of thousands of sprites has few of either, and they seldom change: the walk
+// over every object is made again only when the world's layout has changed.
+void Renderer::findOverlays(World& world) {
+    if (world.layoutVersion() == overlaysVersion_) return;
+    overlaysVersion_ = world.layoutVersion();
+    effects_.clear();
+    controls_.clear();
+    for (SceneObject* o : world.objects()) {
+        bool effect = false, control = false;
+        for (const auto& c : o->components()) {
+            effect = effect || dynamic_cast<const ParticleSystem*>(c.get());
+            control = control || dynamic_cast<const UiRect*>(c.get());
+        }
+        if (effect) effects_.push_back(o);
+        if (control) controls_.push_back(o);
+    }
+}
+
+void Renderer::drawControls(Stats& stats) {
     SDL_Point size = outputSize();
     Vec2 resolution{float(size.x), float(size.y)};
     float scale = resolution.y / UiRect::kReferenceHeight;
-    for (SceneObject* o : world.objects()) {
+    for (SceneObject* o : controls_) {
         if (!o->activeInHierarchy() || o->destroyed()) continue;
         const UiRect* ui = o->get<UiRect>();
         if (!ui || !ui->enabled()) continue;

@@ -65,7 +65,9 @@ class Renderer {
     // A picture too large for one texture, drawn from the tiles on screen.
     void drawTiled(const SpriteRenderer& sprite, SDL_FPoint centre, float w, float h, bool flipH,
                    bool flipV, const View& view);
-    void drawControls(World& world, Stats& stats);
+    // Lists the objects with particle systems and with controls, in object order.
+    void findOverlays(World& world);
+    void drawControls(Stats& stats);
     void drawImage(const ArtTexture& texture, const SDL_FRect& rect, Color color, FillMethod fill,
                    float amount);
     // Where a texture goes for a w x h rectangle about a centre: an exact texture snaps
@@ -92,6 +94,8 @@ class Renderer {
     ArtCache art_;
     TextCache text_;
     ParticleDrawer particles_;
+    std::vector<SceneObject*> effects_, controls_; // found by findOverlays
+    uint64_t overlaysVersion_ = 0;                 // the world layout they were found in
     SpriteBatch batch_;
     bool batching_ = false; // a GPU renderer: sprites go through batch_
     SDL_Surface* canvas_ = nullptr;

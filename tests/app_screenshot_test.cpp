@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 
@@ -324,6 +325,47 @@ TEST_F(ScreenshotTest, ButtonPressedIsDarkerAndNotInteractableIsGrey) {
     EXPECT_PRED2(near, normal, (Rgb{51, 128, 255}));
     EXPECT_LT(pressed.b, normal.b - 20);
     EXPECT_LT(std::abs(off.r - off.b), 10) << "grey, not blue: " << off;
+}
+
+TEST_F(ScreenshotTest, AControlShowsFromTheFrameItIsMadeInAndGoesWhenHiddenOrDestroyed) {
+    Stage stage({640, 360});
+    Offscreen canvas(640, 360, art_->path());
+    canvas.draw(stage.world);
+    const Rgb background = rgbOf(canvas.pixel(320, 180));
+    const Rgb red{255, 0, 0};
+    SceneObject* control = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool shows;
+    };
+    const Step steps[] = {
+        {"a control without a look",
+         [&] {
+             control = &stage.control({0.5f, 0.5f}, {200, 200});
+         },
+         false},
+        {"given an image",
+         [&] {
+             control->add<Image>().color = {1, 0, 0, 1};
+         },
+         true},
+        {"hidden", [&] { control->setActive(false); }, false},
+        {"shown again", [&] { control->setActive(true); }, true},
+        {"destroyed", [&] { stage.world.destroy(*control); }, false},
+        {"gone at the frame's end", [&] { stage.world.step(0.02f); }, false},
+        {"another made",
+         [&] {
+             stage.control({0.5f, 0.5f}, {200, 200}).add<Image>().color = {1, 0, 0, 1};
+         },
+         true},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        canvas.draw(stage.world);
+        EXPECT_PRED2(near, rgbOf(canvas.pixel(320, 180)), step.shows ? red : background)
+            << step.what;
+    }
 }
 
 TEST_F(ScreenshotTest, TextIsDrawnInsideItsControl) {
