@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <utility>
 
@@ -142,8 +143,13 @@ int ArtCache::side(float length) const {
 }
 
 ArtCache::Entry& ArtCache::entryFor(const std::string& name) {
+    // A sprite asks for its art's size and then its picture: the second ask is the last.
+    if (last_ && last_->first == name) return last_->second;
     auto it = entries_.find(name);
-    if (it != entries_.end()) return it->second;
+    if (it != entries_.end()) {
+        last_ = &*it;
+        return it->second;
+    }
     Entry& e = entries_[name];
     e.path = artDir_ + "/" + name + ".svg";
     std::string error;
@@ -159,29 +165,72 @@ ArtCache::Entry& ArtCache::entryFor(const std::string& name) {
         e.height = size->second;
         return e;
     }
+    if (defer_) {
+        e.parsing = true;
+        parseJobs_.push_back(&e);
+        return e;
+    }
     e.art = SvgArt::parse(e.path, e.bytes, error);
     ++parses_;
-    e.bytes = {};
+    takeParsed(e, error);
+    return e;
+}
+
+void ArtCache::takeParsed(Entry& e, const std::string& error) {
+    e.parsing = false;
     if (!e.art) {
         e.failed = true;
         errors_.push_back(error);
-        return e;
+        return;
     }
     e.width = e.art->width();
     e.height = e.art->height();
     disk_.storeSize(e.hash, e.width, e.height);
-    return e;
+}
+
+bool ArtCache::waitsForParse(const std::string& name) const {
+    auto it = entries_.find(name);
+    return it != entries_.end() && it->second.parsing;
+}
+
+void ArtCache::parseDeferred(unsigned threads) {
+    std::vector<std::string> errors(parseJobs_.size());
+    onThreads(parseJobs_.size(), threads, [&](size_t i) {
+        Entry& e = *parseJobs_[i];
+        e.art = SvgArt::parse(e.path, e.bytes, errors[i]);
+        ++parses_;
+    });
+    for (size_t i = 0; i < parseJobs_.size(); ++i)
+        takeParsed(*parseJobs_[i], errors[i]);
+    parseJobs_.clear();
+}
+
+void ArtCache::onThreads(size_t count, unsigned threads, const std::function<void(size_t)>& work) {
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = unsigned(std::min<size_t>(threads, count));
+    std::atomic<size_t> next{0};
+    auto drain = [&] {
+        for (size_t i; (i = next++) < count;)
+            work(i);
+    };
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < threads; ++i)
+        pool.emplace_back(drain);
+    drain();
+    for (std::thread& t : pool)
+        t.join();
 }
 
 std::optional<Vec2> ArtCache::artSize(const std::string& name) {
     Entry& e = entryFor(name);
-    if (e.failed) return std::nullopt;
+    if (e.failed || e.parsing) return std::nullopt;
     return Vec2{float(e.width / kSvgPixelsPerUnit), float(e.height / kSvgPixelsPerUnit)};
 }
 
 ArtTexture ArtCache::sprite(const std::string& name, float width, float height) {
     Entry& e = entryFor(name);
     if (e.failed) return {};
+    if (e.parsing) return {.pending = true};
     return textureOf(e, name, width, height);
 }
 
@@ -199,6 +248,7 @@ ArtTexture ArtCache::shape(ShapeArt kind, float width, float height) {
 ArtTexture ArtCache::turned(const std::string& name, float width, float height, Turn turn) {
     Entry& e = entryFor(name);
     if (e.failed) return {};
+    if (e.parsing) return {.pending = true};
     float degrees = std::fmod(turn.degrees, 360.0f);
     if (degrees < 0) degrees += 360;
     int quarter = int(std::lround(degrees * 4)) % 1440;
@@ -217,7 +267,7 @@ ArtTexture ArtCache::turned(const std::string& name, float width, float height, 
 
 ArtCache::Picture ArtCache::tiledSize(const std::string& name, float width, float height) {
     Entry& e = entryFor(name);
-    if (e.failed) return {};
+    if (e.failed || e.parsing) return {};
     const Key exact{std::max(1, int(std::lround(std::fabs(width)))),
                     std::max(1, int(std::lround(std::fabs(height))))};
     bool held = std::any_of(e.textures.begin(), e.textures.end(), [&](const Texture& t) {
@@ -230,7 +280,7 @@ ArtCache::Picture ArtCache::tiledSize(const std::string& name, float width, floa
 ArtTexture ArtCache::tile(const std::string& name, Picture picture, int column, int row,
                           Turn mirror) {
     Entry& e = entryFor(name);
-    if (e.failed || picture.width <= 0 || picture.height <= 0) return {};
+    if (e.failed || e.parsing || picture.width <= 0 || picture.height <= 0) return {};
     const int columns = (picture.width + kTileSide - 1) / kTileSide;
     const int rows = (picture.height + kTileSide - 1) / kTileSide;
     if (column < 0 || row < 0 || column >= columns || row >= rows) return {};
@@ -326,7 +376,7 @@ ArtCache::Texture* ArtCache::obtain(Entry& e, const std::string& name, Key key, 
         return nullptr;
     }
     Job job{&e, name, key, turn, part, {}, {}, false};
-    produce(job);
+    produce(job, e.art);
     return upload(job);
 }
 
@@ -338,7 +388,7 @@ std::string ArtCache::diskKey(const Entry& e, const Key& key) const {
     return buffer;
 }
 
-void ArtCache::produce(Job& job) const {
+void ArtCache::produce(Job& job, std::unique_ptr<SvgArt>& art) const {
     Entry& e = *job.entry;
     const Key& key = job.key;
     if (e.shape) {
@@ -360,15 +410,14 @@ void ArtCache::produce(Job& job) const {
             job.fromDisk = true;
             return;
         }
-    if (!e.art) {
-        std::string bytes = std::move(e.bytes);
-        e.art = SvgArt::parse(e.path, bytes, job.error);
+    if (!art) {
+        art = SvgArt::parse(e.path, e.bytes, job.error);
         ++parses_;
-        if (!e.art) return;
+        if (!art) return;
     }
-    job.error = key.tile > 0 ? e.art->rasterisePart(key.width, key.height, job.part.x, job.part.y,
-                                                    w, h, job.pixels, job.turn)
-                             : e.art->rasterise(key.width, key.height, job.pixels, job.turn);
+    job.error = key.tile > 0 ? art->rasterisePart(key.width, key.height, job.part.x, job.part.y, w,
+                                                  h, job.pixels, job.turn)
+                             : art->rasterise(key.width, key.height, job.pixels, job.turn);
     if (job.error.empty() && !name.empty()) disk_.storePixels(name, job.pixels);
 }
 
@@ -421,37 +470,49 @@ void ArtCache::release(Texture& t) {
 }
 
 void ArtCache::rasteriseDeferred(unsigned threads) {
+    if (!parseJobs_.empty()) parseDeferred(threads);
     if (jobs_.empty()) return;
-    // One art's pictures on one thread: a parsed SVG is not to be shared between threads.
-    std::stable_sort(jobs_.begin(), jobs_.end(), [](const Job& a, const Job& b) {
-        return std::less<const Entry*>()(a.entry, b.entry);
+    std::vector<Group> groups = groupJobs();
+    onThreads(groups.size(), threads, [&](size_t g) {
+        // A parsed SVG is not to be shared between threads: the first group of an art
+        // draws with the art's own, any other with a copy parsed for it.
+        std::unique_ptr<SvgArt> copy;
+        std::unique_ptr<SvgArt>& art = groups[g].first ? jobs_[groups[g].begin].entry->art : copy;
+        for (size_t i = groups[g].begin; i < groups[g].end; ++i)
+            produce(jobs_[i], art);
     });
-    std::vector<std::pair<size_t, size_t>> groups;
-    for (size_t i = 0; i < jobs_.size(); ++i)
-        if (i == 0 || jobs_[i].entry != jobs_[i - 1].entry)
-            groups.emplace_back(i, i + 1);
-        else
-            groups.back().second = i + 1;
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = unsigned(std::min<size_t>(threads, groups.size()));
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t g; (g = next++) < groups.size();)
-            for (size_t i = groups[g].first; i < groups[g].second; ++i)
-                produce(jobs_[i]);
-    };
-    std::vector<std::thread> pool;
-    for (unsigned i = 1; i < threads; ++i)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
     // Textures are SDL's, made on this thread only.
     for (Job& job : jobs_) {
         upload(job);
         job.entry->noted = 0;
     }
     jobs_.clear();
+}
+
+// Jobs of one art, in runs of about kGroupPixels, so a large picture's tiles are made on
+// several threads; the largest runs start first, so the slowest picture does not start
+// last.
+std::vector<ArtCache::Group> ArtCache::groupJobs() {
+    std::stable_sort(jobs_.begin(), jobs_.end(), [](const Job& a, const Job& b) {
+        return std::less<const Entry*>()(a.entry, b.entry);
+    });
+    auto pixels = [](const Job& j) {
+        return j.key.tile > 0 ? size_t(j.part.w) * size_t(j.part.h)
+                              : size_t(j.key.width) * size_t(j.key.height);
+    };
+    std::vector<Group> groups;
+    for (size_t i = 0; i < jobs_.size(); ++i) {
+        const bool sameArt = i > 0 && jobs_[i].entry == jobs_[i - 1].entry;
+        if (sameArt && groups.back().pixels < kGroupPixels) {
+            groups.back().end = i + 1;
+            groups.back().pixels += pixels(jobs_[i]);
+        } else {
+            groups.push_back({i, i + 1, pixels(jobs_[i]), !sameArt});
+        }
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const Group& a, const Group& b) { return a.pixels > b.pixels; });
+    return groups;
 }
 
 std::vector<std::string> ArtCache::takeErrors() {

@@ -22,9 +22,12 @@
 //
 // Speed at start: with an ArtDiskCache, pixels rasterised once are read back from disk on
 // the next start, and librsvg is not even loaded for art whose file has not changed.
-// With deferMisses on, pictures a frame is missing are only noted; rasteriseDeferred then
-// makes them all at once on worker threads (one thread per art at a time), so the first
-// frame costs the slowest picture rather than the sum of them.
+// With deferMisses on, art seen for the first time is not parsed at once but noted, and
+// parseDeferred parses all of it together on worker threads; pictures a frame is missing
+// are only noted too, and rasteriseDeferred then makes them all at once on worker
+// threads, the largest first, an art's pictures in runs of about kGroupPixels (each run
+// drawing with an SVG parsed for its thread alone, librsvg handles not being shared), so
+// the first frame costs about its slowest picture rather than the sum of them.
 //
 // A software renderer turns and mirrors slowly, so for it a turned or mirrored sprite
 // that holds still is rasterised already turned (in quarter-degree steps), into a
@@ -39,6 +42,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -114,8 +118,15 @@ class ArtCache {
 
     // While on, missing pictures are noted instead of made (see the top of this file).
     void deferMisses(bool defer) { defer_ = defer; }
-    bool hasDeferred() const { return !jobs_.empty(); }
-    // Makes every noted picture, on up to `threads` threads (0: as many as the machine has).
+    bool hasDeferred() const { return !jobs_.empty() || !parseJobs_.empty(); }
+    // Whether art first seen while misses were deferred waits for parseDeferred: its size
+    // is not known yet (artSize gives nothing), and it is not missing.
+    bool waitsForParse(const std::string& name) const;
+    bool hasDeferredParses() const { return !parseJobs_.empty(); }
+    // Parses every art that waits for it, on up to `threads` threads (0: as many as the
+    // machine has).
+    void parseDeferred(unsigned threads = 0);
+    // Parses what waits, then makes every noted picture, on up to `threads` threads.
     void rasteriseDeferred(unsigned threads = 0);
 
     // Errors met since the last call, each art's only once.
@@ -165,11 +176,12 @@ class ArtCache {
         std::string path;
         uint64_t hash = 0;            // of the file, naming its disk cache entries
         double width = 0, height = 0; // SVG pixels
-        std::string bytes;            // the file, until it is parsed
+        std::string bytes;            // the file, parsed again for each thread that draws it
         std::unique_ptr<SvgArt> art;  // parsed when something must be rasterised
         std::optional<ShapeArt> shape;
         bool failed = false;
-        int noted = 0; // jobs waiting for rasteriseDeferred
+        bool parsing = false; // waits for parseDeferred
+        int noted = 0;        // jobs waiting for rasteriseDeferred
         std::vector<Texture> textures;
         std::vector<Request> requests;
         // Nothing of it made or noted yet: the first time it shows, which gets its exact
@@ -197,9 +209,23 @@ class ArtCache {
     // The texture for a key: made now, or noted for later while misses are deferred.
     Texture* obtain(Entry& entry, const std::string& name, Key key, Turn turn = {},
                     SDL_Rect part = {});
-    // Makes a job's pixels: from the disk cache, else by rasterising (safe on any thread
-    // that no other job of the same entry runs on).
-    void produce(Job& job) const;
+    // Jobs of one art that are made one after the other on one thread; `first` draws with
+    // the art's own parsed SVG.
+    struct Group {
+        size_t begin, end;
+        size_t pixels;
+        bool first;
+    };
+    static constexpr size_t kGroupPixels = 64 * 1024;
+    std::vector<Group> groupJobs();
+    // Calls work(i) for every i in [0, count) on up to `threads` threads (0: one a core).
+    static void onThreads(size_t count, unsigned threads, const std::function<void(size_t)>& work);
+    // Takes the result of parsing an entry: its size, or its error.
+    void takeParsed(Entry& entry, const std::string& error);
+    // Makes a job's pixels: from the disk cache, else by rasterising with `art`, parsed
+    // first if it is empty (safe on any thread that no other job drawing with the same
+    // `art` runs on).
+    void produce(Job& job, std::unique_ptr<SvgArt>& art) const;
     Texture* upload(Job& job);
     void release(Texture& t);
     // Notes that the key was asked for this frame; true once it has held still.
@@ -210,9 +236,11 @@ class ArtCache {
     SDL_Renderer* renderer_;
     std::string artDir_;
     ArtDiskCache disk_;
-    std::optional<ArtAtlas> atlas_; // GPU renderers only
-    std::unordered_map<std::string, Entry> entries_;
+    std::optional<ArtAtlas> atlas_;                       // GPU renderers only
+    std::unordered_map<std::string, Entry> entries_;      // never erased: entries stay put
+    std::pair<const std::string, Entry>* last_ = nullptr; // the entry entryFor found last
     std::vector<Job> jobs_;
+    std::vector<Entry*> parseJobs_; // art waiting for parseDeferred
     std::vector<std::string> errors_;
     // Pixels of textures dropped mid-frame, kept until the frame ends: ArtTexture::pixels
     // handed out this frame stay readable until endFrame.
@@ -220,7 +248,7 @@ class ArtCache {
     uint64_t frame_ = 0;
     uint64_t rasterisations_ = 0, diskHits_ = 0;
     mutable std::atomic<uint64_t> parses_{0}; // counted on worker threads too
-    size_t ownBytes_ = 0; // textures of their own, atlas pages aside
+    size_t ownBytes_ = 0;                     // textures of their own, atlas pages aside
     int maxSide_ = kMaxTextureSide;
     bool software_ = false;
     bool keepPixels_ = false;

@@ -117,11 +117,10 @@ bool ParticleDrawer::visible(const ParticleSystem& system, float now) {
     return t >= 0 && t < kAfterglow;
 }
 
-size_t ParticleDrawer::draw(SDL_Renderer* renderer, ArtCache& art, const World& world,
-                            const View& view) {
+size_t ParticleDrawer::draw(SDL_Renderer* renderer, ArtCache& art,
+                            const std::vector<SceneObject*>& objects, float now, const View& view) {
     size_t drawn = 0;
-    float now = world.now();
-    for (const SceneObject* o : world.objects()) {
+    for (const SceneObject* o : objects) {
         if (!o->activeInHierarchy() || o->destroyed()) continue;
         for (const ParticleSystem* ps : o->getAll<ParticleSystem>()) {
             if (!ps->enabled() || !visible(*ps, now)) continue;

@@ -36,8 +36,10 @@ class ParticleDrawer {
     // Whether a system shows anything at the world time now.
     static bool visible(const ParticleSystem& system, float now);
 
-    // Draws every visible system of the world; returns the number of particles drawn.
-    size_t draw(SDL_Renderer* renderer, ArtCache& art, const World& world, const View& view);
+    // Draws every visible system on the active ones of the objects given, in their order,
+    // at the world time now; returns the number of particles drawn.
+    size_t draw(SDL_Renderer* renderer, ArtCache& art, const std::vector<SceneObject*>& objects,
+                float now, const View& view);
 
   private:
     std::vector<Particle> scratch_;

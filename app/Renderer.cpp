@@ -1,16 +1,14 @@
 // Frame drawing: world sprites, particles and the on-screen canvas.
 #include "app/Renderer.h"
 
+#include "app/CanvasBlend.h"
 #include "core/Ui.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <iostream>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <thread>
 
 namespace paw::app {
 
@@ -36,69 +34,6 @@ ShapeArt shapeArtOf(SpriteShape s) {
     }
 }
 
-// One pixel of a straight-alpha source over a destination, as SDL's software renderer
-// blends it (SDL_BLENDMODE_BLEND, 32-bit ARGB onto 32-bit ARGB): each colour channel
-// becomes (s * a >> 8) + (d * (255 - a) >> 8) and alpha (255 * a >> 8) + (da * (255 - a)
-// >> 8), a fully clear source leaves the destination and an opaque one replaces it.
-inline uint32_t blendPixel(uint32_t s, uint32_t d) {
-    uint32_t a = s >> 24;
-    if (a == 0) return d;
-    if (a == 255) return s;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        uint32_t sc = (s >> shift) & 0xff, dc = (d >> shift) & 0xff;
-        uint32_t sa = shift == 24 ? 255 : a;
-        uint32_t v = ((sc * sa) >> 8) + ((dc * (255 - a)) >> 8);
-        out |= std::min(v, 255u) << shift;
-    }
-    return out;
-}
-
-// A w x h block of source pixels over the destination, row pitches in pixels.
-void blendBlock(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w, int h) {
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i ff = _mm_set1_epi16(0x00ff);
-    const __m128i alphaLane = _mm_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0);
-    // Eight 16-bit channels (two pixels) blended.
-    auto half = [&](__m128i s16, __m128i d16) {
-        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xff), 0xff);
-        __m128i sa = _mm_or_si128(a, alphaLane);
-        __m128i inv = _mm_xor_si128(a, ff);
-        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s16, sa), 8),
-                             _mm_srli_epi16(_mm_mullo_epi16(d16, inv), 8));
-    };
-#endif
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* s = src + size_t(y) * srcPitch;
-        uint32_t* d = dst + size_t(y) * dstPitch;
-        int x = 0;
-#if defined(__SSE2__)
-        for (; x + 4 <= w; x += 4) {
-            __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-            __m128i a32 = _mm_srli_epi32(sv, 24);
-            __m128i clear = _mm_cmpeq_epi32(a32, zero);
-            if (_mm_movemask_epi8(clear) == 0xffff) continue;
-            __m128i opaque = _mm_cmpeq_epi32(a32, _mm_set1_epi32(255));
-            if (_mm_movemask_epi8(opaque) == 0xffff) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sv);
-                continue;
-            }
-            __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-            __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
-            __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
-            __m128i mixed = _mm_packus_epi16(lo, hi);
-            __m128i out =
-                _mm_or_si128(_mm_or_si128(_mm_and_si128(opaque, sv), _mm_and_si128(clear, dv)),
-                             _mm_andnot_si128(_mm_or_si128(opaque, clear), mixed));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
-        }
-#endif
-        for (; x < w; ++x)
-            d[x] = blendPixel(s[x], d[x]);
-    }
-}
-
 constexpr Color kMissingArt{1, 0, 1, 1};
 constexpr float kPi = 3.14159265f;
 
@@ -120,6 +55,10 @@ void Renderer::setCanvas(SDL_Surface* surface) {
                                   surface->format->format == SDL_PIXELFORMAT_RGB888);
     canvas_ = argb && surface->pitch % 4 == 0 ? surface : nullptr;
     art_.keepPixels(canvas_ != nullptr);
+    if (canvas_ && !bands_) {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        bands_.emplace(std::min(kBandHelpers, cores > 2 ? cores - 2 : 0));
+    }
 }
 
 void Renderer::copy(const ArtTexture& tex, const SDL_FRect& dst, Color tint) {
@@ -154,19 +93,31 @@ void Renderer::copy(const ArtTexture& tex, const SDL_FRect& dst, Color tint) {
 // so they are applied band by band: every copy that reaches a band of kBandRows rows,
 // in draw order, while that band is in the cache. Each pixel still sees its copies in
 // the order they were drawn, so the picture is the same as copy after copy. A clear
-// still owed is made band by band the same way.
+// still owed is made band by band the same way. Bands share no pixel, so a large batch
+// of them is shared out over the band workers.
 void Renderer::blendPending() {
     if (pending_.empty() && !clearOwed_) return;
-    constexpr int kBandRows = 32;
-    const int pitch = canvas_->pitch / 4;
-    auto* canvas = static_cast<uint32_t*>(canvas_->pixels);
+    const size_t pixels = sortIntoBands();
+    const size_t bands = bandStart_.size() - 1;
+    if (bands_ && (clearOwed_ || pixels >= kThreadedPixels))
+        bands_->run(bands, [this](size_t band) { blendBand(int(band)); });
+    else
+        for (size_t band = 0; band < bands; ++band)
+            blendBand(int(band));
+    clearOwed_ = false;
+    pending_.clear();
+}
+
+size_t Renderer::sortIntoBands() {
     const int bands = (canvas_->h + kBandRows - 1) / kBandRows;
     // Which copies reach which band, in draw order (a counting sort by band).
     bandStart_.assign(size_t(bands) + 1, 0);
+    size_t pixels = 0;
     for (const Blend& b : pending_) {
         const int first = b.y / kBandRows, last = (b.y + b.height - 1) / kBandRows;
         for (int band = first; band <= last; ++band)
             ++bandStart_[size_t(band) + 1];
+        pixels += size_t(b.width) * size_t(b.height);
     }
     for (int band = 0; band < bands; ++band)
         bandStart_[size_t(band) + 1] += bandStart_[size_t(band)];
@@ -178,20 +129,22 @@ void Renderer::blendPending() {
         for (int band = first; band <= last; ++band)
             bandItems_[bandFill_[size_t(band)]++] = i;
     }
-    for (int band = 0; band < bands; ++band) {
-        const int top = band * kBandRows, bottom = std::min(top + kBandRows, canvas_->h);
-        if (clearOwed_)
-            for (int y = top; y < bottom; ++y)
-                std::fill_n(canvas + size_t(y) * pitch, canvas_->w, clearColour_);
-        for (uint32_t k = bandStart_[size_t(band)]; k < bandStart_[size_t(band) + 1]; ++k) {
-            const Blend& b = pending_[bandItems_[k]];
-            const int y0 = std::max(b.y, top), y1 = std::min(b.y + b.height, bottom);
-            blendBlock(b.src + size_t(y0 - b.y) * b.srcPitch, b.srcPitch,
-                       canvas + size_t(y0) * pitch + b.x, pitch, b.width, y1 - y0);
-        }
+    return pixels;
+}
+
+void Renderer::blendBand(int band) {
+    const int pitch = canvas_->pitch / 4;
+    auto* canvas = static_cast<uint32_t*>(canvas_->pixels);
+    const int top = band * kBandRows, bottom = std::min(top + kBandRows, canvas_->h);
+    if (clearOwed_)
+        for (int y = top; y < bottom; ++y)
+            std::fill_n(canvas + size_t(y) * pitch, canvas_->w, clearColour_);
+    for (uint32_t k = bandStart_[size_t(band)]; k < bandStart_[size_t(band) + 1]; ++k) {
+        const Blend& b = pending_[bandItems_[k]];
+        const int y0 = std::max(b.y, top), y1 = std::min(b.y + b.height, bottom);
+        blendBlock(b.src + size_t(y0 - b.y) * b.srcPitch, b.srcPitch,
+                   canvas + size_t(y0) * pitch + b.x, pitch, b.width, y1 - y0);
     }
-    clearOwed_ = false;
-    pending_.clear();
 }
 
 SDL_Point Renderer::outputSize() const {
@@ -239,6 +192,13 @@ Renderer::Stats Renderer::draw(World& world) {
     Stats stats;
     art_.deferMisses(true);
     drawFrame(world, stats);
+    if (art_.hasDeferredParses()) {
+        // Art seen for the first time is parsed all at once; the frame is then looked at
+        // again, to note the pictures of the sprites whose size that art gives.
+        art_.parseDeferred();
+        stats = {};
+        drawFrame(world, stats);
+    }
     art_.deferMisses(false);
     if (art_.hasDeferred()) {
         // What the frame lacked is made all at once, then the frame is drawn with it.
@@ -290,8 +250,9 @@ void Renderer::drawFrame(World& world, Stats& stats) {
     blendPending();
     batch_.flush();
     holding_ = false;
-    stats.particles = particles_.draw(renderer_, art_, world, view);
-    drawControls(world, stats);
+    findOverlays(world);
+    stats.particles = particles_.draw(renderer_, art_, effects_, world.now(), view);
+    drawControls(stats);
     queued_ = true;
 }
 
@@ -299,6 +260,7 @@ void Renderer::drawSprite(const SpriteRenderer& r, const Pose& pose, const View&
                           Stats& stats) {
     bool hasArt = !r.sprite.empty();
     std::optional<Vec2> artSize = hasArt ? art_.artSize(r.sprite) : std::nullopt;
+    if (hasArt && !artSize && art_.waitsForParse(r.sprite)) return; // drawn once it is
     Vec2 size = r.size;
     Vec2 fallback = artSize.value_or(Vec2{1, 1});
     if (size.x <= 0) size.x = fallback.x;
@@ -458,11 +420,29 @@ void Renderer::drawImage(const ArtTexture& art, const SDL_FRect& rect, Color col
                        int(indices.size()));
 }
 
-void Renderer::drawControls(World& world, Stats& stats) {
+// A world of thousands of sprites has few of either, and they seldom change: the walk
+// over every object is made again only when the world's layout has changed.
+void Renderer::findOverlays(World& world) {
+    if (world.layoutVersion() == overlaysVersion_) return;
+    overlaysVersion_ = world.layoutVersion();
+    effects_.clear();
+    controls_.clear();
+    for (SceneObject* o : world.objects()) {
+        bool effect = false, control = false;
+        for (const auto& c : o->components()) {
+            effect = effect || dynamic_cast<const ParticleSystem*>(c.get());
+            control = control || dynamic_cast<const UiRect*>(c.get());
+        }
+        if (effect) effects_.push_back(o);
+        if (control) controls_.push_back(o);
+    }
+}
+
+void Renderer::drawControls(Stats& stats) {
     SDL_Point size = outputSize();
     Vec2 resolution{float(size.x), float(size.y)};
     float scale = resolution.y / UiRect::kReferenceHeight;
-    for (SceneObject* o : world.objects()) {
+    for (SceneObject* o : controls_) {
         if (!o->activeInHierarchy() || o->destroyed()) continue;
         const UiRect* ui = o->get<UiRect>();
         if (!ui || !ui->enabled()) continue;
@@ -504,6 +484,8 @@ void Renderer::drawControls(World& world, Stats& stats) {
             ArtTexture tex;
             if (!image->sprite.empty() && art_.artSize(image->sprite))
                 tex = art_.sprite(image->sprite, rect.w, rect.h);
+            else if (!image->sprite.empty() && art_.waitsForParse(image->sprite))
+                continue;              // drawn once its art is parsed
             if (tex.pending) continue; // drawn once its picture is made
             if (!image->sprite.empty() && !tex) color = kMissingArt;
             if (!tex)

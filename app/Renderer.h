@@ -14,8 +14,10 @@
 #include "app/SpriteBatch.h"
 #include "app/TextCache.h"
 #include "app/View.h"
+#include "app/WorkerPool.h"
 #include "core/World.h"
 
+#include <optional>
 #include <string>
 
 namespace paw::app {
@@ -63,7 +65,9 @@ class Renderer {
     // A picture too large for one texture, drawn from the tiles on screen.
     void drawTiled(const SpriteRenderer& sprite, SDL_FPoint centre, float w, float h, bool flipH,
                    bool flipV, const View& view);
-    void drawControls(World& world, Stats& stats);
+    // Lists the objects with particle systems and with controls, in object order.
+    void findOverlays(World& world);
+    void drawControls(Stats& stats);
     void drawImage(const ArtTexture& texture, const SDL_FRect& rect, Color color, FillMethod fill,
                    float amount);
     // Where a texture goes for a w x h rectangle about a centre: an exact texture snaps
@@ -75,6 +79,10 @@ class Renderer {
     void copy(const ArtTexture& texture, const SDL_FRect& dst, Color tint);
     // Blends the copies held back for the canvas (and the clear, if owed), in order.
     void blendPending();
+    // Lists the held-back copies by the bands they reach; returns their pixel count.
+    size_t sortIntoBands();
+    // The clear owed and every held-back copy, in order, on the rows of one band.
+    void blendBand(int band);
     // Holds back nothing for the canvas, so the SDL renderer may draw next.
     void beforeRendererDraw() {
         blendPending();
@@ -86,6 +94,8 @@ class Renderer {
     ArtCache art_;
     TextCache text_;
     ParticleDrawer particles_;
+    std::vector<SceneObject*> effects_, controls_; // found by findOverlays
+    uint64_t overlaysVersion_ = 0;                 // the world layout they were found in
     SpriteBatch batch_;
     bool batching_ = false; // a GPU renderer: sprites go through batch_
     SDL_Surface* canvas_ = nullptr;
@@ -101,6 +111,12 @@ class Renderer {
     };
     std::vector<Blend> pending_;
     std::vector<uint32_t> bandStart_, bandFill_, bandItems_;
+    static constexpr int kBandRows = 32;
+    // Threads that blend bands besides the drawing one (at most, and one core is left
+    // to the rest of the machine), and the smallest batch worth waking them for.
+    static constexpr unsigned kBandHelpers = 5;
+    static constexpr size_t kThreadedPixels = 32 * 1024;
+    std::optional<WorkerPool> bands_; // made with the first canvas
     uint32_t clearColour_ = 0;
     bool clearOwed_ = false; // the canvas is still to be cleared to clearColour_
     bool holding_ = false;

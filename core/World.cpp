@@ -1,6 +1,7 @@
 #include "World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <iostream>
@@ -104,6 +105,7 @@ SceneObject& World::createObject(std::string name, SceneObject* parent) {
     o.serial_ = nextSerial_++;
     order_.push_back(&o);
     ++liveCount_;
+    layoutChanged();
     if (parent) {
         o.setParent(parent, false);
         // A child added to a live object joins the lifecycle at once.
@@ -212,7 +214,13 @@ void World::behaviourEnabledChanged(Behaviour& b) {
     }
 }
 
+void World::layoutChanged() {
+    static std::atomic<uint64_t> versions{0};
+    layoutVersion_ = ++versions;
+}
+
 void World::componentAdded(Component& c) {
+    layoutChanged();
     if (Behaviour* b = c.asBehaviour()) {
         behaviours_.push_back(b);
         pendingStarts_.push_back(b);
@@ -395,6 +403,7 @@ void World::freeSequenceFrames() {
 // The end of the pass: the world's lists let go of the objects, then their memory goes and
 // their slots move on to the next generation, so every handle to them reads empty.
 void World::freeObjects(const std::vector<SceneObject*>& leaving) {
+    layoutChanged();
     order_.erase(std::remove_if(order_.begin(), order_.end(),
                                 [](const SceneObject* o) { return o->leaving_; }),
                  order_.end());

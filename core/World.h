@@ -123,6 +123,10 @@ class World {
     std::vector<SceneObject*> roots() const;
     // Every live object, in creation order.
     std::vector<SceneObject*> objects() const;
+    // Changes whenever an object is made or freed or gains a component, and is never the
+    // same in two worlds: a list of objects picked out of objects() (and their components)
+    // stays good while this holds, though each object's active state may change.
+    uint64_t layoutVersion() const { return layoutVersion_; }
     // Finds an object by its path from a top-level object ("House/Floor 1"); null if none.
     SceneObject* find(std::string_view path) const;
     size_t objectCount() const { return liveCount_; }
@@ -274,6 +278,8 @@ class World {
     std::vector<Behaviour*> pendingStarts_, updaters_, fixedUpdaters_;
     std::vector<ObjectId> destroyQueue_; // by handle: a request never outlives its object
     size_t liveCount_ = 0;
+    uint64_t layoutVersion_ = 0;
+    void layoutChanged(); // takes the next version, counted over every world
     uint64_t nextSerial_ = 1;
 
     PhysicsWorld physics_;

@@ -401,6 +401,54 @@ void castOfCats(World& world) {
     }
 }
 
+// Hundreds of shipped sprites piled over each other and over every edge of a 640x360
+// canvas, some turned, some tinted (drawn by SDL between the blended ones).
+void crowd(World& world) {
+    registerCoreTypes();
+    world.setResolution({640, 360});
+    SceneObject& cam = world.createObject("Camera");
+    cam.setTag("MainCamera");
+    auto& c = cam.add<Camera>();
+    c.orthographicSize = 1.8f; // 100 pixels a unit
+    c.backgroundColor = {0.2f, 0.4f, 0.6f, 1};
+    world.activate(cam);
+    const char* const arts[] = {"cat_head", "chair", "plant", "lamp"};
+    for (int i = 0; i < 400; ++i) {
+        SceneObject& o = world.createObject("Prop");
+        o.setLocalPosition(
+            {float(i * 37 % 760) / 100 - 3.8f, float(i * 53 % 460) / 100 - 2.3f, float(i % 7)});
+        o.setLocalScale({0.5f, 0.5f, 1});
+        if (i % 9 == 4) o.setLocalRotation(float(i % 40) - 20);
+        auto& r = o.add<SpriteRenderer>();
+        r.sprite = arts[i % 4];
+        if (i % 23 == 5) r.color = {1, 0.6f, 0.6f, 0.7f};
+        world.activate(o);
+    }
+}
+
+TEST(WindowDrawing, TheBlendOntoTheCanvasShowsThePictureSdlDraws) {
+    World world;
+    crowd(world);
+    Offscreen canvas(640, 360, PAWHOUSE_CONTENT_DIR "/art");
+    SurfacePtr plain(SDL_CreateRGBSurfaceWithFormat(0, 640, 360, 32, SDL_PIXELFORMAT_ARGB8888));
+    RendererPtr sdl(SDL_CreateSoftwareRenderer(plain.get()));
+    ASSERT_TRUE(sdl);
+    Renderer byItself(sdl.get(), PAWHOUSE_CONTENT_DIR "/art"); // no canvas: SDL draws all
+    // A few frames, so the turned sprites settle into pictures of their own on both.
+    for (int frame = 0; frame < 5; ++frame) {
+        canvas.draw(world);
+        byItself.draw(world);
+        SDL_RenderPresent(sdl.get());
+    }
+    int differing = 0;
+    for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 640; ++x) {
+            uint32_t px = static_cast<uint32_t*>(plain->pixels)[size_t(y) * plain->pitch / 4 + x];
+            differing += rgb(px) != rgb(canvas.pixel(x, y));
+        }
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(WindowDrawing, AWindowSurfaceWithoutAlphaShowsThePictureTheCanvasDoes) {
     World world;
     castOfCats(world);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 
@@ -51,6 +52,7 @@ class ArtDir {
                           "<rect x='100' y='100' width='100' height='100' fill='#f0dc14'/></svg>");
         write("white", "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
                        "<rect width='100' height='100' fill='#ffffff'/></svg>");
+        write("broken", "<svg xmlns='http://www.w3.org/2000/svg' width='100' height=");
     }
     ~ArtDir() { fs::remove_all(dir_); }
     std::string path() const { return dir_.string(); }
@@ -240,17 +242,19 @@ TEST_F(ScreenshotTest, SpriteWithoutArtDrawsItsShapeInItsTint) {
     EXPECT_PRED2(near, Stage::at(canvas, stage.world, {0.9f, 0.9f}), (Rgb{51, 51, 51}));
 }
 
-TEST_F(ScreenshotTest, MissingArtIsAMagentaBoxAndOneLogLineNamingTheFile) {
-    Stage stage({640, 360});
-    stage.sprite("no_such_sprite", {0, 0, 0});
-    Offscreen canvas(640, 360, art_->path());
-    canvas.draw(stage.world);
-    canvas.draw(stage.world);
-    EXPECT_PRED2(near, Stage::at(canvas, stage.world, {0, 0}), (Rgb{255, 0, 255}));
-    int mentions = 0;
-    for (const std::string& line : stage.world.log().lines())
-        if (line.find("no_such_sprite.svg") != std::string::npos) ++mentions;
-    EXPECT_EQ(mentions, 1);
+TEST_F(ScreenshotTest, MissingOrBrokenArtIsAMagentaBoxFromTheFirstFrameAndOneLogLine) {
+    for (const char* art : {"no_such_sprite", "broken"}) {
+        Stage stage({640, 360});
+        stage.sprite(art, {0, 0, 0});
+        Offscreen canvas(640, 360, art_->path());
+        canvas.draw(stage.world);
+        EXPECT_PRED2(near, Stage::at(canvas, stage.world, {0, 0}), (Rgb{255, 0, 255})) << art;
+        canvas.draw(stage.world);
+        int mentions = 0;
+        for (const std::string& line : stage.world.log().lines())
+            if (line.find(std::string(art) + ".svg") != std::string::npos) ++mentions;
+        EXPECT_EQ(mentions, 1) << art;
+    }
 }
 
 // ---- On-screen controls -----------------------------------------------------------
@@ -321,6 +325,47 @@ TEST_F(ScreenshotTest, ButtonPressedIsDarkerAndNotInteractableIsGrey) {
     EXPECT_PRED2(near, normal, (Rgb{51, 128, 255}));
     EXPECT_LT(pressed.b, normal.b - 20);
     EXPECT_LT(std::abs(off.r - off.b), 10) << "grey, not blue: " << off;
+}
+
+TEST_F(ScreenshotTest, AControlShowsFromTheFrameItIsMadeInAndGoesWhenHiddenOrDestroyed) {
+    Stage stage({640, 360});
+    Offscreen canvas(640, 360, art_->path());
+    canvas.draw(stage.world);
+    const Rgb background = rgbOf(canvas.pixel(320, 180));
+    const Rgb red{255, 0, 0};
+    SceneObject* control = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool shows;
+    };
+    const Step steps[] = {
+        {"a control without a look",
+         [&] {
+             control = &stage.control({0.5f, 0.5f}, {200, 200});
+         },
+         false},
+        {"given an image",
+         [&] {
+             control->add<Image>().color = {1, 0, 0, 1};
+         },
+         true},
+        {"hidden", [&] { control->setActive(false); }, false},
+        {"shown again", [&] { control->setActive(true); }, true},
+        {"destroyed", [&] { stage.world.destroy(*control); }, false},
+        {"gone at the frame's end", [&] { stage.world.step(0.02f); }, false},
+        {"another made",
+         [&] {
+             stage.control({0.5f, 0.5f}, {200, 200}).add<Image>().color = {1, 0, 0, 1};
+         },
+         true},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        canvas.draw(stage.world);
+        EXPECT_PRED2(near, rgbOf(canvas.pixel(320, 180)), step.shows ? red : background)
+            << step.what;
+    }
 }
 
 TEST_F(ScreenshotTest, TextIsDrawnInsideItsControl) {

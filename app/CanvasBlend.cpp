@@ -1,0 +1,86 @@
+// The canvas blend: SSE2 over four pixels at a time, with a plain fallback.
+#include "app/CanvasBlend.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace paw::app {
+
+// Each colour channel becomes (s * a >> 8) + (d * (255 - a) >> 8) and alpha (255 * a >>
+// 8) + (da * (255 - a) >> 8); a fully clear source leaves the destination and an opaque
+// one replaces it.
+uint32_t blendPixel(uint32_t s, uint32_t d) {
+    uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t sc = (s >> shift) & 0xff, dc = (d >> shift) & 0xff;
+        uint32_t sa = shift == 24 ? 255 : a;
+        uint32_t v = ((sc * sa) >> 8) + ((dc * (255 - a)) >> 8);
+        out |= std::min(v, 255u) << shift;
+    }
+    return out;
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// Four source pixels over four destination pixels.
+inline __m128i blendFour(__m128i sv, __m128i dv) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a32 = _mm_srli_epi32(sv, 24);
+    const __m128i clear = _mm_cmpeq_epi32(a32, zero);
+    const __m128i opaque = _mm_cmpeq_epi32(a32, _mm_set1_epi32(255));
+    const __m128i ff = _mm_set1_epi16(0x00ff);
+    const __m128i alphaLane = _mm_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0);
+    // Eight 16-bit channels (two pixels) blended.
+    auto half = [&](__m128i s16, __m128i d16) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xff), 0xff);
+        __m128i sa = _mm_or_si128(a, alphaLane);
+        __m128i inv = _mm_xor_si128(a, ff);
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s16, sa), 8),
+                             _mm_srli_epi16(_mm_mullo_epi16(d16, inv), 8));
+    };
+    __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+    __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+    __m128i mixed = _mm_packus_epi16(lo, hi);
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(opaque, sv), _mm_and_si128(clear, dv)),
+                        _mm_andnot_si128(_mm_or_si128(opaque, clear), mixed));
+}
+
+} // namespace
+#endif
+
+void blendBlock(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w, int h) {
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* s = src + size_t(y) * srcPitch;
+        uint32_t* d = dst + size_t(y) * dstPitch;
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= w; x += 4) {
+            __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            __m128i a32 = _mm_srli_epi32(sv, 24);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a32, _mm_setzero_si128())) == 0xffff) continue;
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a32, _mm_set1_epi32(255))) == 0xffff) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sv);
+                continue;
+            }
+            __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), blendFour(sv, dv));
+        }
+        // The last pixels one at a time, in the same lanes.
+        for (; x < w; ++x) {
+            const __m128i sv = _mm_cvtsi32_si128(int(s[x])), dv = _mm_cvtsi32_si128(int(d[x]));
+            d[x] = uint32_t(_mm_cvtsi128_si32(blendFour(sv, dv)));
+        }
+#endif
+        for (; x < w; ++x)
+            d[x] = blendPixel(s[x], d[x]);
+    }
+}
+
+} // namespace paw::app

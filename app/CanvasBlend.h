@@ -1,0 +1,16 @@
+// Blending pictures straight onto a 32-bit software canvas, with the same arithmetic as
+// SDL's software renderer (SDL_BLENDMODE_BLEND, ARGB onto ARGB), but without its
+// per-call and per-pixel costs.
+#pragma once
+
+#include <cstdint>
+
+namespace paw::app {
+
+// One pixel of a straight-alpha source over a destination, as SDL blends it.
+uint32_t blendPixel(uint32_t source, uint32_t destination);
+
+// A w x h block of source pixels over the destination, row pitches in pixels.
+void blendBlock(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w, int h);
+
+} // namespace paw::app
