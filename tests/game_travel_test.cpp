@@ -1,15 +1,18 @@
-// Travel between scenes: where the doll keeper puts each doll after a load (by the loaded
-// scene, the doll's level, the drawer and the staircase), the staircase carry-over, the
-// bed table's look-ups, and the scene-change buttons (curtain, sound pause, report,
-// advertisement, one move at a time).
+// Travel between scenes: where the doll keeper puts each doll after a
+// load (by the loaded scene, the doll's level, the drawer and the staircase), the staircase
+// carry-over, the bed table's look-ups, and the scene-change buttons (curtain, sound pause,
+// report, advertisement, one move at a time) and the elevator.
 #include "core/Advertising.h"
 #include "core/Analytics.h"
+#include "core/Animation.h"
 #include "core/CoreTypes.h"
 #include "core/Media.h"
 #include "core/Physics.h"
 #include "core/Rendering.h"
 #include "core/World.h"
 #include "dolls/Doll_Controller.h"
+#include "fixtures/ENV_Elevator.h"
+#include "input/Tap_Controller.h"
 #include "tools/Session.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
 #include "ui/UI_CharacterDrawer_Tab.h"
@@ -493,5 +496,116 @@ TEST(SceneChange, TheSchoolButtonGoesToTheGardenFromTheHouseAndHomeFromElsewhere
         EXPECT_EQ(t.world.activeSceneIndex(), c.to);
         EXPECT_TRUE(t.world.analytics().sent().empty());
         EXPECT_TRUE(t.world.ads().requests().empty());
+    }
+}
+
+// ---- The elevator ---------------------------------------------------------------------------
+
+namespace {
+
+// Scene 1 holds an elevator whose doors take 0.8 s to close, with an up button (scene 2)
+// and a down button (scene 3), each tapped through its tap controller.
+struct Lift : Travel {
+    ENV_Elevator* elevator = nullptr;
+    Animator* doors = nullptr;
+    Tap_Controller* upTap = nullptr;
+    Tap_Controller* downTap = nullptr;
+    explicit Lift(bool withDownButton = true) {
+        scenes.fill[1] = [this, withDownButton](World& w) {
+            SceneObject& e = w.createObject("Elevator");
+            doors = &e.add<Animator>();
+            doors->states = {{.name = "Open"}, {.name = "Closing", .clip = "close"}};
+            doors->transitions = {{.from = "Open", .to = "Closing", .trigger = "Close"}};
+            AnimationClip close{.name = "close", .length = 0.8f};
+            close.events.push_back(
+                {.time = 0.8f, .call = {Ref<SceneObject>(&e), "ENV_Elevator", "ChangeScene", {}}});
+            doors->clips = {close};
+            elevator = &e.add<ENV_Elevator>();
+            elevator->myAnimator.reset(doors);
+            upTap = button(w, e, "Up", 2, UI_SceneChange::ElevatorDirection::up);
+            if (withDownButton)
+                downTap = button(w, e, "Down", 3, UI_SceneChange::ElevatorDirection::down);
+        };
+        load(1, 0);
+        world.step(kFrame);
+    }
+    Tap_Controller* button(World& w, SceneObject& e, const char* name, int scene,
+                           UI_SceneChange::ElevatorDirection way) {
+        SceneObject& o = w.createObject(name, &e);
+        auto& b = o.add<UI_SceneChange>();
+        b.SceneIndex = scene;
+        b.Elevator.reset(elevator);
+        b.ButtonDirection = way;
+        auto& tap = o.add<Tap_Controller>();
+        tap.triggerElevator = true;
+        auto& slot = way == UI_SceneChange::ElevatorDirection::up ? elevator->UpButton
+                                                                  : elevator->DownButton;
+        slot.reset(&b);
+        return &tap;
+    }
+    void seconds(float s) {
+        for (float t = 0; t < s; t += kFrame)
+            world.step(kFrame);
+    }
+};
+
+} // namespace
+
+TEST(Elevator, ItsButtonClosesTheDoorsFirstAndTheMoveStartsWhenTheyAreShut) {
+    struct Case {
+        const char* name;
+        bool up;
+        int wantScene;
+    };
+    const Case cases[] = {{"up", true, 2}, {"down", false, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lift lift;
+        (c.up ? lift.upTap : lift.downTap)->OnTap();
+        lift.world.step(kFrame);
+        EXPECT_EQ(lift.doors->currentState, "Closing");
+        EXPECT_EQ(static_cast<int>(lift.elevator->direction), c.up ? 0 : 1);
+        lift.seconds(0.7f);
+        EXPECT_TRUE(lift.world.analytics().sent().empty()) << "the doors are still closing";
+        EXPECT_TRUE(lift.world.ads().requests().empty());
+        EXPECT_FALSE(lift.curtain->activeSelf());
+        lift.seconds(0.15f);
+        ASSERT_EQ(lift.world.analytics().sent().size(), 1u) << "shut: the button's move";
+        EXPECT_EQ(std::get<int>(lift.world.analytics().sent()[0].data[0].second), c.wantScene);
+        EXPECT_EQ(lift.world.ads().requests().size(), 1u);
+        EXPECT_TRUE(lift.curtain->activeSelf());
+        lift.seconds(0.6f);
+        EXPECT_EQ(lift.world.activeSceneIndex(), c.wantScene);
+    }
+}
+
+TEST(Elevator, ASecondPressWhileTheDoorsCloseMovesOnce) {
+    Lift lift;
+    lift.upTap->OnTap();
+    lift.seconds(0.3f);
+    lift.upTap->OnTap();
+    lift.seconds(0.7f);
+    lift.upTap->OnTap(); // in the half second before the load
+    lift.seconds(1.0f);
+    EXPECT_EQ(lift.world.activeSceneIndex(), 2);
+    EXPECT_EQ(lift.world.analytics().sent().size(), 1u);
+    EXPECT_EQ(PERSIST_DOLLS::instance->lastScene, 1) << "one load";
+}
+
+TEST(Elevator, AWayWithoutAButtonClosesTheDoorsAndMovesNobody) {
+    struct Case {
+        const char* name;
+        int way;
+    };
+    for (const Case& c : {Case{"down, and the scene has no down button", 1},
+                          Case{"a way that is neither up nor down", 7}}) {
+        SCOPED_TRACE(c.name);
+        Lift lift(false);
+        lift.elevator->CloseDoors(c.way);
+        lift.seconds(2.0f);
+        EXPECT_EQ(lift.doors->currentState, "Closing");
+        EXPECT_EQ(lift.world.activeSceneIndex(), 1);
+        EXPECT_TRUE(lift.world.analytics().sent().empty());
+        EXPECT_FALSE(UI_SceneChange::sceneLoadPending);
     }
 }

@@ -12,6 +12,7 @@
 #include "dolls/Doll_Sleeve.h"
 #include "fixtures/ENV_Bed.h"
 #include "fixtures/ENV_Door.h"
+#include "fixtures/ENV_Elevator.h"
 #include "fixtures/ENV_FloorCollider.h"
 #include "fixtures/ENV_FloorMask.h"
 #include "fixtures/ENV_Lamp.h"
@@ -77,6 +78,7 @@ void registerAllTypes() {
     r.add<MACHINE_Container>();
     r.add<XMAS_Plate>();
     r.add<ENV_Door>();
+    r.add<ENV_Elevator>();
     r.add<ENV_FloorCollider>();
     r.add<ENV_FloorMask>();
     r.add<ENV_Lamp>();
