@@ -43,6 +43,7 @@
 #include "world/FSM.h"
 #include "world/PERSISTENCE.h"
 #include "world/PERSIST_DOLLS.h"
+#include "world/PERSIST_Doll.h"
 #include "world/PERSIST_PROPS.h"
 
 #include <iostream>
@@ -93,6 +94,12 @@ void registerAllTypes() {
     r.add<PERSISTENCE>();
     r.add<PERSIST_PROPS>();
     r.add<PERSIST_DOLLS>();
+    r.add<PERSIST_Doll_01>();
+    r.add<PERSIST_Doll_02>();
+    r.add<PERSIST_Doll_03>();
+    r.add<PERSIST_Doll_04>();
+    r.add<PERSIST_Doll_05>();
+    r.add<PERSIST_Doll_06>();
     r.add<UI_Reward_Meter>();
     r.add<UI_SceneChange>();
     r.add<UI_SceneChange_School>();
