@@ -710,18 +710,22 @@ Sequence Doll_Controller::MoveAndRotateDoll(Vec3 source, Vec3 target, float over
     rememberRest();
 }
 
-// Turned upright from lying the bed's way; blanket off, body and arms back.
+// Turned upright from lying the bed's way; blanket off, body and arms back, eyes open and
+// blinking again, and the face and head told she is awake.
 void Doll_Controller::wakeUp(bool bedFacesRight) {
     object().rotate(bedFacesRight ? 90.0f : -90.0f);
     if (SceneObject* b = myBlanket.get()) b->setActive(false);
     if (Doll_Body* body = myBody.get()) body->object().setActive(true);
     if (SceneObject* arm = myLeftArm.get()) arm->setActive(true);
     if (SceneObject* arm = myRightArm.get()) arm->setActive(true);
+    if (Doll_Head* head = myHead.get()) head->CloseEyes(false);
     dollIsSleeping = false;
+    if (Doll_Face* face = myFace.get()) face->SleepyTime(false, newBedDirection);
+    if (Doll_Head* head = myHead.get()) head->SleepyTime(false, newBedDirection);
 }
 
 // Under the blanket of the bed's colour, turned the bed's way; only head, face and blanket
-// show.
+// show, the eyes shut (the head stops blinking), and the face and head know the bed's way.
 void Doll_Controller::showSleepLook() {
     const std::string* sprites[] = {&redBlanket, &greenBlanket, &purpleBlanket, &blueBlanket,
                                     &lightBlueBlanket};
@@ -736,7 +740,10 @@ void Doll_Controller::showSleepLook() {
     if (Doll_Body* body = myBody.get()) body->object().setActive(false);
     if (SceneObject* arm = myLeftArm.get()) arm->setActive(false);
     if (SceneObject* arm = myRightArm.get()) arm->setActive(false);
+    if (Doll_Head* head = myHead.get()) head->CloseEyes(true);
     dollIsSleeping = true;
+    if (Doll_Face* face = myFace.get()) face->SleepyTime(true, newBedDirection);
+    if (Doll_Head* head = myHead.get()) head->SleepyTime(true, newBedDirection);
 }
 
 // Back in her bed at once after a load, without moving.
