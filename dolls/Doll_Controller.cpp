@@ -322,6 +322,8 @@ void Doll_Controller::SetFloorLayer(FloorCollidesWith CollisionMask) {
             const float staircaseBase[] = {-8, -9, -10};
             settle(sortingLayerForLevel(level), staircaseBase[(level - 51) % 3], lift);
             if (level >= 54) isOnStaircase = true;
+            if (Doll_Persistence* keep = myDollPersistence.get(); keep && level >= 54)
+                keep->stairScene = world().activeSceneIndex();
         }
     } else if (level == -2) {
         settle("HiddenDoll", -8, lift);

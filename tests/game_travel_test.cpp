@@ -260,6 +260,7 @@ TEST(DollKeeper, CarriesAStaircaseDollOntoTheSameStairOfTheNewScene) {
         bool moves = true;
         Vec3 want{};
         bool stowed = false;
+        int stairScene = -1; // the scene whose stairs she stands on, -1 not known
     };
     const Case cases[] = {
         {.name = "1 to 2 on stair 55",
@@ -301,6 +302,33 @@ TEST(DollKeeper, CarriesAStaircaseDollOntoTheSameStairOfTheNewScene) {
          .floor = 55,
          .want = {33.3f, -0.91f, -3}},
         {.name = "map to 1: no move", .active = 1, .previous = 0, .floor = 55, .moves = false},
+        {.name = "from 2's stairs into 3: the same stair",
+         .active = 3,
+         .previous = 2,
+         .floor = 55,
+         .x = 33.32f,
+         .want = {33.3f, -0.91f, -3},
+         .stairScene = 2},
+        {.name = "2's stairs, the map, then 1",
+         .active = 1,
+         .previous = 0,
+         .floor = 55,
+         .x = 33.32f,
+         .want = {10, -0.98f, -3},
+         .stairScene = 2},
+        {.name = "2's stairs, the map, then 2 again",
+         .active = 2,
+         .previous = 0,
+         .floor = 54,
+         .x = 33.32f,
+         .want = {33.32f, -0.62f, -3},
+         .stairScene = 2},
+        {.name = "1's stairs, the map, then 2",
+         .active = 2,
+         .previous = 0,
+         .floor = 56,
+         .want = {33.32f, -1.25f, -3},
+         .stairScene = 1},
         {.name = "a floor that is no stair",
          .active = 2,
          .previous = 1,
@@ -320,6 +348,7 @@ TEST(DollKeeper, CarriesAStaircaseDollOntoTheSameStairOfTheNewScene) {
         d.isOnStaircase = true;
         d.FloorLayer = c.floor;
         d.object().setPosition({c.x, -1.5f, -64.1f});
+        t.rest().stairScene = c.stairScene;
         t.load(c.active, c.previous);
         if (c.moves) expectNear(d.object().position(), c.want);
         if (!c.moves && !c.stowed) expectNear(d.object().position(), {c.x, -1.5f, -64.1f});
@@ -338,6 +367,13 @@ TEST(DollKeeper, StaircaseDollThereAndBackStandsWhereSheStarted) {
     t.load(2, 1);
     expectNear(d.object().position(), {33.32f, -0.92f, -3});
     t.load(1, 2);
+    expectNear(d.object().position(), {10, -0.98f, -3});
+    // Up again, then by the map and the garden home: each move starts from her stairs.
+    t.load(2, 1);
+    t.load(0, 2);
+    t.load(3, 0);
+    expectNear(d.object().position(), {33.3f, -0.91f, -3});
+    t.load(1, 3);
     expectNear(d.object().position(), {10, -0.98f, -3});
 }
 
