@@ -326,6 +326,8 @@ void Doll_Controller::SetFloorLayer(FloorCollidesWith CollisionMask) {
             const float staircaseBase[] = {-8, -9, -10};
             settle(sortingLayerForLevel(level), staircaseBase[(level - 51) % 3], lift);
             if (level >= 54) isOnStaircase = true;
+            if (Doll_Persistence* keep = myDollPersistence.get(); keep && level >= 54)
+                keep->stairScene = world().activeSceneIndex();
         }
     } else if (level == -2) {
         settle("HiddenDoll", -8, lift);
@@ -739,18 +741,22 @@ Sequence Doll_Controller::MoveAndRotateDoll(Vec3 source, Vec3 target, float over
     rememberRest();
 }
 
-// Turned upright from lying the bed's way; blanket off, body and arms back.
+// Turned upright from lying the bed's way; blanket off, body and arms back, eyes open and
+// blinking again, and the face and head told she is awake.
 void Doll_Controller::wakeUp(bool bedFacesRight) {
     object().rotate(bedFacesRight ? 90.0f : -90.0f);
     if (SceneObject* b = myBlanket.get()) b->setActive(false);
     if (Doll_Body* body = myBody.get()) body->object().setActive(true);
     if (SceneObject* arm = myLeftArm.get()) arm->setActive(true);
     if (SceneObject* arm = myRightArm.get()) arm->setActive(true);
+    if (Doll_Head* head = myHead.get()) head->CloseEyes(false);
     dollIsSleeping = false;
+    if (Doll_Face* face = myFace.get()) face->SleepyTime(false, newBedDirection);
+    if (Doll_Head* head = myHead.get()) head->SleepyTime(false, newBedDirection);
 }
 
 // Under the blanket of the bed's colour, turned the bed's way; only head, face and blanket
-// show.
+// show, the eyes shut (the head stops blinking), and the face and head know the bed's way.
 void Doll_Controller::showSleepLook() {
     const std::string* sprites[] = {&redBlanket, &greenBlanket, &purpleBlanket, &blueBlanket,
                                     &lightBlueBlanket};
@@ -765,7 +771,10 @@ void Doll_Controller::showSleepLook() {
     if (Doll_Body* body = myBody.get()) body->object().setActive(false);
     if (SceneObject* arm = myLeftArm.get()) arm->setActive(false);
     if (SceneObject* arm = myRightArm.get()) arm->setActive(false);
+    if (Doll_Head* head = myHead.get()) head->CloseEyes(true);
     dollIsSleeping = true;
+    if (Doll_Face* face = myFace.get()) face->SleepyTime(true, newBedDirection);
+    if (Doll_Head* head = myHead.get()) head->SleepyTime(true, newBedDirection);
 }
 
 // Back in her bed at once after a load, without moving.

@@ -4,11 +4,14 @@
 // drawer, what puts a doll back when it falls below every floor, and edge scrolling while
 // held. Floor triggers (overlapping ones too) and floor masks are checked through the doll
 // that reads them.
+#include "core/Animation.h"
 #include "core/Media.h"
 #include "core/World.h"
 #include "dolls/Doll_Body.h"
 #include "dolls/Doll_Controller.h"
+#include "dolls/Doll_Face.h"
 #include "dolls/Doll_Foot.h"
+#include "dolls/Doll_Head.h"
 #include "fixtures/ENV_Bed.h"
 #include "fixtures/ENV_FloorCollider.h"
 #include "fixtures/ENV_FloorMask.h"
@@ -1343,4 +1346,74 @@ TEST(DollFurniture, ABadBedNumberIsLoggedAndWritesNothing) {
     EXPECT_TRUE(house.world.log().contains("Problem inside Doll_Controller > PutDollToBed"));
     EXPECT_TRUE(house.world.log().contains("Problem inside ENV_Bed > ReconnectDollWithBed"));
     EXPECT_EQ(reg.bedOfDoll(2), 0);
+}
+
+// Asleep, her eyes are shut and stay shut (the head's animation stops), and her face and
+// head know which way the bed lies; awake again, by a finger or by the drawer, her eyes
+// open and blink once more.
+TEST(DollFurniture, ASleepingDollShutsHerEyesAndHerFaceAndHeadKnowTheBedsWay) {
+    using B = ENV_Bed::bedDirection;
+    enum class Sleep { SlidIn, PutBackAfterALoad };
+    enum class Wake { PickedUp, Stowed };
+    struct Case {
+        const char* name;
+        B direction;
+        Sleep sleep = Sleep::SlidIn;
+        Wake wake = Wake::PickedUp;
+    };
+    const Case cases[] = {
+        {.name = "slid into a left bed, picked up", .direction = B::left},
+        {.name = "slid into a right bed, stowed", .direction = B::right, .wake = Wake::Stowed},
+        {.name = "back in a right bed after a load, stowed",
+         .direction = B::right,
+         .sleep = Sleep::PutBackAfterALoad,
+         .wake = Wake::Stowed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DollHouse house;
+        registry(house);
+        bed(house, {0, 0}, 3, ENV_Bed::blanketColour::blue, c.direction);
+        Doll d = furnishedDoll(house, {10, 0}, 2);
+        SceneObject& headObject = house.world.createObject("Head", d.root);
+        auto& animator = headObject.add<Animator>();
+        auto& head = headObject.add<Doll_Head>();
+        SceneObject& faceObject = house.world.createObject("Face", &headObject);
+        auto& eyes = faceObject.add<SpriteRenderer>();
+        eyes.sprite = "eyes_open";
+        auto& face = faceObject.add<Doll_Face>();
+        head.myAnimator.reset(&animator);
+        head.leftEye.reset(&eyes);
+        head.rightEye.reset(&eyes);
+        head.closedEyeSprite = "eyes_closed";
+        head.openEyeSprite = "eyes_open";
+        d->myHead.reset(&head);
+        d->myFace.reset(&face);
+        house.world.activate(headObject);
+        if (c.sleep == Sleep::SlidIn) {
+            house.holdAt(d, {0, 0.5f});
+            d->OnTouchEnded();
+            house.frames(20);
+        } else {
+            d->newBedDirection = c.direction;
+            d->ResetDollInBed();
+        }
+        ASSERT_TRUE(d->dollIsSleeping);
+        EXPECT_EQ(eyes.sprite, "eyes_closed");
+        EXPECT_FALSE(animator.enabled()) << "no blinking in bed";
+        EXPECT_TRUE(head.dollIsSleeping);
+        EXPECT_TRUE(face.dollIsSleeping);
+        EXPECT_EQ(head.directionDollIsSleeping, c.direction);
+        EXPECT_EQ(face.directionDollIsSleeping, c.direction);
+
+        if (c.wake == Wake::PickedUp)
+            d->OnTouchBegan();
+        else
+            d->DollInCDOnSceneChange();
+        EXPECT_FALSE(d->dollIsSleeping);
+        EXPECT_EQ(eyes.sprite, "eyes_open");
+        EXPECT_TRUE(animator.enabled());
+        EXPECT_FALSE(head.dollIsSleeping);
+        EXPECT_FALSE(face.dollIsSleeping);
+    }
 }

@@ -12,6 +12,7 @@
 #include "dolls/Doll_Sleeve.h"
 #include "fixtures/ENV_Bed.h"
 #include "fixtures/ENV_Door.h"
+#include "fixtures/ENV_Elevator.h"
 #include "fixtures/ENV_FloorCollider.h"
 #include "fixtures/ENV_FloorMask.h"
 #include "fixtures/ENV_Lamp.h"
@@ -42,6 +43,7 @@
 #include "world/FSM.h"
 #include "world/PERSISTENCE.h"
 #include "world/PERSIST_DOLLS.h"
+#include "world/PERSIST_Doll.h"
 #include "world/PERSIST_PROPS.h"
 
 #include <iostream>
@@ -77,6 +79,7 @@ void registerAllTypes() {
     r.add<MACHINE_Container>();
     r.add<XMAS_Plate>();
     r.add<ENV_Door>();
+    r.add<ENV_Elevator>();
     r.add<ENV_FloorCollider>();
     r.add<ENV_FloorMask>();
     r.add<ENV_Lamp>();
@@ -91,6 +94,12 @@ void registerAllTypes() {
     r.add<PERSISTENCE>();
     r.add<PERSIST_PROPS>();
     r.add<PERSIST_DOLLS>();
+    r.add<PERSIST_Doll_01>();
+    r.add<PERSIST_Doll_02>();
+    r.add<PERSIST_Doll_03>();
+    r.add<PERSIST_Doll_04>();
+    r.add<PERSIST_Doll_05>();
+    r.add<PERSIST_Doll_06>();
     r.add<UI_Reward_Meter>();
     r.add<UI_SceneChange>();
     r.add<UI_SceneChange_School>();

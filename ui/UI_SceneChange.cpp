@@ -4,16 +4,25 @@
 #include "core/Analytics.h"
 #include "core/Media.h"
 #include "core/World.h"
+#include "fixtures/ENV_Elevator.h"
 #include "ui/UI_Reward_Meter.h"
 #include "world/PERSISTENCE.h"
 
 namespace paw {
 
+std::span<const char* const> enumNames(UI_SceneChange::ElevatorDirection*) {
+    static const char* const names[] = {"up", "down"};
+    return names;
+}
+
 void UI_SceneChange::reflect(Reflector<UI_SceneChange>& r) {
     r.field("SceneIndex", &UI_SceneChange::SceneIndex);
     r.field("myAudioSource", &UI_SceneChange::myAudioSource);
     r.field("LoadingCurtain", &UI_SceneChange::LoadingCurtain);
+    r.field("Elevator", &UI_SceneChange::Elevator);
+    r.field("ButtonDirection", &UI_SceneChange::ButtonDirection);
     r.op("ChangeScene", &UI_SceneChange::ChangeScene);
+    r.op("ChangeSceneWithElevator", &UI_SceneChange::ChangeSceneWithElevator);
 }
 
 SceneObject* UI_SceneChange::LiftCurtainOnArrival(World& world) {
@@ -55,6 +64,13 @@ void UI_SceneChange::ChangeScene() {
     world().analytics().customEvent("SceneChange", {{"SceneIndex", SceneIndex}});
     if (AudioSource* sound = myAudioSource.get()) sound->Play();
     startSequence(LoadNewScene());
+}
+
+// While a move is pending the doors stay as they are: the press is ignored like any other.
+void UI_SceneChange::ChangeSceneWithElevator() {
+    if (sceneLoadPending) return;
+    if (ENV_Elevator* elevator = Elevator.get())
+        elevator->CloseDoors(static_cast<int>(ButtonDirection));
 }
 
 Sequence UI_SceneChange::LoadNewScene() {

@@ -1,4 +1,6 @@
-// A staircase button in the house: a tap moves the player to the scene it is set to. The
+// A staircase or elevator button in the house: a tap moves the player to the scene it is
+// set to (an elevator button first has its elevator close the doors, and the elevator
+// calls ChangeScene when they are shut). The
 // move requests an interstitial advertisement, reports "SceneChange", plays the button's
 // sound, raises the loading curtain, pauses all sound and loads the scene half a second
 // later. On its first frame in a new scene a button lifts the sound pause and lowers the
@@ -11,16 +13,23 @@
 
 #include "core/Behaviour.h"
 
+#include <span>
+
 namespace paw {
 
 class AudioSource;
+class ENV_Elevator;
 
 class UI_SceneChange : public Behaviour {
     PAW_COMPONENT(UI_SceneChange)
   public:
+    enum class ElevatorDirection { up = 0, down = 1 };
+
     int SceneIndex = 0;
     Ref<AudioSource> myAudioSource;
     Ref<SceneObject> LoadingCurtain;
+    Ref<ENV_Elevator> Elevator;                                // elevator buttons only
+    ElevatorDirection ButtonDirection = ElevatorDirection::up; // elevator buttons only
 
     // Set from a press until its load; a press while set is ignored.
     static inline bool sceneLoadPending = false;
@@ -28,6 +37,8 @@ class UI_SceneChange : public Behaviour {
     void start() override;
     void onDestroy() override;
     void ChangeScene();
+    // An elevator button: the elevator closes its doors, then moves the player this way.
+    void ChangeSceneWithElevator();
     Sequence LoadNewScene();
 
     // The shared first-frame step of every scene-change button: the registry's curtain,
@@ -43,5 +54,7 @@ class UI_SceneChange : public Behaviour {
   private:
     bool claimedLoad_ = false;
 };
+
+std::span<const char* const> enumNames(UI_SceneChange::ElevatorDirection*);
 
 } // namespace paw

@@ -25,6 +25,7 @@ void Doll_Persistence::reflect(Reflector<Doll_Persistence>& r) {
     r.field("lastPosition", &Doll_Persistence::lastPosition);
     r.field("lastSortingLayer", &Doll_Persistence::lastSortingLayer);
     r.field("MyDoll", &Doll_Persistence::MyDoll);
+    r.field("stairScene", &Doll_Persistence::stairScene);
 }
 
 void Doll_Persistence::awake() {
@@ -104,26 +105,32 @@ bool Doll_Persistence::feetOnAStair(const Doll_Controller& doll) const {
 
 // The staircases of scenes 1, 2 and 3 continue one another: a doll on a stair is carried
 // onto the same stair of the new scene, by the x offset between the two and at the stair's
-// height there (stairs 56, 55, 54 in that order).
+// height there (stairs 56, 55, 54 in that order), measured from scene 1's stairs. When
+// neither the scene of her stairs nor the scene before is 1, 2 or 3, she is taken to stand
+// on scene 1's stairs, except that coming into scene 1 she does not move.
 void Doll_Persistence::carryAlongStaircase(Doll_Controller& doll, int active) {
-    struct Carry {
-        float dx;
+    struct Stairs {
+        float x; // from scene 1's stairs
         float y[3];
     };
-    constexpr Carry kIntoOneFromThree{-23.3f, {-1.29f, -0.98f, -0.66f}};
-    constexpr Carry kIntoOneFromTwo{-23.32f, {-1.29f, -0.98f, -0.66f}};
-    constexpr Carry kIntoTwo{23.32f, {-1.25f, -0.92f, -0.62f}};
-    constexpr Carry kIntoThree{23.3f, {-1.22f, -0.91f, -0.59f}};
-    const Carry* carry = nullptr;
-    int lastScene = PERSIST_DOLLS::instance ? PERSIST_DOLLS::instance->lastScene : 0;
-    if (active == 1 && lastScene == 3) carry = &kIntoOneFromThree;
-    if (active == 1 && lastScene == 2) carry = &kIntoOneFromTwo;
-    if (active == 2) carry = &kIntoTwo;
-    if (active == 3) carry = &kIntoThree;
+    constexpr Stairs kStairs[] = {{0, {}},
+                                  {0, {-1.29f, -0.98f, -0.66f}},
+                                  {23.32f, {-1.25f, -0.92f, -0.62f}},
+                                  {23.3f, {-1.22f, -0.91f, -0.59f}}};
+    if (active < 1 || active > 3) return;
     int stair = 56 - doll.FloorLayer; // 0, 1, 2 for floor layers 56, 55, 54
-    if (!carry || stair < 0 || stair > 2) return;
+    if (stair < 0 || stair > 2) return;
+    int from = stairScene;
+    if (from < 1 || from > 3)
+        from = PERSIST_DOLLS::instance ? PERSIST_DOLLS::instance->lastScene : 0;
+    if (from < 1 || from > 3) {
+        if (active == 1) return; // no move into scene 1 from elsewhere
+        from = 1;
+    }
     Vec3 p = doll.object().position();
-    doll.object().setPosition({p.x + carry->dx, carry->y[stair], -3});
+    doll.object().setPosition(
+        {p.x + kStairs[active].x - kStairs[from].x, kStairs[active].y[stair], -3});
+    stairScene = active;
 }
 
 void Doll_Persistence::takeOutOfDrawer(Doll_Controller& doll, int active) {

@@ -8,7 +8,11 @@
 //                    player put it there), levels 1..4 of the other scenes are stowed;
 //                    active 3: stowed; otherwise nothing.
 //   on a staircase   carried onto the same stair of the new scene: x moves by the offset
-//                    between the two scenes' staircases, y and z are the stair's.
+//                    between the two scenes' staircases, y and z are the stair's. The
+//                    offset is taken from the scene whose stairs she stands on (stairScene),
+//                    so a doll who stays on a stair while the map or another scene is
+//                    visited still arrives on the stair; while that scene is not known the
+//                    scene loaded before is taken.
 //   otherwise        as over the drawer, but its own level is put back where it rested.
 #pragma once
 
@@ -27,6 +31,7 @@ class Doll_Persistence : public Behaviour {
     Vec3 lastPosition;
     std::string lastSortingLayer;
     Ref<Doll_Controller> MyDoll;
+    int stairScene = -1; // the scene whose stairs her x is on; -1 not known
 
     void awake() override;
     // The doll's placement for the scene just loaded; called by the doll keeper.
