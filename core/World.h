@@ -123,6 +123,9 @@ class World {
     std::vector<SceneObject*> roots() const;
     // Every live object, in creation order.
     std::vector<SceneObject*> objects() const;
+    // Every object in creation order, without a copy: those being destroyed (destroyed()
+    // is true) included. Valid until the next object is made or a removal pass ends.
+    const std::vector<SceneObject*>& creationOrder() const { return order_; }
     // Finds an object by its path from a top-level object ("House/Floor 1"); null if none.
     SceneObject* find(std::string_view path) const;
     size_t objectCount() const { return liveCount_; }
