@@ -576,7 +576,7 @@ void PhysicsWorld::gridInsert(uint32_t slot) {
     ++l.count;
     for (int32_t x = p.x0; x <= p.x1; ++x)
         for (int32_t y = p.y0; y <= p.y1; ++y)
-            l.cells[cellKey(x, y)].push_back(slot);
+            l.cells.at(cellKey(x, y)).push_back(slot);
 }
 
 void PhysicsWorld::gridRemove(uint32_t slot) {
@@ -594,10 +594,11 @@ void PhysicsWorld::gridRemove(uint32_t slot) {
         --l.count;
         for (int32_t x = p.x0; x <= p.x1; ++x)
             for (int32_t y = p.y0; y <= p.y1; ++y) {
-                auto it = l.cells.find(cellKey(x, y));
-                if (it == l.cells.end()) continue;
-                take(it->second);
-                if (it->second.empty()) l.cells.erase(it);
+                const uint64_t key = cellKey(x, y);
+                std::vector<uint32_t>* slots = l.cells.find(key);
+                if (!slots) continue;
+                take(*slots);
+                if (slots->empty()) l.cells.erase(key);
             }
     }
     p.level = -1;
@@ -635,20 +636,20 @@ template <class F> void PhysicsWorld::gridQuery(const Aabb& box, F&& visit) {
         const int32_t y0 = cellOf(box.min.y, size), y1 = cellOf(box.max.y, size);
         const int64_t span = (int64_t{x1} - x0 + 1) * (int64_t{y1} - y0 + 1);
         if (span > static_cast<int64_t>(l.cells.size())) {
-            for (auto& [key, slots] : l.cells) {
+            l.cells.forEach([&](uint64_t key, const std::vector<uint32_t>& slots) {
                 const auto x = static_cast<int32_t>(static_cast<uint32_t>(key >> 32));
                 const auto y = static_cast<int32_t>(static_cast<uint32_t>(key));
-                if (x < x0 || x > x1 || y < y0 || y > y1) continue;
+                if (x < x0 || x > x1 || y < y0 || y > y1) return;
                 for (uint32_t slot : slots)
                     once(slot);
-            }
+            });
             continue;
         }
         for (int32_t x = x0; x <= x1; ++x)
             for (int32_t y = y0; y <= y1; ++y) {
-                auto it = l.cells.find(cellKey(x, y));
-                if (it == l.cells.end()) continue;
-                for (uint32_t slot : it->second)
+                const std::vector<uint32_t>* slots = l.cells.find(cellKey(x, y));
+                if (!slots) continue;
+                for (uint32_t slot : *slots)
                     once(slot);
             }
     }

@@ -32,13 +32,13 @@
 // a segment and a radius), so one distance routine serves every shape pair.
 #pragma once
 
+#include "CellTable.h"
 #include "Object.h"
 
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace paw {
@@ -200,7 +200,7 @@ class PhysicsWorld {
         std::vector<Listener> listeners;
     };
     struct GridLevel {
-        std::unordered_map<uint64_t, std::vector<uint32_t>> cells;
+        CellTable cells;
         size_t count = 0; // colliders at this level
     };
     static constexpr int kLevels = 9;
