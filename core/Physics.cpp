@@ -201,47 +201,48 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
                                  }),
                   bodies_.end());
 
-    // Each leaving collider's place in the given order, found by address.
-    constexpr size_t kStays = SIZE_MAX;
-    std::vector<std::pair<const Collider2D*, size_t>> places;
-    places.reserve(colliders.size());
+    // Each leaving collider's place in the given order, by slot.
+    leaveOrder_.resize(proxies_.size(), kStays);
+    size_t registered = 0;
     for (size_t i = 0; i < colliders.size(); ++i)
-        places.emplace_back(colliders[i], i);
-    std::sort(places.begin(), places.end(), std::less<>());
-    auto placeOf = [&](const Collider2D* c) {
-        auto it =
-            std::lower_bound(places.begin(), places.end(), std::pair{c, size_t{0}}, std::less<>());
-        return it != places.end() && it->first == c ? it->second : kStays;
-    };
-
-    // Their slots are freed; the queues forget them and the objects going with them.
-    for (Collider2D* c : colliders) {
-        if (c->proxy_ == UINT32_MAX) continue;
-        gridRemove(c->proxy_);
-        proxies_[c->proxy_] = Proxy{};
-        moved_[c->proxy_] = 0;
-        freeSlots_.push_back(c->proxy_);
-        c->proxy_ = UINT32_MAX;
-    }
-    auto freed = [&](uint32_t slot) { return proxies_[slot].collider == nullptr; };
-    fresh_.erase(std::remove_if(fresh_.begin(), fresh_.end(), freed), fresh_.end());
-    moveBuffer_.erase(std::remove_if(moveBuffer_.begin(), moveBuffer_.end(), freed),
-                      moveBuffer_.end());
-    movedObjects_.erase(std::remove_if(movedObjects_.begin(), movedObjects_.end(),
-                                       [](const SceneObject* o) { return o->destroyed(); }),
-                        movedObjects_.end());
+        if (colliders[i]->proxy_ != UINT32_MAX) {
+            leaveOrder_[colliders[i]->proxy_] = static_cast<uint32_t>(i);
+            ++registered;
+        }
 
     // A contact ends with the first of its sides to leave; the other side is told, unless it
     // leaves too.
-    std::vector<std::pair<size_t, Pair>> ended;
-    contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(),
-                                   [&](const Pair& p) {
-                                       size_t first = std::min(placeOf(p.ca), placeOf(p.cb));
-                                       if (first == kStays) return false;
-                                       ended.emplace_back(first, p);
-                                       return true;
-                                   }),
-                    contacts_.end());
+    std::vector<std::pair<uint32_t, Pair>> ended;
+    std::erase_if(contacts_, [&](const Pair& p) {
+        const uint32_t first = std::min(leaveOrder_[p.sa], leaveOrder_[p.sb]);
+        if (first == kStays) return false;
+        if (!silent) ended.emplace_back(first, p);
+        return true;
+    });
+
+    // Their slots are freed; the queues forget them and the objects going with them. When
+    // every collider leaves (the world's end), the grid is emptied in one go.
+    const bool all = registered == proxies_.size() - freeSlots_.size();
+    if (all) {
+        for (GridLevel& l : levels_)
+            l = GridLevel{};
+        oversize_.clear();
+    }
+    for (Collider2D* c : colliders) {
+        const uint32_t slot = c->proxy_;
+        if (slot == UINT32_MAX) continue;
+        if (!all) gridRemove(slot);
+        proxies_[slot] = Proxy{};
+        moved_[slot] = 0;
+        leaveOrder_[slot] = kStays;
+        freeSlots_.push_back(slot);
+        c->proxy_ = UINT32_MAX;
+    }
+    auto freed = [&](uint32_t slot) { return proxies_[slot].collider == nullptr; };
+    std::erase_if(fresh_, freed);
+    std::erase_if(moveBuffer_, freed);
+    std::erase_if(movedObjects_, [](const SceneObject* o) { return o->destroyed(); });
+
     if (silent) return;
     std::stable_sort(ended.begin(), ended.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

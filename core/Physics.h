@@ -241,6 +241,10 @@ class PhysicsWorld {
     // By slot, kept apart so the per-contact passes read a byte: in the move buffer; the
     // contact calls its object's behaviours listen for (kStale: to be listed again).
     std::vector<uint8_t> moved_, listens_;
+    // By slot, during removeAll: the leaving collider's place in the order given (kStays
+    // for the rest, and for every slot between calls).
+    std::vector<uint32_t> leaveOrder_;
+    static constexpr uint32_t kStays = UINT32_MAX;
     static constexpr uint8_t kStale = 0xff;
     std::vector<uint32_t> freeSlots_;
     std::vector<uint32_t> fresh_;            // added, not yet placed
