@@ -340,8 +340,14 @@ void PhysicsWorld::step(float dt) {
 }
 
 // Gravity on dynamic bodies, then velocity on dynamic and kinematic ones.
+// Like checkStates, the bodies and objects some places on are asked for early.
 void PhysicsWorld::integrate(float dt) {
-    for (Rigidbody2D* b : bodies_) {
+    constexpr size_t kAhead = 16;
+    const size_t n = bodies_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(bodies_[i + kAhead]);
+        if (i + kAhead / 2 < n) __builtin_prefetch(&bodies_[i + kAhead / 2]->object());
+        Rigidbody2D* b = bodies_[i];
         SceneObject& o = b->object();
         if (!b->simulated || !o.activeInHierarchy() || o.destroyed() ||
             b->bodyType == BodyType::Static)
@@ -436,8 +442,20 @@ bool PhysicsWorld::takeState(Proxy& p) {
 }
 
 // One look at every collider's flags and fields: what changed joins the move buffer.
+// In a big house the look waits on memory (each collider, its object and its body lie
+// apart): those some slots on are asked for early. The prefetches are written out in the
+// loop: GCC 12 dropped them from a helper function that did nothing else.
 void PhysicsWorld::checkStates() {
-    for (uint32_t slot = 0; slot < proxies_.size(); ++slot) {
+    constexpr size_t kAhead = 16;
+    const size_t n = proxies_.size();
+    for (uint32_t slot = 0; slot < n; ++slot) {
+        if (slot + kAhead < n)
+            if (const Collider2D* c = proxies_[slot + kAhead].collider) __builtin_prefetch(c);
+        if (slot + kAhead / 2 < n)
+            if (const Proxy& q = proxies_[slot + kAhead / 2]; q.collider) {
+                __builtin_prefetch(&q.collider->object());
+                __builtin_prefetch(q.body);
+            }
         Proxy& p = proxies_[slot];
         if (!p.collider) continue;
         const Collider2D& c = *p.collider;
