@@ -166,7 +166,8 @@ void visit(const WalkEntry& e, DrawScratch& d) {
 // Every active object's enabled group and enabled sprite as nodes: each top-level object's
 // subtree depth first, without recursion. The walk waits on memory, not arithmetic: the
 // objects some places on in creation order, and then their sprites, are asked for early
-// (written out here: GCC drops a call to a function that only prefetches).
+// (written out here: GCC 12 dropped them from a helper function that did nothing
+// else).
 void collect(const World& world, DrawScratch& d) {
     constexpr size_t kObjectAhead = 32, kSpriteAhead = 16;
     const std::vector<SceneObject*>& order = world.creationOrder();
