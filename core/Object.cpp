@@ -140,6 +140,8 @@ std::string objectPath(const SceneObject& o) {
 
 Component& SceneObject::addComponent(std::unique_ptr<Component> c) {
     c->object_ = this;
+    if (!sortingGroup_) sortingGroup_ = c->asSortingGroup();
+    if (!spriteRenderer_) spriteRenderer_ = c->asSpriteRenderer();
     Component& ref = *c;
     components_.push_back(std::move(c));
     world_->componentAdded(ref);

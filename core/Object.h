@@ -38,7 +38,7 @@ struct Pose {
     Vec3 applyInverse(Vec3 p) const;
 };
 
-class SceneObject {
+class alignas(64) SceneObject {
   public:
     SceneObject(World& world, std::string name);
     ~SceneObject();
@@ -116,6 +116,10 @@ class SceneObject {
     template <class T> std::vector<T*> getAll() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     Component& addComponent(std::unique_ptr<Component> c);
+    // The first sorting group and the first sprite renderer added, enabled or not (the draw
+    // list's parts of the object), or null.
+    const SortingGroup* sortingGroup() const { return sortingGroup_; }
+    const SpriteRenderer* spriteRenderer() const { return spriteRenderer_; }
 
   private:
     friend class World;
@@ -128,10 +132,11 @@ class SceneObject {
     }
     void notePoseChanged();
 
+    // What the per-frame walks read (flags, pose, tree, draw parts) comes first, in the
+    // object's first cache lines.
     World* world_;
     ObjectId id_;
     uint64_t serial_ = 0;
-    std::string name_, tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false; // false until the world activates the object
@@ -143,7 +148,10 @@ class SceneObject {
     Pose local_;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
+    const SortingGroup* sortingGroup_ = nullptr;
+    const SpriteRenderer* spriteRenderer_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    std::string name_, tag_ = "Untagged";
 };
 
 // Anything attached to a scene object. Built-in runtime parts (bodies, colliders,

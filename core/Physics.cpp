@@ -201,47 +201,48 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
                                  }),
                   bodies_.end());
 
-    // Each leaving collider's place in the given order, found by address.
-    constexpr size_t kStays = SIZE_MAX;
-    std::vector<std::pair<const Collider2D*, size_t>> places;
-    places.reserve(colliders.size());
+    // Each leaving collider's place in the given order, by slot.
+    leaveOrder_.resize(proxies_.size(), kStays);
+    size_t registered = 0;
     for (size_t i = 0; i < colliders.size(); ++i)
-        places.emplace_back(colliders[i], i);
-    std::sort(places.begin(), places.end(), std::less<>());
-    auto placeOf = [&](const Collider2D* c) {
-        auto it =
-            std::lower_bound(places.begin(), places.end(), std::pair{c, size_t{0}}, std::less<>());
-        return it != places.end() && it->first == c ? it->second : kStays;
-    };
-
-    // Their slots are freed; the queues forget them and the objects going with them.
-    for (Collider2D* c : colliders) {
-        if (c->proxy_ == UINT32_MAX) continue;
-        gridRemove(c->proxy_);
-        proxies_[c->proxy_] = Proxy{};
-        moved_[c->proxy_] = 0;
-        freeSlots_.push_back(c->proxy_);
-        c->proxy_ = UINT32_MAX;
-    }
-    auto freed = [&](uint32_t slot) { return proxies_[slot].collider == nullptr; };
-    fresh_.erase(std::remove_if(fresh_.begin(), fresh_.end(), freed), fresh_.end());
-    moveBuffer_.erase(std::remove_if(moveBuffer_.begin(), moveBuffer_.end(), freed),
-                      moveBuffer_.end());
-    movedObjects_.erase(std::remove_if(movedObjects_.begin(), movedObjects_.end(),
-                                       [](const SceneObject* o) { return o->destroyed(); }),
-                        movedObjects_.end());
+        if (colliders[i]->proxy_ != UINT32_MAX) {
+            leaveOrder_[colliders[i]->proxy_] = static_cast<uint32_t>(i);
+            ++registered;
+        }
 
     // A contact ends with the first of its sides to leave; the other side is told, unless it
     // leaves too.
-    std::vector<std::pair<size_t, Pair>> ended;
-    contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(),
-                                   [&](const Pair& p) {
-                                       size_t first = std::min(placeOf(p.ca), placeOf(p.cb));
-                                       if (first == kStays) return false;
-                                       ended.emplace_back(first, p);
-                                       return true;
-                                   }),
-                    contacts_.end());
+    std::vector<std::pair<uint32_t, Pair>> ended;
+    std::erase_if(contacts_, [&](const Pair& p) {
+        const uint32_t first = std::min(leaveOrder_[p.sa], leaveOrder_[p.sb]);
+        if (first == kStays) return false;
+        if (!silent) ended.emplace_back(first, p);
+        return true;
+    });
+
+    // Their slots are freed; the queues forget them and the objects going with them. When
+    // every collider leaves (the world's end), the grid is emptied in one go.
+    const bool all = registered == proxies_.size() - freeSlots_.size();
+    if (all) {
+        for (GridLevel& l : levels_)
+            l = GridLevel{};
+        oversize_.clear();
+    }
+    for (Collider2D* c : colliders) {
+        const uint32_t slot = c->proxy_;
+        if (slot == UINT32_MAX) continue;
+        if (!all) gridRemove(slot);
+        proxies_[slot] = Proxy{};
+        moved_[slot] = 0;
+        leaveOrder_[slot] = kStays;
+        freeSlots_.push_back(slot);
+        c->proxy_ = UINT32_MAX;
+    }
+    auto freed = [&](uint32_t slot) { return proxies_[slot].collider == nullptr; };
+    std::erase_if(fresh_, freed);
+    std::erase_if(moveBuffer_, freed);
+    std::erase_if(movedObjects_, [](const SceneObject* o) { return o->destroyed(); });
+
     if (silent) return;
     std::stable_sort(ended.begin(), ended.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -339,8 +340,14 @@ void PhysicsWorld::step(float dt) {
 }
 
 // Gravity on dynamic bodies, then velocity on dynamic and kinematic ones.
+// Like checkStates, the bodies and objects some places on are asked for early.
 void PhysicsWorld::integrate(float dt) {
-    for (Rigidbody2D* b : bodies_) {
+    constexpr size_t kAhead = 16;
+    const size_t n = bodies_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(bodies_[i + kAhead]);
+        if (i + kAhead / 2 < n) __builtin_prefetch(&bodies_[i + kAhead / 2]->object());
+        Rigidbody2D* b = bodies_[i];
         SceneObject& o = b->object();
         if (!b->simulated || !o.activeInHierarchy() || o.destroyed() ||
             b->bodyType == BodyType::Static)
@@ -435,8 +442,20 @@ bool PhysicsWorld::takeState(Proxy& p) {
 }
 
 // One look at every collider's flags and fields: what changed joins the move buffer.
+// In a big house the look waits on memory (each collider, its object and its body lie
+// apart): those some slots on are asked for early. The prefetches are written out in the
+// loop: GCC 12 dropped them from a helper function that did nothing else.
 void PhysicsWorld::checkStates() {
-    for (uint32_t slot = 0; slot < proxies_.size(); ++slot) {
+    constexpr size_t kAhead = 16;
+    const size_t n = proxies_.size();
+    for (uint32_t slot = 0; slot < n; ++slot) {
+        if (slot + kAhead < n)
+            if (const Collider2D* c = proxies_[slot + kAhead].collider) __builtin_prefetch(c);
+        if (slot + kAhead / 2 < n)
+            if (const Proxy& q = proxies_[slot + kAhead / 2]; q.collider) {
+                __builtin_prefetch(&q.collider->object());
+                __builtin_prefetch(q.body);
+            }
         Proxy& p = proxies_[slot];
         if (!p.collider) continue;
         const Collider2D& c = *p.collider;
@@ -576,7 +595,7 @@ void PhysicsWorld::gridInsert(uint32_t slot) {
     ++l.count;
     for (int32_t x = p.x0; x <= p.x1; ++x)
         for (int32_t y = p.y0; y <= p.y1; ++y)
-            l.cells[cellKey(x, y)].push_back(slot);
+            l.cells.at(cellKey(x, y)).push_back(slot);
 }
 
 void PhysicsWorld::gridRemove(uint32_t slot) {
@@ -594,10 +613,11 @@ void PhysicsWorld::gridRemove(uint32_t slot) {
         --l.count;
         for (int32_t x = p.x0; x <= p.x1; ++x)
             for (int32_t y = p.y0; y <= p.y1; ++y) {
-                auto it = l.cells.find(cellKey(x, y));
-                if (it == l.cells.end()) continue;
-                take(it->second);
-                if (it->second.empty()) l.cells.erase(it);
+                const uint64_t key = cellKey(x, y);
+                std::vector<uint32_t>* slots = l.cells.find(key);
+                if (!slots) continue;
+                take(*slots);
+                if (slots->empty()) l.cells.erase(key);
             }
     }
     p.level = -1;
@@ -635,20 +655,20 @@ template <class F> void PhysicsWorld::gridQuery(const Aabb& box, F&& visit) {
         const int32_t y0 = cellOf(box.min.y, size), y1 = cellOf(box.max.y, size);
         const int64_t span = (int64_t{x1} - x0 + 1) * (int64_t{y1} - y0 + 1);
         if (span > static_cast<int64_t>(l.cells.size())) {
-            for (auto& [key, slots] : l.cells) {
+            l.cells.forEach([&](uint64_t key, const std::vector<uint32_t>& slots) {
                 const auto x = static_cast<int32_t>(static_cast<uint32_t>(key >> 32));
                 const auto y = static_cast<int32_t>(static_cast<uint32_t>(key));
-                if (x < x0 || x > x1 || y < y0 || y > y1) continue;
+                if (x < x0 || x > x1 || y < y0 || y > y1) return;
                 for (uint32_t slot : slots)
                     once(slot);
-            }
+            });
             continue;
         }
         for (int32_t x = x0; x <= x1; ++x)
             for (int32_t y = y0; y <= y1; ++y) {
-                auto it = l.cells.find(cellKey(x, y));
-                if (it == l.cells.end()) continue;
-                for (uint32_t slot : it->second)
+                const std::vector<uint32_t>* slots = l.cells.find(cellKey(x, y));
+                if (!slots) continue;
+                for (uint32_t slot : *slots)
                     once(slot);
             }
     }

@@ -32,13 +32,13 @@
 // a segment and a radius), so one distance routine serves every shape pair.
 #pragma once
 
+#include "CellTable.h"
 #include "Object.h"
 
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace paw {
@@ -200,7 +200,7 @@ class PhysicsWorld {
         std::vector<Listener> listeners;
     };
     struct GridLevel {
-        std::unordered_map<uint64_t, std::vector<uint32_t>> cells;
+        CellTable cells;
         size_t count = 0; // colliders at this level
     };
     static constexpr int kLevels = 9;
@@ -241,6 +241,10 @@ class PhysicsWorld {
     // By slot, kept apart so the per-contact passes read a byte: in the move buffer; the
     // contact calls its object's behaviours listen for (kStale: to be listed again).
     std::vector<uint8_t> moved_, listens_;
+    // By slot, during removeAll: the leaving collider's place in the order given (kStays
+    // for the rest, and for every slot between calls).
+    std::vector<uint32_t> leaveOrder_;
+    static constexpr uint32_t kStays = UINT32_MAX;
     static constexpr uint8_t kStale = 0xff;
     std::vector<uint32_t> freeSlots_;
     std::vector<uint32_t> fresh_;            // added, not yet placed

@@ -3,6 +3,8 @@
 #include "World.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace paw {
 
@@ -37,8 +39,8 @@ void Sortable::setSortingLayerName(const std::string& name) {
 
 const Sortable* drawSortableOf(const SceneObject& object) {
     for (const SceneObject* o = &object; o; o = o->parent())
-        if (auto* g = o->get<SortingGroup>(); g && g->enabled()) return g;
-    return object.get<SpriteRenderer>();
+        if (const SortingGroup* g = o->sortingGroup(); g && g->enabled()) return g;
+    return object.spriteRenderer();
 }
 
 SortKey sortKeyOf(const Sortable& s, float z) {
@@ -48,10 +50,10 @@ SortKey sortKeyOf(const Sortable& s, float z) {
 std::vector<SortKey> drawPathOf(const SceneObject& object) {
     std::vector<SortKey> path;
     for (const SceneObject* o = &object; o; o = o->parent())
-        if (auto* g = o->get<SortingGroup>(); g && g->enabled())
+        if (const SortingGroup* g = o->sortingGroup(); g && g->enabled())
             path.push_back(sortKeyOf(*g, o->position().z));
     std::reverse(path.begin(), path.end());
-    if (auto* r = object.get<SpriteRenderer>())
+    if (const SpriteRenderer* r = object.spriteRenderer())
         path.push_back(sortKeyOf(*r, object.position().z));
     else if (path.empty())
         path.push_back(
@@ -67,93 +69,185 @@ bool drawnInFront(const std::vector<SortKey>& a, const std::vector<SortKey>& b) 
 
 namespace {
 
-// A node of the draw tree: a sprite, or a sorting group with its members.
-struct DrawNode {
-    SortKey key;
-    const SpriteRenderer* sprite = nullptr;
-    Pose pose;
-    std::vector<DrawNode> members;
+// The draw tree, flat. Every node (a sprite or an enabled sorting group) names the group it
+// sits in (0: the top; a group node's members sit in the group it names). One sort by
+// (group, key) puts each group's members together, in draw order; writing the top's members
+// out, each group's members in its place, gives the list back to front. Keys are unique
+// among siblings (an object is one node in its group), so the order does not depend on the
+// walk. The key is packed into three words that compare as SortKey::drawnBefore does.
+struct FlatNode {
+    static constexpr uint32_t kGroup = 0x80000000u;
+    uint64_t groupAndLayer; // the group it sits in, then its layer rank
+    uint64_t orderAndDepth; // order in layer, then depth (greater z first)
+    uint64_t serial;
+    uint32_t
+        ref; // a sprite node: its index among the sprites; a group: kGroup | its members' group
+    uint32_t walk; // its place in the walk
+    uint32_t group() const { return static_cast<uint32_t>(groupAndLayer >> 32); }
+    bool operator<(const FlatNode& o) const {
+        if (groupAndLayer != o.groupAndLayer) return groupAndLayer < o.groupAndLayer;
+        if (orderAndDepth != o.orderAndDepth) return orderAndDepth < o.orderAndDepth;
+        return serial < o.serial;
+    }
 };
 
-// The object's enabled sorting group and its sprite renderer, in one look at its parts.
-void drawPartsOf(const SceneObject& o, const SortingGroup*& group, const SpriteRenderer*& sprite) {
-    group = nullptr;
-    sprite = nullptr;
-    bool groupSeen = false; // the first group decides, enabled or not
-    for (const auto& c : o.components()) {
-        if (!groupSeen)
-            if (const SortingGroup* g = c->asSortingGroup()) {
-                groupSeen = true;
-                if (g->enabled()) group = g;
-                continue;
-            }
-        if (!sprite) sprite = c->asSpriteRenderer();
-    }
+// An int as an unsigned number of the same order.
+uint32_t ordered(int v) {
+    return static_cast<uint32_t>(v) ^ 0x80000000u;
 }
+
+// A depth as an unsigned number that is smaller the greater the depth (-0 and 0 alike).
+uint32_t depthFirstDeepest(float z) {
+    const uint32_t bits = std::bit_cast<uint32_t>(z == 0 ? 0.0f : z);
+    const uint32_t ascending = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    return ~ascending;
+}
+
+FlatNode flatNode(uint32_t group, const SortKey& k, uint32_t ref, size_t walk) {
+    return {uint64_t{group} << 32 | ordered(k.layerRank),
+            uint64_t{ordered(k.order)} << 32 | depthFirstDeepest(k.z), k.serial, ref,
+            static_cast<uint32_t>(walk)};
+}
+
+struct WalkEntry {
+    const SceneObject* object;
+    Pose parentPose;
+    bool hasParent;
+    uint32_t group;
+};
+
+struct Cursor {
+    uint32_t next, end;
+};
+
+// Kept from call to call, so a steady frame allocates only its result.
+struct DrawScratch {
+    std::vector<FlatNode> nodes, sorted;
+    std::vector<uint32_t> lastOrder; // the walk places of the last sorted nodes
+    std::vector<DrawItem> sprites;
+    std::vector<uint32_t> firstMember; // by group: where its members start among the nodes
+    std::vector<WalkEntry> stack;
+    std::vector<Cursor> open;
+    uint32_t groups = 1;
+};
 
 // The world pose is passed down, so each object's pose costs one step from its parent's.
-void collect(const SceneObject& o, const Pose& parentPose, bool hasParent,
-             std::vector<DrawNode>& into) {
-    if (!o.activeInHierarchy() || o.destroyed()) return;
+Pose poseUnder(const SceneObject& o, const Pose& parentPose, bool hasParent) {
     Pose local{o.localPosition(), o.localRotation(), o.localScale()};
-    Pose pose = local;
-    if (hasParent) {
-        pose.position = parentPose.apply(local.position);
-        pose.rotation = parentPose.rotation + local.rotation;
-        pose.scale = {parentPose.scale.x * local.scale.x, parentPose.scale.y * local.scale.y,
-                      parentPose.scale.z * local.scale.z};
-    }
-    const SortingGroup* group;
-    const SpriteRenderer* sprite;
-    drawPartsOf(o, group, sprite);
-    std::vector<DrawNode>* target = &into;
-    if (group) {
-        DrawNode g;
-        g.key = sortKeyOf(*group, pose.position.z);
-        into.push_back(std::move(g));
-        target = &into.back().members;
-    }
-    if (sprite && sprite->enabled()) {
-        DrawNode n;
-        n.pose = pose;
-        n.key = sortKeyOf(*sprite, pose.position.z);
-        n.sprite = sprite;
-        target->push_back(std::move(n));
-    }
-    for (const SceneObject* c : o.children())
-        collect(*c, pose, true, *target);
+    if (!hasParent) return local;
+    Pose pose;
+    pose.position = parentPose.apply(local.position);
+    pose.rotation = parentPose.rotation + local.rotation;
+    pose.scale = {parentPose.scale.x * local.scale.x, parentPose.scale.y * local.scale.y,
+                  parentPose.scale.z * local.scale.z};
+    return pose;
 }
 
-// Sorts compact (key, index) entries (the nodes themselves are not moved), then writes the
-// sprites back to front.
-void flatten(const std::vector<DrawNode>& nodes, std::vector<DrawItem>& out) {
-    struct Entry {
-        SortKey key;
-        uint32_t index;
-    };
-    std::vector<Entry> order(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i)
-        order[i] = {nodes[i].key, static_cast<uint32_t>(i)};
-    std::sort(order.begin(), order.end(),
-              [](const Entry& a, const Entry& b) { return SortKey::drawnBefore(a.key, b.key); });
-    for (const Entry& e : order) {
-        const DrawNode& n = nodes[e.index];
-        if (n.sprite)
-            out.push_back({n.sprite, n.pose});
-        else
-            flatten(n.members, out);
+// One object of the walk: its group and sprite become nodes, its children are walked next.
+void visit(const WalkEntry& e, DrawScratch& d) {
+    const SceneObject& o = *e.object;
+    if (!o.activeInHierarchy() || o.destroyed()) return;
+    const Pose pose = poseUnder(o, e.parentPose, e.hasParent);
+    uint32_t group = e.group;
+    if (const SortingGroup* g = o.sortingGroup(); g && g->enabled()) {
+        d.nodes.push_back(flatNode(group, sortKeyOf(*g, pose.position.z),
+                                   FlatNode::kGroup | d.groups, d.nodes.size()));
+        group = d.groups++;
+    }
+    if (const SpriteRenderer* s = o.spriteRenderer(); s && s->enabled()) {
+        d.nodes.push_back(flatNode(group, sortKeyOf(*s, pose.position.z),
+                                   static_cast<uint32_t>(d.sprites.size()), d.nodes.size()));
+        d.sprites.push_back({s, pose});
+    }
+    for (const SceneObject* c : o.children())
+        d.stack.push_back({c, pose, true, group});
+}
+
+// Every active object's enabled group and enabled sprite as nodes: each top-level object's
+// subtree depth first, without recursion. The walk waits on memory, not arithmetic: the
+// objects some places on in creation order, and then their sprites, are asked for early
+// (written out here: GCC 12 dropped them from a helper function that did nothing
+// else).
+void collect(const World& world, DrawScratch& d) {
+    constexpr size_t kObjectAhead = 32, kSpriteAhead = 16;
+    const std::vector<SceneObject*>& order = world.creationOrder();
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + kObjectAhead < order.size()) {
+            const char* ahead = reinterpret_cast<const char*>(order[i + kObjectAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
+        if (i + kSpriteAhead < order.size())
+            __builtin_prefetch(order[i + kSpriteAhead]->spriteRenderer());
+        if (order[i]->parent()) continue;
+        d.stack.push_back({order[i], Pose{}, false, 0});
+        while (!d.stack.empty()) {
+            const WalkEntry e = d.stack.back();
+            d.stack.pop_back();
+            visit(e, d);
+        }
+    }
+}
+
+// Most frames draw in the last one's order, so that order is tried first and kept when the
+// nodes come out sorted in it: the keys are unique, so only one order is sorted.
+void sortNodes(DrawScratch& d) {
+    const size_t n = d.nodes.size();
+    if (d.lastOrder.size() == n) {
+        d.sorted.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            d.sorted[i] = d.nodes[d.lastOrder[i]];
+        if (std::is_sorted(d.sorted.begin(), d.sorted.end())) return;
+    } else {
+        d.sorted = d.nodes;
+    }
+    std::sort(d.sorted.begin(), d.sorted.end());
+    d.lastOrder.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        d.lastOrder[i] = d.sorted[i].walk;
+}
+
+// Where each group's members start among the sorted nodes.
+void indexGroups(DrawScratch& d) {
+    d.firstMember.assign(d.groups + 1, 0);
+    for (const FlatNode& n : d.nodes)
+        ++d.firstMember[n.group() + 1];
+    for (uint32_t g = 0; g < d.groups; ++g)
+        d.firstMember[g + 1] += d.firstMember[g];
+}
+
+// Writes the top's members back to front, a member group's own members in its place.
+void flatten(DrawScratch& d, std::vector<DrawItem>& out) {
+    d.open.push_back({d.firstMember[0], d.firstMember[1]});
+    while (!d.open.empty()) {
+        Cursor& c = d.open.back();
+        if (c.next == c.end) {
+            d.open.pop_back();
+            continue;
+        }
+        const FlatNode& n = d.sorted[c.next++];
+        if (!(n.ref & FlatNode::kGroup)) {
+            out.push_back(d.sprites[n.ref]);
+            continue;
+        }
+        const uint32_t members = n.ref & ~FlatNode::kGroup;
+        d.open.push_back({d.firstMember[members], d.firstMember[members + 1]});
     }
 }
 
 } // namespace
 
 std::vector<DrawItem> buildDrawList(const World& world) {
-    std::vector<DrawNode> top;
-    for (const SceneObject* r : world.roots())
-        collect(*r, Pose{}, false, top);
+    thread_local DrawScratch d;
+    d.nodes.clear();
+    d.sprites.clear();
+    d.groups = 1;
+    collect(world, d);
+    sortNodes(d);
+    indexGroups(d);
     std::vector<DrawItem> out;
-    out.reserve(top.size());
-    flatten(top, out);
+    out.reserve(d.sprites.size());
+    flatten(d, out);
     return out;
 }
 

@@ -33,15 +33,16 @@ class SortingLayers {
 // Something that takes part in sorting: a sprite renderer or a sorting group.
 class Sortable : public Component {
   public:
+    // First, with the rank, so the draw list reads one cache line of a sprite.
+    int sortingOrder = 0;
     const std::string& sortingLayerName() const { return layerName_; }
     // Unknown names are logged once and draw in "Default".
     void setSortingLayerName(const std::string& name);
     int sortingLayerRank() const { return layerRank_; }
-    int sortingOrder = 0;
 
   private:
-    std::string layerName_ = "Default";
     int layerRank_ = 0;
+    std::string layerName_ = "Default";
 };
 
 enum class SpriteShape { None, Rect, RoundRect, Ellipse };

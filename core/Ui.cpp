@@ -3,6 +3,9 @@
 #include "Input.h"
 #include "World.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace paw {
 
 UiRect::Rect UiRect::screenRect(Vec2 resolution) const {
@@ -14,18 +17,34 @@ UiRect::Rect UiRect::screenRect(Vec2 resolution) const {
 }
 
 UiRect* UiSystem::controlAt(Vec2 screen) const {
-    UiRect* hit = nullptr;
-    // Later objects draw over earlier ones, so the last hit is the topmost.
-    for (SceneObject* o : world_.objects()) {
-        if (!o->activeInHierarchy()) continue;
-        auto* r = o->get<UiRect>();
-        if (!r || !r->enabled() || !r->raycastTarget) continue;
+    // Later objects draw over earlier ones, so the first hit from the back is the topmost.
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        UiRect* r = *it;
+        const SceneObject& o = r->object();
+        if (!o.activeInHierarchy() || o.destroyed() || !r->enabled() || !r->raycastTarget) continue;
         UiRect::Rect rect = r->screenRect(world_.resolution());
         if (screen.x >= rect.min.x && screen.x <= rect.max.x && screen.y >= rect.min.y &&
             screen.y <= rect.max.y)
-            hit = r;
+            return r;
     }
-    return hit;
+    return nullptr;
+}
+
+void UiSystem::controlAdded(UiRect& r) {
+    if (r.object().get<UiRect>() != &r) return;
+    // Usually the newest object: the search starts from the back.
+    auto later = [](const UiRect* a, const UiRect* b) {
+        return a->object().id() < b->object().id();
+    };
+    controls_.insert(std::upper_bound(controls_.begin(), controls_.end(), &r, later), &r);
+}
+
+void UiSystem::removeControls(std::vector<const UiRect*> gone) {
+    if (gone.empty()) return;
+    std::sort(gone.begin(), gone.end(), std::less<>());
+    std::erase_if(controls_, [&](const UiRect* r) {
+        return std::binary_search(gone.begin(), gone.end(), r, std::less<>());
+    });
 }
 
 // A control may carry several buttons: a press calls each enabled, interactable one's

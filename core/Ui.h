@@ -58,18 +58,27 @@ class Image : public Component {
 struct Touch;
 
 // Runs the controls: the over-control test and button presses (a press fires when the
-// finger that went down on a button lifts over it).
+// finger that went down on a button lifts over it). It keeps the list of controls (each
+// object's first UiRect) in the order their objects were made, so the over-control test
+// looks at controls only, not at every object.
 class UiSystem {
   public:
     explicit UiSystem(World& world) : world_(world) {}
-    // The topmost control with a raycast target under a screen point, or null.
+    // The topmost control with a raycast target under a screen point, or null: among the
+    // enabled ones on active objects, the one whose object was made last.
     UiRect* controlAt(Vec2 screen) const;
     bool isOverControl(Vec2 screen) const { return controlAt(screen) != nullptr; }
     void processTouches(const std::vector<Touch>& touches);
 
   private:
+    friend class World;
+    // A UiRect was added to an object (only an object's first one counts).
+    void controlAdded(UiRect& r);
+    // The controls of objects that leave together, in one sweep of the list.
+    void removeControls(std::vector<const UiRect*> gone);
     void pressAll(SceneObject& control);
     World& world_;
+    std::vector<UiRect*> controls_; // by their objects' creation order
     Ref<Button> pressedBy_[32];
 };
 

@@ -236,6 +236,8 @@ void World::componentAdded(Component& c) {
         physics_.addCollider(*col);
     } else if (dynamic_cast<Camera*>(&c)) {
         cameraCache_ = nullptr;
+    } else if (auto* control = dynamic_cast<UiRect*>(&c)) {
+        ui_.controlAdded(*control);
     }
 }
 
@@ -354,21 +356,27 @@ void World::callLeavingHooks(const std::vector<SceneObject*>& leaving) {
 }
 
 // Colliders leave the physics (the other side told, unless a scene unload drops them
-// silently), bodies too, and the camera cache forgets a leaving camera.
+// silently), bodies too, controls leave the on-screen list, and the camera cache forgets a
+// leaving camera.
 void World::leaveSubsystems(const std::vector<SceneObject*>& leaving, bool sceneUnload) {
     std::vector<Collider2D*> colliders;
     std::vector<Rigidbody2D*> bodies;
+    std::vector<const UiRect*> controls;
     for (SceneObject* t : leaving) {
         for (auto& c : t->components_) {
-            if (auto* col = dynamic_cast<Collider2D*>(c.get()))
+            if (c->asBehaviour()) continue;
+            if (Collider2D* col = c->asCollider())
                 colliders.push_back(col);
             else if (Rigidbody2D* body = c->asRigidbody())
                 bodies.push_back(body);
             else if (dynamic_cast<Camera*>(c.get()))
                 cameraCache_ = nullptr;
+            else if (auto* control = dynamic_cast<const UiRect*>(c.get()))
+                controls.push_back(control);
         }
     }
     physics_.removeAll(colliders, bodies, sceneUnload);
+    ui_.removeControls(std::move(controls));
 }
 
 // Each staying parent lets go of its leaving children in one sweep of its child list.

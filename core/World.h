@@ -127,6 +127,9 @@ class World {
     // same in two worlds: a list of objects picked out of objects() (and their components)
     // stays good while this holds, though each object's active state may change.
     uint64_t layoutVersion() const { return layoutVersion_; }
+    // Every object in creation order, without a copy: those being destroyed (destroyed()
+    // is true) included. Valid until the next object is made or a removal pass ends.
+    const std::vector<SceneObject*>& creationOrder() const { return order_; }
     // Finds an object by its path from a top-level object ("House/Floor 1"); null if none.
     SceneObject* find(std::string_view path) const;
     size_t objectCount() const { return liveCount_; }

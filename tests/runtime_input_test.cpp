@@ -214,6 +214,63 @@ TEST(OnScreenControls, TheTopmostControlIsTheLastMade) {
     EXPECT_EQ(w.ui().controlAt({5, 5}), nullptr);
 }
 
+// The control on top is the one whose object was made last, however the rects were added;
+// only an object's first rect counts; a destroyed control is not over anything.
+TEST(OnScreenControls, TheTopmostControlGoesByItsObjectsPlace) {
+    struct Case {
+        const char* name;
+        void (*setUp)(World& w, SceneObject& under, SceneObject& over);
+        const char* topmost; // at the centre of the screen, or null
+    };
+    const Case cases[] = {
+        {"the earlier object's rect added last stays under",
+         [](World&, SceneObject& under, SceneObject& over) {
+             over.add<UiRect>();
+             under.add<UiRect>();
+         },
+         "Over"},
+        {"a second rect on an object does not count",
+         [](World&, SceneObject& under, SceneObject& over) {
+             under.add<UiRect>();
+             over.add<UiRect>().setEnabled(false);
+             over.add<UiRect>();
+         },
+         "Under"},
+        {"a control being destroyed is not over anything",
+         [](World& w, SceneObject& under, SceneObject& over) {
+             under.add<UiRect>();
+             over.add<UiRect>();
+             w.destroy(over);
+         },
+         "Under"},
+        {"nor once it has gone",
+         [](World& w, SceneObject& under, SceneObject& over) {
+             under.add<UiRect>();
+             over.add<UiRect>();
+             w.destroy(over);
+             w.destroy(under);
+             w.step(1 / 60.f);
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        SceneObject& under = w.createObject("Under");
+        SceneObject& over = w.createObject("Over");
+        w.activate(under);
+        w.activate(over);
+        c.setUp(w, under, over);
+        UiRect* top = w.ui().controlAt({640, 360});
+        if (c.topmost) {
+            ASSERT_NE(top, nullptr);
+            EXPECT_EQ(top->object().name(), c.topmost);
+        } else {
+            EXPECT_EQ(top, nullptr);
+        }
+    }
+}
+
 namespace {
 
 class RtPressCounter : public Behaviour {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,86 @@ TEST(DrawOrder, ThePickPutsFirstWhatIsDrawnInFrontWhenGroupsNest) {
         for (size_t i = 0; i + 1 < picked.size(); ++i)
             EXPECT_GE(drawnAt(picked[i]), drawnAt(picked[i + 1]))
                 << picked[i] << " is picked before " << picked[i + 1];
+    }
+}
+
+namespace {
+
+// The draw list is every enabled sprite on an active object, sorted by its draw path (the
+// pick's key), each at its world pose.
+void expectDrawnInPathOrder(World& w) {
+    struct Drawn {
+        const SpriteRenderer* renderer;
+        std::vector<SortKey> path;
+    };
+    std::vector<Drawn> expected;
+    for (SceneObject* o : w.objects())
+        if (auto* r = o->get<SpriteRenderer>(); r && r->enabled() && o->activeInHierarchy())
+            expected.push_back({r, drawPathOf(*o)});
+    std::sort(expected.begin(), expected.end(),
+              [](const Drawn& a, const Drawn& b) { return drawnInFront(b.path, a.path); });
+    std::vector<DrawItem> drawn = buildDrawList(w);
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const SceneObject& o = expected[i].renderer->object();
+        EXPECT_EQ(drawn[i].renderer, expected[i].renderer)
+            << "at " << i << ": " << drawn[i].renderer->object().name() << ", expected "
+            << o.name();
+        const Pose pose = o.worldPose();
+        EXPECT_TRUE(drawn[i].pose.position == pose.position &&
+                    drawn[i].pose.rotation == pose.rotation && drawn[i].pose.scale == pose.scale)
+            << o.name();
+    }
+}
+
+} // namespace
+
+// Random trees of sprites and sorting groups (nested, disabled, on inactive or destroyed
+// objects, two of a kind on one object, equal keys): the draw list is every enabled sprite
+// on an active object, sorted by the draw path the pick uses, each at its world pose.
+TEST(DrawOrder, TheListIsEverySpriteSortedByItsDrawPath) {
+    registerCoreTypes();
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        const char* layers[] = {"Default", "Back", "Middle", "Front"};
+        World w;
+        w.sortingLayers().setLayers({"Back", "Middle", "Front"});
+        std::vector<SceneObject*> made;
+        for (int i = 0; i < 300; ++i) {
+            SceneObject* parent =
+                made.empty() || pick(4) == 0 ? nullptr : made[pick(int(made.size()))];
+            SceneObject& o = w.createObject("o" + std::to_string(i), parent);
+            o.setLocalPosition({float(pick(5)), float(pick(5)), float(pick(4) - 2)});
+            if (pick(5) == 0) o.setLocalRotation(float(pick(90)));
+            if (pick(5) == 0) o.setLocalScale({2, 0.5f, float(1 + pick(2))});
+            for (int k = 0, parts = 1 + pick(3); k < parts; ++k) {
+                Sortable& s = pick(4) == 0 ? static_cast<Sortable&>(o.add<SortingGroup>())
+                                           : o.add<SpriteRenderer>();
+                s.setSortingLayerName(layers[pick(4)]);
+                s.sortingOrder = pick(3) - 1;
+                if (pick(8) == 0) s.setEnabled(false);
+            }
+            if (pick(12) == 0) o.setActive(false);
+            made.push_back(&o);
+        }
+        for (SceneObject* o : made)
+            if (!o->parent()) w.activate(*o);
+        for (int k = 0; k < 10; ++k)
+            w.destroy(*made[pick(int(made.size()))]);
+
+        // Drawn as it is, again unchanged, then after a few sprites changed their place.
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            if (round == 2)
+                for (int k = 0; k < 20; ++k) {
+                    SceneObject& o = *made[pick(int(made.size()))];
+                    if (auto* r = o.get<SpriteRenderer>()) r->sortingOrder = pick(3) - 1;
+                    o.setLocalPosition(o.localPosition() + Vec3{0, 0, float(pick(3) - 1)});
+                }
+            expectDrawnInPathOrder(w);
+        }
     }
 }
 
