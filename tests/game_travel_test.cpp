@@ -389,8 +389,8 @@ TEST(DollKeeper, CarriesAStaircaseDollOntoTheSameStairOfTheNewScene) {
 
 TEST(DollKeeper, StaircaseDollThereAndBackStandsWhereSheStarted) {
     Travel t;
-    t.stairIn(1);
-    t.stairIn(2);
+    for (int scene : {1, 2, 3})
+        t.stairIn(scene);
     Doll_Controller& d = t.doll();
     d.isOnStaircase = true;
     d.FloorLayer = 55;
