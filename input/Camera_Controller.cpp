@@ -112,6 +112,13 @@ void Camera_Controller::OnLevelFinishedLoading(int buildIndex) {
         object().setPosition(place->position);
     }
     CalculateEdgeBoundaries();
+    // The touch controller is kept across loads too: its finger pans take this scene's
+    // limits, the same as edge scrolling.
+    if (Input_Controller* input = UIManager.get()) {
+        input->LeftEdgeBoundary4x3 = LeftEdgeBoundary4x3;
+        input->RightEdgeBoundary4x3 = RightEdgeBoundary4x3;
+        input->CalculateEdgeBoundaries();
+    }
 }
 
 void Camera_Controller::CalculateEdgeBoundaries() {
