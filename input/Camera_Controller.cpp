@@ -112,6 +112,13 @@ void Camera_Controller::OnLevelFinishedLoading(int buildIndex) {
         object().setPosition(place->position);
     }
     CalculateEdgeBoundaries();
+    // The touch controller is kept across loads too: its finger pans take this scene's
+    // limits, the same as edge scrolling.
+    if (Input_Controller* input = UIManager.get()) {
+        input->LeftEdgeBoundary4x3 = LeftEdgeBoundary4x3;
+        input->RightEdgeBoundary4x3 = RightEdgeBoundary4x3;
+        input->CalculateEdgeBoundaries();
+    }
 }
 
 void Camera_Controller::CalculateEdgeBoundaries() {
@@ -173,13 +180,13 @@ void Camera_Controller::OpenCharacterDrawer() {
     _timeStartedLerping = world().now();
 }
 
-// The slide moves the view up or down only: a finger panning meanwhile keeps the x it
-// gives the camera, so what the player sees is where the physics sees the view too.
+// The slide carries the whole view, x as well: a finger panning meanwhile is overruled at
+// every physics step, so the drawer, placed at the x the slide started from, stays under
+// the view.
 void Camera_Controller::fixedUpdate() {
     if (!_isLerping) return;
     float t = (world().now() - _timeStartedLerping) / timeTakenDuringLerp;
-    Vec3 slid = lerp(_startPosition, _endPosition, t);
-    object().setPosition({object().position().x, slid.y, slid.z});
+    object().setPosition(lerp(_startPosition, _endPosition, t));
     characterDrawerEND = {_startPosition.x, 0, 0};
     if (SceneObject* drawer = CharacterDrawer.get())
         drawer->setPosition(lerp(CD_startPosition, characterDrawerEND, t));

@@ -6,6 +6,7 @@
 #include "core/World.h"
 #include "dolls/Doll_Body.h"
 #include "props/Prop_Costume.h"
+#include "tests/ShippedHouse.h"
 #include "tools/Session.h"
 #include "world/PERSISTENCE.h"
 
@@ -226,4 +227,44 @@ TEST(CostumeProp, ADollDressedWhileSheSitsWearsTheSittingArt) {
     EXPECT_NEAR(c.costume->object().position().x, 0.1f, 1e-4f) << "not laid beside her";
     c.body->DollHasBeenSeated(false);
     EXPECT_EQ(c.dollSprite->sprite, "stand3");
+}
+
+// The costumes lying about the ground floor are kept items: picked up, taken upstairs and
+// brought back, each is still there once, where it was let go, and the ground floor adds
+// no second copy of its own.
+TEST(CostumeProp, EachCostumeOfTheGroundFloorIsThereOnceAfterARoundTrip) {
+    struct Case {
+        const char* name;
+        Vec2 at; // where it lies, on a floor of the ground-floor scene
+    };
+    const Case cases[] = {
+        {.name = "Hero costume", .at = {1.2f, -5.32f}},
+        {.name = "Dino costume", .at = {-1.3f, -5.32f}},
+        {.name = "Dress", .at = {5.5f, -0.82f}},
+        {.name = "Wizard robe", .at = {-7.0f, -0.82f}},
+    };
+    auto copies = [](paw::testing::ShippedHouse& house, const char* name) {
+        std::vector<SceneObject*> found;
+        for (SceneObject* o : house.world().objects())
+            if (o->name() == name) found.push_back(o);
+        return found;
+    };
+    paw::testing::ShippedHouse house;
+    house.frames(10);
+    for (const Case& c : cases) {
+        house.carry(c.at, c.at);
+        house.frames(60);
+    }
+    house.world().loadScene(2);
+    house.frames(60);
+    house.world().loadScene(1);
+    house.frames(60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SceneObject*> found = copies(house, c.name);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0]->parent()->name(), "PERSIST_PROPS");
+        EXPECT_NEAR(found[0]->position().x, c.at.x, 1e-3);
+        EXPECT_GT(found[0]->localScale().x, 0) << "shown on the ground floor";
+    }
 }

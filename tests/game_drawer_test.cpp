@@ -50,8 +50,8 @@ TEST(CharacterDrawer, TriggerSpansTheWholeViewAtEveryScreenShape) {
         ASSERT_TRUE(house.camera().drawerIsOpen);
         const Vec3 cam = house.world().mainCamera()->object().position();
         ASSERT_NEAR(cam.y, -5.2f, 1e-4);
-        if (c.panWhileOpening) {
-            ASSERT_GT(cam.x, 15.0f);
+        if (c.panWhileOpening) { // the slide carries the whole view back to where it began
+            EXPECT_NEAR(cam.x, 0, 1e-4);
         }
         const float halfWidth = 7 * c.resolution.x / c.resolution.y;
         const Aabb area = house.drawerArea();

@@ -12,6 +12,7 @@
 #include "input/Input_Controller.h"
 #include "input/Tap_Controller.h"
 #include "props/Prop_Controller.h"
+#include "tests/ShippedHouse.h"
 #include "tools/Session.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
 
@@ -509,6 +510,70 @@ TEST(TouchController, PanKeepsTheGrabbedPointUnderTheFinger) {
         }
         EXPECT_NEAR(house.camera->position().x, c.expectedX, 1e-3);
         EXPECT_NEAR(house.input->newPositionalVector.x, c.expectedX, 1e-3);
+    }
+}
+
+// The touch controller outlives the loads with the rest of the kept bundle: after each load
+// a finger pans the view only as far as the loaded scene allows, at every screen shape.
+TEST(TouchController, PanStopsAtTheLimitsOfTheLoadedScene) {
+    struct Case {
+        const char* name;
+        std::vector<int> loads; // scenes loaded in turn after the house opens
+        Vec2 resolution;
+        float left, right; // the camera's x at the ends of the pan
+    };
+    const Case cases[] = {
+        {.name = "downstairs 4:3",
+         .loads = {},
+         .resolution = {1024, 768},
+         .left = -15.4f,
+         .right = 66.6f},
+        {.name = "downstairs 16:9",
+         .loads = {},
+         .resolution = {1280, 720},
+         .left = -12.4f,
+         .right = 63.6f},
+        {.name = "downstairs after the garden 16:9",
+         .loads = {3, 1},
+         .resolution = {1280, 720},
+         .left = -12.4f,
+         .right = 63.6f},
+        {.name = "upstairs 4:3",
+         .loads = {2},
+         .resolution = {1024, 768},
+         .left = -15.7f,
+         .right = 52.08f},
+        {.name = "upstairs 16:9",
+         .loads = {2},
+         .resolution = {1280, 720},
+         .left = -12.7f,
+         .right = 49.08f},
+        {.name = "garden 4:3", .loads = {3}, .resolution = {1024, 768}, .left = -10, .right = 10},
+        {.name = "garden 16:9", .loads = {3}, .resolution = {1280, 720}, .left = -7, .right = 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        paw::testing::ShippedHouse house(c.resolution);
+        house.frames(10);
+        for (int scene : c.loads) {
+            house.world().loadScene(scene);
+            house.frames(60);
+        }
+        // Swipes across the sky above the house, clear of the map button at the top left,
+        // many more than the scene's width needs.
+        const float top = c.resolution.y - 20, near = c.resolution.x * 0.25f,
+                    far = c.resolution.x * 0.9f;
+        auto swipes = [&](float from, float to) {
+            for (int i = 0; i < 12; ++i) {
+                house.frames(1, {{1, Began, {from, top}}});
+                house.frames(3, {{1, Moved, {to, top}}});
+                house.frames(1, {{1, Ended, {to, top}}});
+            }
+        };
+        swipes(far, near);
+        EXPECT_NEAR(house.cameraAt().x, c.right, 1e-3);
+        swipes(near, far);
+        EXPECT_NEAR(house.cameraAt().x, c.left, 1e-3);
     }
 }
 

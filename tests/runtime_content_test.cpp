@@ -743,6 +743,27 @@ TEST(ContentCheck, TheValidatorFindsWhatNoLoadWouldAndNeverCallsItAllGood) {
                  {"name": "B", "components": [{"type": "Doll_Controller", "dollID": 1}]}]}]})");
          },
          "the doll \"B\" is not listed"},
+        {"an item of the scene's own level beside the prop keeper, and one under it",
+         [](TempContent& c) {
+             c.scene(R"({"objects": [{"name": "Keeper", "components": [{"type": "PERSIST_PROPS"}],
+                 "children": [{"name": "Cup", "components": [{"type": "Prop_Controller"}]}]},
+                 {"name": "Shell", "components": [
+                     {"type": "Prop_Controller", "propIsOnLevel": 3}]}]})");
+         },
+         ""},
+        {"an item in a house with no prop keeper",
+         [](TempContent& c) {
+             c.scene(R"({"objects": [{"name": "Sock", "components": [
+                 {"type": "Prop_Controller", "propIsOnLevel": 1}]}]})");
+         },
+         ""},
+        {"a kept item outside the prop keeper",
+         [](TempContent& c) {
+             c.scene(R"({"objects": [{"name": "Keeper", "components": [{"type": "PERSIST_PROPS"}]},
+                 {"name": "Sock", "components": [{"type": "Prop_Controller", "propIsOnLevel": 1}]}]})");
+         },
+         "main.json: object \"Sock\": field \"Prop_Controller.propIsOnLevel\": an item of "
+         "level 1 outside the prop keeper \"Keeper\""},
         {"no content folder", [](TempContent& c) { fs::remove_all(c.dir()); },
          ": there is no content folder here"},
     };

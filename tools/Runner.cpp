@@ -1,10 +1,13 @@
 #include "tools/Runner.h"
 
 #include "core/Media.h"
+#include "dolls/Doll_Controller.h"
+#include "props/Prop_Controller.h"
 #include "tools/Invariants.h"
 #include "tools/OutputFile.h"
 #include "tools/Soak.h"
 #include "world/PERSIST_DOLLS.h"
+#include "world/PERSIST_PROPS.h"
 
 #include <cctype>
 #include <charconv>
@@ -530,12 +533,39 @@ class ContentChecker {
         }
     }
 
-    // The game's lists that content must keep whole: the doll keeper's, by dollID.
+    // The game's lists that content must keep whole: the doll keeper's, by dollID, and the
+    // prop keeper's, which must hold every item of an area scene that a pick-up keeps.
     void checkKeepers(const ContentPack& pack, World& w, int index) {
         for (SceneObject* o : w.objects())
             if (auto* keeper = o->get<PERSIST_DOLLS>())
                 for (const std::string& p : keeper->listProblems())
                     report({pack.sceneFile(index), o->path(), "PERSIST_DOLLS.allDolls", p});
+        checkLooseItems(pack, w, index);
+    }
+
+    // A pick-up hands an item to the prop keeper unless the item is of level 3, which stays
+    // with its own scene; one placed in an area scene outside the keeper would be kept once
+    // picked up, and every later load of that scene would make another. Items in a doll's
+    // paw travel with her.
+    void checkLooseItems(const ContentPack& pack, World& w, int index) {
+        if (index < 1 || index > 4) return;
+        const SceneObject* keeper = nullptr;
+        for (SceneObject* o : w.objects())
+            if (o->get<PERSIST_PROPS>()) keeper = o;
+        if (!keeper) return;
+        for (SceneObject* o : w.objects()) {
+            const auto* item = o->get<Prop_Controller>();
+            if (!item || item->propIsOnLevel == Prop_Controller::kOwnLevelOnly) continue;
+            bool kept = false;
+            for (const SceneObject* a = o->parent(); a && !kept; a = a->parent())
+                kept = a == keeper || a->get<Doll_Controller>();
+            if (!kept)
+                report({pack.sceneFile(index), o->path(), "Prop_Controller.propIsOnLevel",
+                        "an item of level " + std::to_string(item->propIsOnLevel) +
+                            " outside the prop keeper \"" + keeper->path() +
+                            "\": a pick-up keeps it and each later load of the scene adds "
+                            "another; put it under the keeper"});
+        }
     }
 
     void checkTemplates(ContentPack& pack) {
