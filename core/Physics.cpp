@@ -135,9 +135,13 @@ bool hullsOverlap(const Hull& a, const Hull& b) {
     return hullDistance(a, b) <= 0.0f;
 }
 
+// A shape scaled to nothing (an object hidden at scale 0, and whatever hangs under it) has
+// no area left and holds no point.
 bool Collider2D::overlapPoint(Vec2 p) const {
     Hull h = worldHull();
-    if (!h.bounds().contains(p)) return false;
+    const Aabb b = h.bounds();
+    if (b.min.x == b.max.x && b.min.y == b.max.y) return false;
+    if (!b.contains(p)) return false;
     Hull pt;
     pt.count = 1;
     pt.points[0] = p;

@@ -203,7 +203,7 @@ void Doll_Controller::showCameraCollider(bool shown) {
 
 // Every physics step while she falls on her own: once her feet are below every floor of the
 // scene no floor can stop her any more, so she is put back. The lowest floor is looked up
-// once a fall, not every step.
+// once a fall and again after a load, not every step.
 void Doll_Controller::fixedUpdate() {
     Rigidbody2D* body = myRigidbody2D.get();
     Doll_Foot* foot = feet();
@@ -212,7 +212,11 @@ void Doll_Controller::fixedUpdate() {
         fallFloor_.reset();
         return;
     }
-    if (!fallFloor_) fallFloor_ = foot->lowestFloorBottom().value_or(-INFINITY);
+    if (!fallFloor_ || fallFloorLoad_ != world().sceneLoadCount()) {
+        fallFloor_ = foot->lowestFloorBottom();
+        fallFloorLoad_ = world().sceneLoadCount();
+        if (!fallFloor_) return; // no floor here: looked up again at each step
+    }
     if (foot->top() < *fallFloor_) {
         fallFloor_.reset();
         putBackAfterFall();

@@ -198,7 +198,10 @@ class Doll_Controller : public Behaviour {
     bool cameraColliderOff_ = false; // she turned the camera collider off for her flight
     Vec3 madeAt_;                    // where she was when created
     int restScene_ = -1;             // the scene of the rest place a fall puts her back at
-    std::optional<float> fallFloor_; // during a fall: the lowest floor's bottom (-inf: none)
+    // During a fall: the lowest floor's bottom, and the scene load it was looked up in (a
+    // doll may fall on through a load, into a scene of other floors or of none, the map).
+    std::optional<float> fallFloor_;
+    uint64_t fallFloorLoad_ = 0;
 };
 
 std::span<const char* const> enumNames(Doll_Controller::species*);

@@ -160,7 +160,8 @@ void Prop_Controller::start() {
 }
 
 // A falling item below every surface of the scene can meet none any more: it goes back to
-// where it last landed and lands there again. The lowest surface is looked up once a fall.
+// where it last landed and lands there again. The lowest surface is looked up once a fall
+// and again after a load.
 void Prop_Controller::fixedUpdate() {
     Rigidbody2D* body = myRigidbody2D.get();
     if (isSelected || !body || body->bodyType != BodyType::Dynamic || !body->simulated) {
@@ -169,7 +170,11 @@ void Prop_Controller::fixedUpdate() {
     }
     Prop_Foot* foot = object().getInChildren<Prop_Foot>();
     if (!foot) return;
-    if (!fallFloor_) fallFloor_ = foot->lowestSurfaceBottom().value_or(-INFINITY);
+    if (!fallFloor_ || fallFloorLoad_ != world().sceneLoadCount()) {
+        fallFloor_ = foot->lowestSurfaceBottom();
+        fallFloorLoad_ = world().sceneLoadCount();
+        if (!fallFloor_) return; // no surface here: looked up again at each step
+    }
     if (colliderTop(foot->object()) < *fallFloor_) {
         fallFloor_.reset();
         putBackAfterFall();

@@ -158,8 +158,11 @@ class Prop_Controller : public Behaviour {
     std::vector<Ref<SceneObject>> pawsEntered_;
 
     Vec2 originalSize{1, 1}, originalOffset;
-    Vec3 restPlace_;                 // where it was made, then where it last landed
-    std::optional<float> fallFloor_; // the lowest surface's bottom, looked up once a fall
+    Vec3 restPlace_; // where it was made, then where it last landed
+    // The lowest surface's bottom, looked up once a fall and again after a load (an item in
+    // a paw or a falling one may come through a load into a scene of other surfaces).
+    std::optional<float> fallFloor_;
+    uint64_t fallFloorLoad_ = 0;
     Vec3 heldPropOffsetVector;
 };
 

@@ -44,6 +44,9 @@ void Prop_Foot::standOn(const FloorContact& surface) {
 void Prop_Foot::onTriggerEnter(Collider2D& other) {
     if (!holdsUp(other.object())) return;
     const FloorContact entered = FloorContact::read(other, level, x);
+    // Items rest only on levels with a draw band of their own (shelves and floors); the
+    // levels of a staircase are the dolls': an item falls on through them.
+    if (Prop_Controller::sortingLayerForLevel(entered.level).empty()) return;
     floors_.enter(entered);
     standOn(entered);
     if (Prop_Controller* prop = propParent.get()) prop->SetFloorLayer(x);

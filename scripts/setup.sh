@@ -10,7 +10,7 @@ build_dir=$1; build_type=$2; sanitize=$3; shift 3
 packages=(build-essential cmake ninja-build pkg-config git
           libsdl2-dev libsdl2-ttf-dev librsvg2-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
           nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev libbox2d-dev)
+          clang libclang-rt-14-dev libbox2d-dev python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

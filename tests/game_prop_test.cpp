@@ -236,7 +236,6 @@ TEST(PropLanding, ReleasedOverASurfaceSettlesIntoItsLevelsBand) {
         bool overDollMask = false, behindClosedDoor = false, behindOpenDoor = false;
         const char* layer = nullptr; // the band it settles into; null when it does not settle
         float depthBase = 0;
-        bool switchError = false;
     };
     const Case cases[] = {
         {.name = "hidden shelf -3",
@@ -270,9 +269,10 @@ TEST(PropLanding, ReleasedOverASurfaceSettlesIntoItsLevelsBand) {
          .behindOpenDoor = true,
          .layer = "Floor01",
          .depthBase = -11},
-        {.name = "staircase 55 is not for items", .level = 55, .switchError = true},
-        {.name = "level 37", .level = 37, .switchError = true},
-        {.name = "level -4", .level = -4, .switchError = true},
+        // Levels without a band of their own hold no item: it falls on through them.
+        {.name = "staircase 55 is not for items", .level = 55},
+        {.name = "level 37", .level = 37},
+        {.name = "level -4", .level = -4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,7 +289,7 @@ TEST(PropLanding, ReleasedOverASurfaceSettlesIntoItsLevelsBand) {
         p->OnTouchEnded();
         house.frames(1);
         EXPECT_FALSE(p->isSelected);
-        EXPECT_EQ(house.world.log().contains("Prop_Controller Switch error !!"), c.switchError);
+        EXPECT_FALSE(house.world.log().contains("Prop_Controller Switch error !!"));
         if (c.layer) {
             EXPECT_EQ(p.layer(), c.layer);
             EXPECT_TRUE(p.body->isKinematic());
@@ -299,12 +299,6 @@ TEST(PropLanding, ReleasedOverASurfaceSettlesIntoItsLevelsBand) {
             house.seconds(0.3f);
             EXPECT_NEAR(p.position().y, 2.3f, 1e-4f);
             EXPECT_NEAR(p->propSavedState.position.y, 2.3f, 1e-4f);
-        } else if (c.switchError) {
-            house.seconds(0.3f);             // the bounce still runs, and ends where it began
-            EXPECT_EQ(p.layer(), "Floor20"); // band and place stay as they were
-            EXPECT_NEAR(p.position().y, 2.35f, 1e-4f);
-            EXPECT_NEAR(p->propSavedState.position.y, 2.35f, 1e-4f);
-            EXPECT_TRUE(p.body->isKinematic());
         } else {
             EXPECT_EQ(p.layer(), "Floor20");
             EXPECT_FALSE(p.body->isKinematic()); // it falls on

@@ -610,7 +610,7 @@ TEST(Pick, RoutedLayersFrontMostFirstThenTheBackgroundThenTheRest) {
     }
 }
 
-TEST(Pick, SkipsDisabledCollidersInactiveObjectsAndBodiesOutOfPlay) {
+TEST(Pick, SkipsDisabledCollidersInactiveObjectsBodiesOutOfPlayAndHiddenShapes) {
     struct Case {
         const char* name;
         void (*change)(SceneObject&);
@@ -620,6 +620,17 @@ TEST(Pick, SkipsDisabledCollidersInactiveObjectsAndBodiesOutOfPlay) {
         {"object inactive", [](SceneObject& o) { o.setActive(false); }},
         {"body not simulated", [](SceneObject& o) { o.add<Rigidbody2D>().simulated = false; }},
         {"object destroyed", [](SceneObject& o) { o.world().destroy(o); }},
+        // Hidden at scale 0: the box shrinks to the point it is picked at.
+        {"scaled to nothing",
+         [](SceneObject& o) {
+             o.setLocalScale({0, 0, 0});
+         }},
+        {"under an object scaled to nothing",
+         [](SceneObject& o) {
+             SceneObject& pile = o.world().createObject("Pile");
+             o.setParent(&pile, false);
+             pile.setLocalScale({0, 0, 0});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

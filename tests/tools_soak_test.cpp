@@ -1,16 +1,23 @@
 // The soak's rules and its shrinking: each rule is shown broken on the shipped first scene
-// (a doll put in a place no play should leave her, a pose made infinite, a counter lowered,
-// a listener left behind), a script that breaks a rule stops the runner with exit code 3,
-// a failing script shrinks to the lines that matter, and a soak repeats for its seed.
+// (a doll or an item put in a place no play should leave it, a doll asleep in a bed that
+// does not know her, a pose made infinite, a counter lowered, a listener left behind), a script
+// that breaks a rule stops the runner with exit code 3, a failing script shrinks to the lines that
+// matter, and a soak repeats for its seed.
 #include "core/Physics.h"
 #include "core/Rendering.h"
+#include "dolls/Doll_Arm.h"
 #include "dolls/Doll_Controller.h"
+#include "fixtures/ENV_Bed.h"
+#include "props/Prop_Container.h"
+#include "props/Prop_Controller.h"
 #include "tools/Invariants.h"
 #include "tools/Runner.h"
 #include "tools/Soak.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
 #include "ui/UI_CharacterDrawer_Tab.h"
 #include "world/FSM.h"
+#include "world/PERSISTENCE.h"
+#include "world/PERSIST_PROPS.h"
 
 #include <gtest/gtest.h>
 
@@ -26,23 +33,41 @@ namespace {
 
 // The shipped first scene after its dolls have found their floors, checked every frame.
 struct Played {
-    // The counters are the game's own statics: they start again at zero before the rules
-    // take their first reading, so an earlier world's count does not look like a fall.
-    int countersReset = (FSM::dollCount = FSM::propCount = 0);
-    Session session;
-    Invariants rules;
-    Played() {
-        EXPECT_FALSE(session.open({}).has_value());
+    explicit Played(std::string scene = "1") {
+        Session::Options o;
+        o.scene = std::move(scene);
+        EXPECT_FALSE(session.open(o).has_value());
         for (int i = 0; i < 10; ++i) {
             session.step(1.0f / 60.0f, {});
             EXPECT_EQ(firstBroken(rules.check(world())), "");
         }
     }
+    // The counters are the game's own statics: they start again at zero before the rules
+    // take their first reading, so an earlier world's count does not look like a fall.
+    int countersReset = (FSM::dollCount = FSM::propCount = 0);
+    Session session;
+    Invariants rules;
     World& world() { return session.world(); }
     Doll_Controller& doll(const std::string& name) {
         SceneObject* o = world().find("PERSISTENCE/PERSIST_DOLLS/" + name);
         EXPECT_NE(o, nullptr) << name;
         return *o->get<Doll_Controller>();
+    }
+    SceneObject& item(const std::string& name) {
+        SceneObject* o = world().find("PERSISTENCE/PERSIST_PROPS/" + name);
+        EXPECT_NE(o, nullptr) << name;
+        return *o;
+    }
+    Prop_Controller& prop(const std::string& name) { return *item(name).get<Prop_Controller>(); }
+    SceneObject& named(const std::string& name) {
+        for (SceneObject* o : world().objects())
+            if (o->name() == name) return *o;
+        ADD_FAILURE() << name;
+        return *world().objects().front();
+    }
+    void play(int frames) {
+        for (int i = 0; i < frames; ++i)
+            session.step(1.0f / 60.0f, {});
     }
 };
 
@@ -170,6 +195,191 @@ TEST(SoakRules, EachRuleReportsThePlaceNoPlayMayLeave) {
             p.session.step(1.0f / 60.0f, {});
             report += brokenText(p.world(), p.rules);
         }
+        if (*c.expected)
+            EXPECT_NE(report.find(c.expected), std::string::npos) << report;
+        else
+            EXPECT_EQ(report, "");
+    }
+}
+
+TEST(SoakRules, EachItemRuleReportsThePlaceNoPlayMayLeave) {
+    struct Case {
+        const char* name;
+        std::function<void(Played&)> spoil;
+        int frames = 0;       // played after the spoil, every one checked
+        const char* expected; // a piece of the report, "" for none
+    };
+    auto armOf = [](Played& p, const char* doll) -> SceneObject& {
+        return *p.doll(doll).myLeftArm.get();
+    };
+    const Case cases[] = {
+        {.name = "settled scene", .spoil = [](Played&) {}, .frames = 30, .expected = ""},
+        {.name = "selected with no finger",
+         .spoil = [](Played& p) { p.prop("Apple").isSelected = true; },
+         .expected = "prop: \"PERSISTENCE/PERSIST_PROPS/Apple\" selected with no finger on it"},
+        {.name = "above its shelf",
+         .spoil =
+             [](Played& p) {
+                 p.item("Mug").setPosition(p.item("Mug").position() + Vec3{0, 1, 0});
+             },
+         .frames = 5,
+         .expected = "prop: \"PERSISTENCE/PERSIST_PROPS/Mug\" kinematic in mid-air with no finger"},
+        {.name = "resting in another level's band",
+         .spoil = [](Played& p) { p.prop("Duck").mySortingGroup->setSortingLayerName("Floor07"); },
+         .frames = 5,
+         .expected = "prop: \"PERSISTENCE/PERSIST_PROPS/Duck\" kinematic in mid-air"},
+        {.name = "dynamic but not simulated",
+         .spoil =
+             [](Played& p) {
+                 p.prop("Ball").myRigidbody2D->bodyType = BodyType::Dynamic;
+                 p.prop("Ball").myRigidbody2D->simulated = false;
+             },
+         .expected = "prop: \"PERSISTENCE/PERSIST_PROPS/Ball\" dynamic but not simulated"},
+        {.name = "falling out of the world, not put back",
+         .spoil =
+             [](Played& p) {
+                 p.prop("Teddy").setEnabled(false); // its own put-back does not run
+                 p.prop("Teddy").myRigidbody2D->bodyType = BodyType::Dynamic;
+                 p.item("Teddy").setPosition({13.9f, -40, -11});
+             },
+         .frames = 5,
+         .expected = "prop: \"PERSISTENCE/PERSIST_PROPS/Teddy\" fell below the lowest surface"},
+        {.name = "let go below the world and put back",
+         .spoil =
+             [](Played& p) {
+                 p.prop("Teddy").myRigidbody2D->bodyType = BodyType::Dynamic;
+                 p.item("Teddy").setPosition({13.9f, -40, -11});
+             },
+         .frames = 30,
+         .expected = ""},
+        {.name = "scaled to nothing with its collider on",
+         .spoil =
+             [](Played& p) {
+                 p.item("Banana").setLocalScale({0, 0, 0});
+             },
+         .expected =
+             "prop: \"PERSISTENCE/PERSIST_PROPS/Banana\" hidden (scale 0) but its collider"},
+        {.name = "hidden for another scene",
+         .spoil =
+             [](Played& p) {
+                 p.prop("Banana").propIsOnLevel = 2;
+                 p.prop("Banana").SAMURAIkitty();
+             },
+         .frames = 5,
+         .expected = ""},
+        {.name = "shown in a scene it does not belong to",
+         .spoil = [](Played& p) { p.prop("Banana").propIsOnLevel = 2; },
+         .expected = "prop: \"PERSISTENCE/PERSIST_PROPS/Banana\" shown in scene 1 but it belongs "
+                     "to scene 2"},
+        {.name = "under the keeper, not listed",
+         .spoil =
+             [](Played& p) {
+                 std::erase(PERSIST_PROPS::instance->allProps, Ref<SceneObject>(&p.item("Milk")));
+             },
+         .expected = "prop: \"PERSISTENCE/PERSIST_PROPS/Milk\" hangs under the prop keeper but "
+                     "is not in PERSIST_PROPS.allProps"},
+        {.name = "in a paw",
+         .spoil = [&](Played& p) { p.prop("Cupcake").ChildPropToPaw(&armOf(p, "Pip")); },
+         .frames = 5,
+         .expected = ""},
+        {.name = "in a paw that holds nothing",
+         .spoil =
+             [&](Played& p) {
+                 p.prop("Cupcake").ChildPropToPaw(&armOf(p, "Pip"));
+                 armOf(p, "Pip").get<Doll_Arm>()->itemBeingHeld.reset();
+             },
+         .expected = "Cupcake\" in the paw \"PERSISTENCE/PERSIST_DOLLS/Pip/"},
+        {.name = "a paw's item, still under the keeper",
+         .spoil = [](Played& p) { p.prop("Cupcake").isChildedToDoll = true; },
+         .expected = "prop: \"PERSISTENCE/PERSIST_PROPS/Cupcake\" in a paw but parented to "
+                     "\"PERSISTENCE/PERSIST_PROPS\""},
+        {.name = "in the basket",
+         .spoil =
+             [](Played& p) {
+                 p.named("Opening").get<Prop_Container>()->AddProp(&p.item("Cupcake 2"));
+             },
+         .frames = 5,
+         .expected = ""},
+        {.name = "in the basket, which lists it in no slot",
+         .spoil =
+             [](Played& p) {
+                 auto* basket = p.named("Opening").get<Prop_Container>();
+                 basket->AddProp(&p.item("Cupcake 2"));
+                 basket->firstProp.reset();
+             },
+         .expected = "Cupcake 2\" in the container \"PERSISTENCE/PERSIST_PROPS/Basket/Opening\", "
+                     "which lists it in no slot"},
+        {.name = "on a plate it is not on",
+         .spoil = [](Played& p) { p.prop("Kitchen banana").onPlate = true; },
+         .expected = "Kitchen banana\" on a plate but parented to"},
+        {.name = "in a washing machine that does not list it",
+         .spoil = [](Played& p) { p.prop("Kitchen apple").inMachine = true; },
+         .expected = "Kitchen apple\" in the washing machine, which lists it in no slot"},
+        {.name = "a draw order beyond the count",
+         .spoil = [](Played& p) { p.prop("Juice 1").myOrderInLayer = FSM::propCount + 1; },
+         .expected = "Juice 1\" has draw order"},
+        {.name = "asleep with no bed",
+         .spoil = [](Played& p) { p.doll("Mimi").dollIsSleeping = true; },
+         .expected = "doll: \"PERSISTENCE/PERSIST_DOLLS/Mimi\" asleep but her bed is gone"},
+        {.name = "seated on a chair put away",
+         .spoil =
+             [](Played& p) {
+                 Doll_Controller& d = p.doll("Luna");
+                 d.OnChair = true;
+                 d.ChairTransform.reset(&p.named("Kitchen chair"));
+                 p.named("Kitchen chair").setActive(false);
+             },
+         .expected = "doll: \"PERSISTENCE/PERSIST_DOLLS/Luna\" seated on the inactive chair"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Played p;
+        c.spoil(p);
+        std::string report = brokenText(p.world(), p.rules);
+        for (int i = 0; i < c.frames; ++i) {
+            p.session.step(1.0f / 60.0f, {});
+            report += brokenText(p.world(), p.rules);
+        }
+        if (*c.expected)
+            EXPECT_NE(report.find(c.expected), std::string::npos) << report;
+        else
+            EXPECT_EQ(report, "");
+    }
+}
+
+// Upstairs a doll put to bed sleeps in it, and the bed table names her.
+TEST(SoakRules, SleepingDollsBedKnowsHer) {
+    struct Case {
+        const char* name;
+        std::function<void(Played&)> spoil;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {.name = "asleep in her bed", .spoil = [](Played&) {}, .expected = ""},
+        {.name = "the table names another doll",
+         .spoil = [](Played&) { *PERSISTENCE::instance->dollInBed(1) = 77; },
+         .expected = "asleep in bed 1, whose entry names doll 77"},
+        {.name = "the table marks her bed free",
+         .spoil = [](Played&) { *PERSISTENCE::instance->isOccupiedBed(1) = false; },
+         .expected = "and is marked free"},
+        {.name = "her bed put away",
+         .spoil = [](Played& p) { p.named("Bed 1").setActive(false); },
+         .expected = "asleep but her bed is gone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Played p("2"); // upstairs every doll starts in the drawer: Mimi is taken out
+        SceneObject& mimi = p.named("Mimi");
+        mimi.setParent(nullptr);
+        Doll_Controller& d = *mimi.get<Doll_Controller>();
+        d.OnBed = true;
+        d.BedTransform.reset(&p.named("Bed 1"));
+        d.PutDollToBed(true, &p.named("Bed 1"));
+        p.play(30);
+        ASSERT_TRUE(d.dollIsSleeping);
+        ASSERT_EQ(brokenText(p.world(), p.rules), "");
+        c.spoil(p);
+        const std::string report = brokenText(p.world(), p.rules);
         if (*c.expected)
             EXPECT_NE(report.find(c.expected), std::string::npos) << report;
         else

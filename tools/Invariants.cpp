@@ -1,22 +1,31 @@
 #include "tools/Invariants.h"
 
+#include "areas/xmas/XMAS_Plate.h"
 #include "core/Physics.h"
 #include "core/Rendering.h"
+#include "dolls/Doll_Arm.h"
 #include "dolls/Doll_Controller.h"
 #include "dolls/Doll_Foot.h"
+#include "fixtures/ENV_Bed.h"
+#include "fixtures/FloorContacts.h"
 #include "input/Camera_Controller.h"
 #include "input/Input_Controller.h"
+#include "props/Prop_Container.h"
 #include "props/Prop_Controller.h"
+#include "props/Prop_Foot.h"
+#include "props/Prop_Stackable.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
 #include "ui/UI_CharacterDrawer_Tab.h"
 #include "world/FSM.h"
 #include "world/PERSISTENCE.h"
 #include "world/PERSIST_DOLLS.h"
+#include "world/PERSIST_PROPS.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
 
 namespace paw {
 
@@ -168,6 +177,23 @@ bool inBand(const Doll_Controller& d, float z) {
     return z >= base - 1.001f && z <= base + 0.011f;
 }
 
+// Asleep: in a live bed whose entry in the bed table names her and is marked taken.
+std::string bedPlace(const Doll_Controller& d) {
+    const SceneObject* bed = d.BedTransform.get();
+    if (!bed || !bed->activeInHierarchy()) return "asleep but her bed is gone";
+    const ENV_Bed* b = bed->get<ENV_Bed>();
+    if (!b) return "asleep on \"" + bed->path() + "\", which is no bed";
+    PERSISTENCE* registry = PERSISTENCE::instance;
+    if (!registry) return {};
+    const int* sleeper = registry->dollInBed(b->bedNumber);
+    const bool* taken = registry->isOccupiedBed(b->bedNumber);
+    if (!sleeper || !taken || *sleeper != d.dollID || !*taken)
+        return "asleep in bed " + std::to_string(b->bedNumber) + ", whose entry names doll " +
+               (sleeper ? std::to_string(*sleeper) : std::string("none")) +
+               (taken && *taken ? "" : " and is marked free");
+    return {};
+}
+
 // The places a doll can be, from her fields. Returns "" when she is in exactly one of
 // them, else what is wrong:
 //   held       isSelected, a finger holds her, "Selected", kinematic, loose
@@ -176,8 +202,8 @@ bool inBand(const Doll_Controller& d, float z) {
 //   in drawer  parented to her own slot, "CharacterDrawer", kinematic, over the drawer
 //              (isInCD only when she was dropped there: a load stows her without it), at the slot
 //              (1.4 below it when shown, 13 below when parked), the slot marked taken
-//   seated     on a live chair (OnChair, ChairTransform), kinematic
-//   in bed     asleep in a live bed (dollIsSleeping, BedTransform)
+//   seated     on a live, active chair (OnChair, ChairTransform), kinematic
+//   in bed     asleep (dollIsSleeping) in a live bed (BedTransform), see bedPlace
 //   standing   loose, kinematic, feet in a floor, in the band of FloorLayer (its
 //              sorting layer, depth band), at the floor's height plus the lift
 //   falling    loose, dynamic and simulated; below the lowest floor of the scene
@@ -228,8 +254,14 @@ std::string dollPlace(const Doll_Controller& d, const DollScene& s, bool& below)
         return {};
     }
     if (!loose) return "parented to \"" + o.parent()->path() + "\"";
-    if (kinematic && d.OnChair && d.ChairTransform) return {};
-    if (d.dollIsSleeping && d.BedTransform) return {};
+    if (d.dollIsSleeping) return bedPlace(d);
+    if (kinematic && d.OnChair) {
+        const SceneObject* chair = d.ChairTransform.get();
+        if (chair && !chair->activeInHierarchy())
+            return "seated on the inactive chair \"" + chair->path() + "\"";
+        if (chair) return {};
+        // No chair left: she must stand.
+    }
     if (!body) return "has no rigid body";
     if (body->bodyType == BodyType::Dynamic) {
         if (!body->simulated) return "dynamic but not simulated: she hangs in mid-air";
@@ -303,6 +335,220 @@ void DollCheck::operator()(const Invariants::Frame& f, std::vector<Invariants::B
     }
 }
 
+// ---- Items --------------------------------------------------------------------------------
+
+struct PropScene {
+    std::vector<const SceneObject*> fingered; // objects some finger holds
+    std::vector<const Behaviour*> flying;     // owners of running sequences
+    const PERSIST_PROPS* keeper = PERSIST_PROPS::instance;
+    const SceneObject* keeperObject = keeper ? &keeper->object() : nullptr;
+    float lowestSurface = -kHuge; // bottom of the lowest floor or shelf an item lands on
+};
+
+PropScene gatherPropScene(const Invariants::Frame& f, const DollScene& dolls) {
+    PropScene s{dolls.fingered, dolls.flying};
+    if (auto lowest =
+            lowestFloorBottom(f.world, {Prop_Foot::kPropSurfaceLayer, Prop_Foot::kFloorLayer}))
+        s.lowestSurface = *lowest;
+    return s;
+}
+
+bool contains(const std::vector<const SceneObject*>& v, const SceneObject* o) {
+    return std::find(v.begin(), v.end(), o) != v.end();
+}
+
+// Held by something else: a paw, a container, a plate, the washing machine, or another
+// item of a pile. Returns "" when the holder and the item agree, else what is wrong; sets
+// `held` when one of these holds it.
+std::string propHolder(const Prop_Controller& p, bool& held) {
+    const SceneObject& o = p.object();
+    const SceneObject* parent = o.parent();
+    held = true;
+    if (p.isChildedToDoll) {
+        const Doll_Arm* arm = parent ? parent->get<Doll_Arm>() : nullptr;
+        if (!arm) return "in a paw but parented to \"" + (parent ? parent->path() : "") + "\"";
+        if (arm->itemBeingHeld.get() != &o || !arm->currentlyHoldingProp)
+            return "in the paw \"" + parent->path() + "\", which holds something else";
+        if (!parent->parent() || !parent->parent()->get<Doll_Controller>())
+            return "in the paw \"" + parent->path() + "\" of no doll";
+        return {};
+    }
+    if (parent && parent->get<Doll_Arm>())
+        return "under the paw \"" + parent->path() + "\" but not in it";
+    if (p.inContainer) {
+        auto* box = parent ? parent->get<Prop_Container>() : nullptr;
+        if (!box)
+            return "in a container but parented to \"" + (parent ? parent->path() : "") + "\"";
+        const Ref<SceneObject>* slots[] = {
+            &box->firstProp, &box->secondProp,  &box->thirdProp, &box->fourthProp, &box->fifthProp,
+            &box->sixthProp, &box->seventhProp, &box->eightProp, &box->ninthProp,  &box->tenthProp};
+        for (int n = 0; n < std::clamp(box->slotsFilled, 0, Prop_Container::kSlots); ++n)
+            if (slots[n]->get() == &o) return {};
+        return "in the container \"" + parent->path() + "\", which lists it in no slot";
+    }
+    if (p.onPlate) {
+        if (!parent || !parent->get<XMAS_Plate>())
+            return "on a plate but parented to \"" + (parent ? parent->path() : "") + "\"";
+        return {};
+    }
+    if (p.inMachine) {
+        const PERSISTENCE* r = PERSISTENCE::instance;
+        const bool listed = r && (r->firstProp.get() == &o || r->secondProp.get() == &o ||
+                                  r->thirdProp.get() == &o || r->fourthProp.get() == &o ||
+                                  r->fifthProp.get() == &o);
+        return listed ? std::string{} : "in the washing machine, which lists it in no slot";
+    }
+    const Prop_Stackable* pile = o.getInChildren<Prop_Stackable>();
+    if (pile && pile->isStacked) {
+        const Prop_Controller* below = parent ? parent->getInParent<Prop_Controller>() : nullptr;
+        if (!below) return "stacked but on no item";
+        return {};
+    }
+    held = false;
+    return {};
+}
+
+// The places an item can be, from its fields. Returns "" when it is in one of them, else
+// what is wrong (see the table in docs/scripting.md):
+//   gone       inactive (binned, flushed, or under an inactive object)
+//   held       isSelected, a finger holds it, "Selected", kinematic, under the keeper
+//   hidden     kept for another scene: scale 0, collider off, body not simulated
+//   in a paw, a container, on a plate, in the machine, on a pile (see propHolder)
+//   moving     a sequence of its own runs (a bounce, a slide over the drawer)
+//   falling    dynamic and simulated; below the lowest surface (below set) it must be put
+//              back within a physics step or two
+//   resting    kinematic, its foot on a surface, in the band of FloorLayer, at the surface's
+//              height plus floorOffset
+//   over the drawer   let go over it: kinematic where the slide left it
+//   unmoved    never lifted: kinematic where it was first seen, and in no other place but
+//              hidden since (firstPlace is null once it has been)
+struct PropSeen {
+    bool below = false;   // falling below the lowest surface
+    bool waiting = false; // kinematic in none of the places
+    bool unmoved = false; // placed as never lifted
+    bool hidden = false;  // gone or hidden for another scene
+};
+std::string propPlace(const Prop_Controller& p, const PropScene& s, const Vec3* firstPlace,
+                      PropSeen& seen) {
+    const SceneObject& o = p.object();
+    seen.hidden = !o.activeInHierarchy();
+    if (seen.hidden) return {};
+    const Rigidbody2D* body = p.myRigidbody2D.get();
+    const bool kinematic = body && body->bodyType == BodyType::Kinematic;
+    const SortingGroup* group = p.mySortingGroup.get();
+    const std::string layer = group ? group->sortingLayerName() : std::string{};
+    const bool fingered = contains(s.fingered, &o);
+    const bool loose = !o.parent() || o.parent() == s.keeperObject;
+    if (fingered != p.isSelected)
+        return fingered ? "a finger holds it but it is not selected"
+                        : "selected with no finger on it";
+    const Vec3 scale = o.localScale();
+    if (scale.x == 0 && scale.y == 0) {
+        seen.hidden = true;
+        if (p.isSelected) return "held but hidden";
+        const BoxCollider2D* box = p.myBoxCollider2D.get();
+        if (box && box->enabled()) return "hidden (scale 0) but its collider is on";
+        if (body && body->simulated) return "hidden (scale 0) but its body is simulated";
+        return {};
+    }
+    if (p.isSelected) {
+        if (group && layer != "Selected") return "held but drawn in \"" + layer + "\"";
+        if (!kinematic) return "held but not kinematic";
+        if (!loose) return "held but parented to \"" + o.parent()->path() + "\"";
+        return {};
+    }
+    bool held = false;
+    if (std::string e = propHolder(p, held); held) return e;
+    if (std::find(s.flying.begin(), s.flying.end(), &p) != s.flying.end()) return {};
+    if (!loose) return "parented to \"" + o.parent()->path() + "\"";
+    if (!body) return {};
+    const Vec3 at = o.position();
+    if (body->bodyType == BodyType::Dynamic) {
+        if (!body->simulated) return "dynamic but not simulated: it hangs in mid-air";
+        seen.below = at.y < s.lowestSurface - 3;
+        return {};
+    }
+    if (!kinematic) return "has a static body";
+    const std::string band = Prop_Controller::sortingLayerForLevel(p.FloorLayer);
+    const bool atRest = std::fabs(at.y - (p.floorVector.y + p.floorOffset)) < 0.01f;
+    if (p.collidingWithFloor && !band.empty() && (!group || layer == band) && atRest) return {};
+    if (p.overCD) return {};
+    seen.unmoved = firstPlace && std::fabs(at.x - firstPlace->x) < 1e-3f &&
+                   std::fabs(at.y - firstPlace->y) < 1e-3f;
+    if (seen.unmoved) return {};
+    seen.waiting = true;
+    return "kinematic in mid-air with no finger on it (\"" + layer + "\", FloorLayer " +
+           std::to_string(p.FloorLayer) + ", y " + num(at.y) + ", rest height " +
+           num(p.floorVector.y + p.floorOffset) + ")";
+}
+
+// An item shown in scene 1 or 2 belongs there: the keeper hides the others at each load.
+std::string propScene(const Prop_Controller& p, const PropScene& s, int active) {
+    const SceneObject& o = p.object();
+    if (!o.activeInHierarchy() || o.parent() != s.keeperObject || p.isChildedToDoll || p.isSelected)
+        return {};
+    const Vec3 scale = o.localScale();
+    if (scale.x == 0 && scale.y == 0) return {};
+    const int level = p.propIsOnLevel;
+    if (level < 1 || level > 3 || active == level) return {};
+    return "shown in scene " + std::to_string(active) + " but it belongs to scene " +
+           std::to_string(level);
+}
+
+// A kinematic item out of every place above may be on its way into one for a physics step
+// or two (put back after a fall, it lands when its foot meets the surface).
+struct PropCheck {
+    std::map<uint64_t, Vec3> firstPlace;   // item object id -> where it was first seen
+    std::set<uint64_t> placed;             // items seen in a place other than unmoved
+    std::map<uint64_t, double> oddSince;   // item object id -> game time it left every place
+    std::map<uint64_t, double> belowSince; // item object id -> game time it fell below
+
+    void operator()(const Invariants::Frame& f, std::vector<Invariants::Broken>& out);
+};
+
+// Whether a state that holds now has held for longer than grace (since[id]: when it began).
+bool lasts(std::map<uint64_t, double>& since, uint64_t id, bool now, double time, double grace) {
+    if (!now) {
+        since.erase(id);
+        return false;
+    }
+    return time - since.emplace(id, time).first->second > grace;
+}
+
+void PropCheck::operator()(const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
+    const int active = f.world.activeSceneIndex();
+    if (active == 0) return; // the map leaves items untouched
+    const PropScene scene = gatherPropScene(f, gatherDollScene(f));
+    const double now = f.world.timeExact();
+    const double grace = 2.0 * f.world.physics().fixedStep;
+    for (Prop_Controller* p : f.all<Prop_Controller>()) {
+        SceneObject* o = &p->object();
+        const Vec3* first = nullptr;
+        if (!placed.count(o->id()))
+            first = &firstPlace.emplace(o->id(), o->position()).first->second;
+        PropSeen seen;
+        const std::string e = propPlace(*p, scene, first, seen);
+        if (!seen.unmoved && !seen.hidden) placed.insert(o->id());
+        const bool lasting = lasts(oddSince, o->id(), seen.waiting, now, grace);
+        if (!e.empty() && (!seen.waiting || lasting))
+            out.push_back({"prop", "\"" + o->path() + "\" " + e});
+        if (lasts(belowSince, o->id(), seen.below, now, grace))
+            out.push_back({"prop", "\"" + o->path() + "\" fell below the lowest surface (y " +
+                                       num(o->position().y) + ", surface bottom " +
+                                       num(scene.lowestSurface) + ")"});
+        if (std::string wrong = propScene(*p, scene, active); !wrong.empty())
+            out.push_back({"prop", "\"" + o->path() + "\" " + wrong});
+        if (o->parent() == scene.keeperObject && scene.keeper && !scene.keeper->isKept(*o))
+            out.push_back({"prop", "\"" + o->path() +
+                                       "\" hangs under the prop keeper but is "
+                                       "not in PERSIST_PROPS.allProps"});
+        if (p->myOrderInLayer < 0 || p->myOrderInLayer > FSM::propCount)
+            out.push_back({"prop", "\"" + o->path() + "\" has draw order " +
+                                       std::to_string(p->myOrderInLayer) + " beyond 0.." +
+                                       std::to_string(FSM::propCount)});
+    }
+}
+
 } // namespace
 
 bool Invariants::Frame::isLive(const void* p) const {
@@ -316,6 +562,7 @@ Invariants::Invariants(Rules rules) {
     if (rules == Rules::Runtime) return;
     add("counters", counterCheck());
     add("doll", DollCheck{});
+    add("prop", PropCheck{});
 }
 
 std::string firstBroken(const std::vector<Invariants::Broken>& broken) {

@@ -8,11 +8,15 @@
 //              to live objects only (a reference to a gone object is an empty handle)
 //   sequences  every timed sequence that still runs belongs to a live, active object
 //   counters   the draw-order counters never go down
-//   doll       every doll is in exactly one place (see dollPlace in Invariants.cpp)
+//   doll       every doll is in exactly one place (see dollPlace in Invariants.cpp); a
+//              sleeping doll's bed is live and its entry in the bed table names her, a
+//              seated doll's chair is live
 //   drawer     at most one doll per drawer slot and tab, and the slot knows it is taken
+//   prop       every item is in one of the places its rules allow (see propPlace), shown
+//              only in its own scene, listed by the prop keeper when it hangs under it,
+//              never below the lowest surface for long
 //
-// Each new kind of thing adds its own rules with add(): props, beds, meters, rewards,
-// containers. On the map (scene 0) dolls and props are left untouched, so their rules wait
+// Each new kind of thing adds its own rules with add(): meters, rewards. On the map (scene 0) dolls and props are left untouched, so their rules wait
 // for the next area scene.
 #pragma once
 
@@ -55,7 +59,7 @@ class Invariants {
     using Check = std::function<void(const Frame&, std::vector<Broken>&)>;
 
     // Runtime: the rules of any world (finite, links, sequences). Game: the game's rules
-    // for the shipped content as well (counters, doll, drawer).
+    // for the shipped content as well (counters, doll, drawer, prop).
     enum class Rules { Runtime, Game };
     explicit Invariants(Rules rules = Rules::Game);
     void add(std::string name, Check check);

@@ -5,6 +5,7 @@
 #include "core/Ui.h"
 #include "dolls/Doll_Controller.h"
 #include "fixtures/ENV_FloorMask.h"
+#include "props/Prop_Controller.h"
 #include "tools/Invariants.h"
 #include "world/FSM.h"
 
@@ -48,6 +49,8 @@ void freshRun() {
 struct Survey {
     Aabb view; // the screen, in world units
     std::vector<Aabb> dolls, heldDolls, fixtures, floors, masks, drawer, edges;
+    std::vector<Aabb> props;   // items that show in this scene
+    std::vector<Aabb> holders; // what takes an item let go over it: paws, containers, plates...
     std::vector<Aabb> buttons; // screen pixels
 };
 
@@ -79,6 +82,16 @@ Survey survey(World& w) {
             }
         if (o->getAll<Collider2D>().empty()) continue;
         const std::string& tag = o->tag();
+        if (o->get<Prop_Controller>()) {
+            auto* box = o->get<BoxCollider2D>();
+            if (box && box->isActiveAndEnabled() && o->localScale().x != 0)
+                s.props.push_back(boundsOf(*o));
+            continue;
+        }
+        static const std::string holderTags[] = {"DollArm", "Container", "Plate",    "Machine",
+                                                 "Bin",     "Toilet",    "DollHead", "DollFace"};
+        if (std::find(std::begin(holderTags), std::end(holderTags), tag) != std::end(holderTags))
+            s.holders.push_back(boundsOf(*o));
         if (o->layer() == 8)
             s.fixtures.push_back(boundsOf(*o));
         else if (o->layer() == 10 || o->layer() == 9)
@@ -160,22 +173,25 @@ class Monkey {
         return -1;
     }
 
-    // Where a finger goes down: most often on a doll, else on a fixture, the sky, the
-    // drawer or the screen's edge.
+    // Where a finger goes down: most often on a doll, else on an item, a fixture, the sky,
+    // the drawer or the screen's edge.
     Vec2 downPoint(const Survey& s) {
         int r = below(100);
-        if (r < 55 && !s.dolls.empty()) return inside(s.dolls[below(s.dolls.size())]);
-        if (r < 65 && !s.heldDolls.empty()) return inside(s.heldDolls[below(s.heldDolls.size())]);
+        if (r < 40 && !s.dolls.empty()) return inside(s.dolls[below(s.dolls.size())]);
+        if (r < 48 && !s.heldDolls.empty()) return inside(s.heldDolls[below(s.heldDolls.size())]);
+        if (r < 65 && !s.props.empty()) return inside(s.props[below(s.props.size())]);
         if (r < 75 && !s.fixtures.empty()) return inside(s.fixtures[below(s.fixtures.size())]);
         if (r < 80 && !s.drawer.empty()) return inside(s.drawer[below(s.drawer.size())]);
         if (r < 85 && !s.edges.empty()) return inside(s.edges[below(s.edges.size())]);
         return inside(s.view);
     }
-    // Where a drag heads: a floor or stair, the drawer, a mask, a screen edge, below the
-    // ground floor, beyond the drawer's ends, or anywhere on the screen.
+    // Where a drag heads: what takes an item (a paw, a container, a plate, the bin), a floor
+    // or stair, the drawer, a mask, a screen edge, below the ground floor, beyond the drawer's
+    // ends, or anywhere on the screen.
     Vec2 dragTarget(const Survey& s) {
         int r = below(100);
-        if (r < 40 && !s.floors.empty()) {
+        if (r < 12 && !s.holders.empty()) return inside(s.holders[below(s.holders.size())]);
+        if (r < 45 && !s.floors.empty()) {
             Aabb f = s.floors[below(s.floors.size())];
             return {in(f.min.x, f.max.x), in(f.min.y, f.max.y + 2.5f)};
         }
