@@ -548,8 +548,8 @@ TEST(TouchController, PanStopsAtTheLimitsOfTheLoadedScene) {
          .resolution = {1280, 720},
          .left = -12.7f,
          .right = 49.08f},
-        {.name = "garden 4:3", .loads = {3}, .resolution = {1024, 768}, .left = -10, .right = 10},
-        {.name = "garden 16:9", .loads = {3}, .resolution = {1280, 720}, .left = -7, .right = 7},
+        {.name = "garden 4:3", .loads = {3}, .resolution = {1024, 768}, .left = -10, .right = 24},
+        {.name = "garden 16:9", .loads = {3}, .resolution = {1280, 720}, .left = -7, .right = 21},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
