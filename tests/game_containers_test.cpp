@@ -121,12 +121,12 @@ namespace {
 // A drum in scene 1 where the shipped washing machine stands; rebuilt on every load of 1.
 struct Laundry {
     ItemHouse& h;
-    explicit Laundry(ItemHouse& house) : h(house) {
-        h.scenes.builder = [](World& w, int index) {
+    explicit Laundry(ItemHouse& house, Vec2 at = {58.8f, -12.26f}) : h(house) {
+        h.scenes.builder = [at](World& w, int index) {
             if (index != 1) return;
             SceneObject& o = w.createObject("Drum");
             o.setTag("Machine");
-            o.setPosition({58.8f, -12.26f, 0});
+            o.setPosition({at.x, at.y, 0});
             auto& c = o.add<BoxCollider2D>();
             c.isTrigger = true;
             c.size = {1.6f, 1.2f};
@@ -179,6 +179,19 @@ TEST(Drum, FiveItemsStayInTheDrumAcrossAVisitUpstairsAndASixthIsRefused) {
     EXPECT_EQ(h.registry->slotsFilled, 4);
     EXPECT_EQ(h.registry->fifthProp.get(), nullptr);
     EXPECT_TRUE(items[3]->get<BoxCollider2D>()->enabled());
+}
+
+// The slots' places are those of a drum at its home point; one standing elsewhere in the
+// house keeps its items in its porthole, 1.0 below its point.
+TEST(Drum, ItsPlacesFollowTheDrumWhereverItStands) {
+    ItemHouse h;
+    Laundry laundry(h, {63.5f, -3.93f});
+    SceneObject& sock = h.item("Sock", "Untagged", {50, 5});
+    SceneObject& shirt = h.item("Shirt", "Untagged", {52, 5});
+    h.drop(sock, {63.5f, -3.95f});
+    h.drop(shirt, {63.5f, -3.95f});
+    EXPECT_TRUE(near(sock.position(), {63.1f, -4.93f, -1}));
+    EXPECT_TRUE(near(shirt.position(), {63.5f, -4.93f, -2}));
 }
 
 TEST(Drum, WashingFoldsTheCostumesAndLogsEachSlot) {
