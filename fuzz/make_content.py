@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes fuzz/content: the shipped first house with its scene cut down to what plays (camera,
-drawer, touch, floors, one lamp, the dolls) and the house art left out, so a fuzzer's run
+drawer, touch, floors, one lamp, the dolls, a few kept items) and the house art left out, so a fuzzer's run
 loads it quickly. The camera, the drawer, touch and the dolls live in the kept bundle
 (templates/kept.json), which is cut down the same way. Run it again when the shipped house
 changes."""
@@ -49,6 +49,9 @@ keep_dolls = {"Mimi", "Pip"}  # every doll stays (the drawer's slots name each);
 kept = read(src / "templates" / "kept.json")
 dolls = find(kept, "PERSIST_DOLLS")
 assert dolls is not None, "kept.json: no PERSIST_DOLLS"
+props = find(kept, "PERSIST_PROPS")
+assert props is not None, "kept.json: no PERSIST_PROPS"
+props["children"] = props.get("children", [])[:6]  # a few kept items: each input loads fast
 kept_path = dst / "houses" / "small" / "templates" / "kept.json"
 kept_path.write_text(json.dumps(kept, indent=1) + "\n")
 
