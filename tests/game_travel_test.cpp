@@ -293,6 +293,10 @@ TEST(DollKeeper, CarriesAStaircaseDollOntoTheSameStairOfTheNewScene) {
          .floor = 55,
          .want = {33.3f, -0.91f, -3}},
         {.name = "map to 1: no move", .active = 1, .previous = 0, .floor = 55, .moves = false},
+        // The same scene loaded again: its stairs are where they were, and so is she.
+        {.name = "2 again: no move", .active = 2, .previous = 2, .floor = 55, .moves = false},
+        {.name = "1 again: no move", .active = 1, .previous = 1, .floor = 56, .moves = false},
+        {.name = "3 again: no move", .active = 3, .previous = 3, .floor = 54, .moves = false},
         {.name = "a floor that is no stair",
          .active = 2,
          .previous = 1,

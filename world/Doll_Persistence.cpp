@@ -78,7 +78,8 @@ void Doll_Persistence::NINJAkitty() {
 
 // The staircases of scenes 1, 2 and 3 continue one another: a doll on a stair is carried
 // onto the same stair of the new scene, by the x offset between the two and at the stair's
-// height there (stairs 56, 55, 54 in that order).
+// height there (stairs 56, 55, 54 in that order). The same scene loaded again keeps its
+// stairs where they were, so she stays where she stands.
 void Doll_Persistence::carryAlongStaircase(Doll_Controller& doll, int active) {
     struct Carry {
         float dx;
@@ -90,6 +91,7 @@ void Doll_Persistence::carryAlongStaircase(Doll_Controller& doll, int active) {
     constexpr Carry kIntoThree{23.3f, {-1.22f, -0.91f, -0.59f}};
     const Carry* carry = nullptr;
     int lastScene = PERSIST_DOLLS::instance ? PERSIST_DOLLS::instance->lastScene : 0;
+    if (lastScene == active) return;
     if (active == 1 && lastScene == 3) carry = &kIntoOneFromThree;
     if (active == 1 && lastScene == 2) carry = &kIntoOneFromTwo;
     if (active == 2) carry = &kIntoTwo;
