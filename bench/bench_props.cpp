@@ -10,6 +10,7 @@
 #include "core/World.h"
 #include "dolls/Doll_Controller.h"
 #include "fixtures/ENV_FloorCollider.h"
+#include "props/Prop_Container.h"
 #include "props/Prop_Controller.h"
 #include "tools/Session.h"
 #include "world/PERSIST_PROPS.h"
@@ -145,3 +146,37 @@ static void BM_BusyHouseFrame(benchmark::State& state) {
     state.counters["dolls"] = 40 * k;
 }
 BENCHMARK(BM_BusyHouseFrame)->Arg(1)->Arg(5)->Arg(25)->Unit(benchmark::kMicrosecond);
+
+// One logic frame with 40 cats resting and 100 items on the floors, against the same frame
+// where each cat holds an item in a paw and ten toy boxes hold ten items each (arg 1).
+static void BM_HeldAndContainedFrame(benchmark::State& state) {
+    const bool held = state.range(0) != 0;
+    PropBenchHouse house;
+    if (!house.open(100, 40, state)) return;
+    World& w = house.world();
+    if (held) {
+        int next = 0;
+        for (SceneObject* o : w.objects()) {
+            auto* doll = o->get<Doll_Controller>();
+            if (!doll || next >= 40) continue;
+            if (doll->object().position().x < kFloorsStartX) continue;
+            if (SceneObject* arm = doll->myLeftArm.get())
+                house.props[static_cast<size_t>(next++)]->ChildPropToPaw(arm);
+        }
+        for (int b = 0; b < 10; ++b) {
+            SceneObject* box = w.instantiate("toy_box");
+            box->setPosition(
+                {kFloorsStartX - 40 + static_cast<float>(b) * 2, kFloorY[0] + 0.45f, 0});
+            PERSIST_PROPS::instance->keepProp(*box);
+            auto* c = box->getInChildren<Prop_Container>();
+            for (int i = 0; i < 10; ++i)
+                c->AddProp(w.instantiate("block"));
+        }
+        house.step({}, 10);
+    }
+    for (auto _ : state)
+        w.step(kFrame);
+    state.counters["held"] = held ? 40 : 0;
+    state.counters["contained"] = held ? 100 : 0;
+}
+BENCHMARK(BM_HeldAndContainedFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

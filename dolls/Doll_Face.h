@@ -6,6 +6,8 @@
 #include "dolls/Doll_Controller.h"
 #include "fixtures/ENV_Bed.h"
 
+#include <string>
+
 namespace paw {
 
 class Doll_Face : public Behaviour {
@@ -16,11 +18,14 @@ class Doll_Face : public Behaviour {
     ENV_Bed::bedDirection directionDollIsSleeping = ENV_Bed::bedDirection::left;
     bool isWearingGlasses = false, isWearingBeard = false;
     Ref<SceneObject> glassesOnHead, beardOnHead;
+    std::string dollSortingGroup; // the doll's sorting layer, which worn items draw on
 
     void awake() override;
     void onTriggerExit(Collider2D& other) override;
 
     void SleepyTime(bool isAsleep, ENV_Bed::bedDirection bedOrientation);
+    // The doll's current sorting layer, kept in dollSortingGroup.
+    const std::string& wearerSortingLayer();
 };
 
 } // namespace paw

@@ -5,6 +5,7 @@
 #include "core/Physics.h"
 #include "core/Rendering.h"
 #include "core/World.h"
+#include "props/Prop_Hat.h"
 
 namespace paw {
 
@@ -15,6 +16,7 @@ void Doll_Head::reflect(Reflector<Doll_Head>& r) {
     r.field("directionDollIsSleeping", &H::directionDollIsSleeping);
     r.field("isWearingHat", &H::isWearingHat);
     r.field("hatOnHead", &H::hatOnHead);
+    r.field("dollSortingGroup", &H::dollSortingGroup);
     r.field("headWithEars", &H::headWithEars);
     r.field("headForHat", &H::headForHat);
     r.field("closedEyeSprite", &H::closedEyeSprite);
@@ -35,10 +37,20 @@ void Doll_Head::reflect(Reflector<Doll_Head>& r) {
     r.op("ShutEyes", &H::ShutEyes);
 }
 
-// Hats already on the head at creation put themselves on when hats arrive in the house.
+// A hat the head already wears at creation puts itself on.
 void Doll_Head::awake() {
     if (Doll_Controller* doll = object().getInParent<Doll_Controller>())
         dollSpecies = doll->thisDoll;
+    if (!isWearingHat) return;
+    if (SceneObject* hat = hatOnHead.get())
+        if (auto* h = hat->getInChildren<Prop_Hat>()) h->CheckIfDollShouldWearHat(&object(), true);
+}
+
+const std::string& Doll_Head::wearerSortingLayer() {
+    if (Doll_Controller* doll = object().getInParent<Doll_Controller>())
+        if (auto* group = doll->object().get<SortingGroup>())
+            dollSortingGroup = group->sortingLayerName();
+    return dollSortingGroup;
 }
 
 void Doll_Head::onEnable() {
@@ -88,10 +100,19 @@ void Doll_Head::ShutEyes(bool shut) {
         if (SpriteRenderer* r = eye.get()) r->sprite = art;
 }
 
-// Worn hats turn with a sleeping doll once hats arrive; the head keeps the direction.
+// A worn hat turns with the sleeping doll; it remembers the turn so a lift undoes it.
 void Doll_Head::SleepyTime(bool isAsleep, ENV_Bed::bedDirection bedOrientation) {
     dollIsSleeping = isAsleep;
-    if (isAsleep) directionDollIsSleeping = bedOrientation;
+    Prop_Hat* hat = hatOnHead ? hatOnHead->getInChildren<Prop_Hat>() : nullptr;
+    if (isAsleep) {
+        if (hat) {
+            hat->isRotated = true;
+            hat->hatDirection = bedOrientation;
+        }
+        directionDollIsSleeping = bedOrientation;
+    } else if (hat) {
+        hat->isRotated = false;
+    }
 }
 
 void Doll_Head::WashHair() {

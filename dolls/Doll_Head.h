@@ -25,6 +25,7 @@ class Doll_Head : public Behaviour {
     ENV_Bed::bedDirection directionDollIsSleeping = ENV_Bed::bedDirection::left;
     bool isWearingHat = false;
     Ref<SceneObject> hatOnHead;
+    std::string dollSortingGroup;         // the doll's sorting layer, which a worn hat draws on
     std::string headWithEars, headForHat; // head art with the ears up, and tucked away
     std::string closedEyeSprite;
     std::string openEyeSprite; // what the eyes show when they open again
@@ -51,6 +52,8 @@ class Doll_Head : public Behaviour {
     void WashHair();
     // Shows both eyes shut or open, leaving the animation running (its events call this).
     void ShutEyes(bool shut);
+    // The doll's current sorting layer, kept in dollSortingGroup.
+    const std::string& wearerSortingLayer();
 
     Sequence PauseBetweenBlinks();
 };

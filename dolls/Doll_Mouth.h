@@ -1,5 +1,6 @@
-// The doll's mouth: where food and drink are offered. Eating plays its sparkle and sound.
-// Offering food and drink to it builds on the food and drink props.
+// The doll's mouth: where food and drink are offered. Food and glasses that come over it
+// hear of it (food is eaten when let go there, a full glass is drunk at once); eating
+// plays its sparkle and sound.
 #pragma once
 
 #include "core/Behaviour.h"
@@ -17,6 +18,8 @@ class Doll_Mouth : public Behaviour {
     Ref<Collider2D> myCollider; // the mouth's trigger
     Ref<AudioSource> myAudioSource;
 
+    void onTriggerEnter(Collider2D& other) override;
+    void onTriggerExit(Collider2D& other) override;
     void EatSomething();
 };
 

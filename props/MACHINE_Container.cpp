@@ -2,8 +2,10 @@
 
 #include "core/Physics.h"
 #include "core/Rendering.h"
+#include "core/World.h"
 #include "props/Prop_Container.h"
 #include "props/Prop_Controller.h"
+#include "props/Prop_Costume.h"
 #include "world/PERSISTENCE.h"
 
 namespace paw {
@@ -19,6 +21,7 @@ void MACHINE_Container::reflect(Reflector<MACHINE_Container>& r) {
     r.field("fifthProp", &M::fifthProp);
     r.field("myBoxCollider2D", &M::myBoxCollider2D);
     r.field("myPropMask", &M::myPropMask);
+    r.op("WashProps", &M::WashProps);
 }
 
 namespace {
@@ -35,6 +38,15 @@ void switchCollider(SceneObject* prop, bool on) {
     if (auto* c = prop->get<BoxCollider2D>()) c->setEnabled(on);
 }
 } // namespace
+
+// The slots' places are those of a drum standing at kHome under the items' parent; a drum
+// that stands elsewhere takes its places along with it, so its items lie in it.
+Vec3 MACHINE_Container::placesShift(const SceneObject& prop) const {
+    const Vec3 at = object().position();
+    const SceneObject* parent = prop.parent();
+    const Vec3 origin = parent ? parent->position() : Vec3{};
+    return {at.x - origin.x - kHome.x, at.y - origin.y - kHome.y, 0};
+}
 
 Ref<SceneObject>& MACHINE_Container::slot(int number) {
     Ref<SceneObject>* slots[kSlots] = {&firstProp, &secondProp, &thirdProp, &fourthProp,
@@ -77,7 +89,7 @@ void MACHINE_Container::AddProp(SceneObject* GObeingAdded) {
         mirror->reset(GObeingAdded);
         PERSISTENCE::instance->slotsFilled = n;
     }
-    GObeingAdded->setLocalPosition(kPlaces[n - 1]);
+    GObeingAdded->setLocalPosition(kPlaces[n - 1] + placesShift(*GObeingAdded));
     if (n >= 2) switchCollider(slot(n - 1).get(), false);
     if (auto* c = GObeingAdded->get<BoxCollider2D>())
         if (BoxCollider2D* mine = myBoxCollider2D.get()) {
@@ -99,6 +111,25 @@ void MACHINE_Container::RemoveProp(SceneObject* GObeingRemoved) {
     --slotsFilled;
     if (PERSISTENCE* r = PERSISTENCE::instance) r->slotsFilled = slotsFilled;
     if (slotsFilled >= 1) switchCollider(slot(slotsFilled).get(), true);
+}
+
+} // namespace paw
+
+namespace paw {
+
+void MACHINE_Container::WashProps() {
+    for (int n = 1; n <= kSlots; ++n) {
+        world().log().write(std::to_string(n));
+        if (SceneObject* prop = slot(n).get())
+            if (auto* costume = prop->getInChildren<Prop_Costume>()) costume->WashCostume();
+    }
+}
+
+bool MACHINE_Container::holdsBelowTop(const SceneObject& prop) const {
+    auto* self = const_cast<MACHINE_Container*>(this);
+    for (int n = 1; n < slotsFilled && n <= kSlots; ++n)
+        if (self->slot(n).get() == &prop) return true;
+    return false;
 }
 
 } // namespace paw

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Behaviour.h"
+#include "core/Math.h"
 
 namespace paw {
 
@@ -14,6 +15,8 @@ class MACHINE_Container : public Behaviour {
     PAW_COMPONENT(MACHINE_Container)
   public:
     static constexpr int kSlots = 5;
+    // Where the slots' places are measured from: the drum's own point.
+    static constexpr Vec3 kHome{58.8f, -12.26f, 0};
     bool containerIsFull = false;
     int slotsFilled = 0;
     Ref<SceneObject> firstProp, secondProp, thirdProp, fourthProp, fifthProp;
@@ -24,8 +27,14 @@ class MACHINE_Container : public Behaviour {
     void awake() override;
     void AddProp(SceneObject* GObeingAdded);
     void RemoveProp(SceneObject* GObeingRemoved);
+    // Writes each slot's number to the log and washes the costumes in the drum.
+    void WashProps();
+
+    // Whether the item lies in a slot below the top one (and so cannot be touched).
+    bool holdsBelowTop(const SceneObject& prop) const;
 
   private:
+    Vec3 placesShift(const SceneObject& prop) const;
     Ref<SceneObject>& slot(int number);                // 1..5
     static Ref<SceneObject>* registrySlot(int number); // null without a registry
 };

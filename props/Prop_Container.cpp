@@ -79,10 +79,21 @@ void Prop_Container::AddProp(SceneObject* GObeingAdded) {
 void Prop_Container::RemoveProp(SceneObject* GObeingRemoved) {
     if (slotsFilled < 1 || !GObeingRemoved || slot(slotsFilled).get() != GObeingRemoved) return;
     slot(slotsFilled).reset();
-    if (slotsFilled == kSlots) containerIsFull = false;
+    // Full no more: the mask goes off again, so items over the container can settle.
+    if (slotsFilled == kSlots) {
+        containerIsFull = false;
+        if (Collider2D* mask = myPropMask.get()) mask->setEnabled(false);
+    }
     --slotsFilled;
     if (slotsFilled >= 1) switchCollider(slot(slotsFilled).get(), true);
     if (auto* prop = GObeingRemoved->get<Prop_Controller>()) prop->inContainer = false;
+}
+
+bool Prop_Container::holdsBelowTop(const SceneObject& prop) const {
+    auto* self = const_cast<Prop_Container*>(this);
+    for (int n = 1; n < slotsFilled && n <= kSlots; ++n)
+        if (self->slot(n).get() == &prop) return true;
+    return false;
 }
 
 } // namespace paw

@@ -1,6 +1,7 @@
 // A container prop (a basket, a box): items let go over its "Container" trigger are put
 // into its ten slots, stacked so that only the top one can be lifted out again. Its touch
-// area moves over the opening; a full container switches on its prop mask.
+// area moves over the opening; a full container switches on its prop mask, and switches it
+// off again once an item is taken out.
 #pragma once
 
 #include "core/Behaviour.h"
@@ -28,6 +29,9 @@ class Prop_Container : public Behaviour {
     void AddProp(SceneObject* GObeingAdded);
     // Frees the top slot if it holds that item; any other item is ignored.
     void RemoveProp(SceneObject* GObeingRemoved);
+
+    // Whether the item lies in a slot below the top one (and so cannot be touched).
+    bool holdsBelowTop(const SceneObject& prop) const;
 
   private:
     Ref<SceneObject>& slot(int number); // 1..10

@@ -12,10 +12,17 @@
 #include "input/Camera_Controller.h"
 #include "input/Input_Controller.h"
 #include "props/MACHINE_Container.h"
+#include "props/Prop_Accessory.h"
+#include "props/Prop_Candy.h"
 #include "props/Prop_Container.h"
 #include "props/Prop_Costume.h"
+#include "props/Prop_Food_PizzaSlice.h"
 #include "props/Prop_Foot.h"
+#include "props/Prop_Hat.h"
 #include "props/Prop_Stackable.h"
+#include "props/Prop_Tray.h"
+#include "props/Shop_Trolley.h"
+#include "props/WornPlacement.h"
 #include "world/FSM.h"
 #include "world/PERSISTENCE.h"
 #include "world/PERSIST_PROPS.h"
@@ -252,6 +259,8 @@ void Prop_Controller::OnTouchBegan() {
     // A bounce or a drawer slide still running would keep moving the item under the finger.
     stopAllSequences();
     if (propRotates) setEulerAngles(rotationWhenSelected);
+    if (isSliceOfPizza)
+        if (auto* slice = object().get<Prop_Food_PizzaSlice>()) slice->SelectPortion();
     isSelected = true;
     playSound();
     isChildedToDoll = false;
@@ -266,7 +275,28 @@ void Prop_Controller::OnTouchBegan() {
     }
     if (ExpandWhenSelected) showSprite(ExpandedStateSprite);
     pickUpHooks();
+    takeOffWornHat();
     makeKinematic();
+    parentToProps();
+    propIsOnLevel = world().activeSceneIndex();
+    takeOffWornAccessory();
+    kindHooks();
+}
+
+// The kinds that act when lifted: a trolley leaves its doll, a candy or a tray leaves a
+// fresh one behind, a pizza box whose last slice this was goes away.
+void Prop_Controller::kindHooks() {
+    if (object().tag() == "Trolley")
+        if (auto* t = object().getInChildren<Shop_Trolley>()) t->UpdateAppearance();
+    if (isCandy)
+        if (auto* candy = object().get<Prop_Candy>()) candy->OnSelect();
+    if (isTray)
+        if (auto* tray = object().get<Prop_Tray>()) tray->OnSelect();
+    if (isSliceOfPizza)
+        if (auto* slice = object().get<Prop_Food_PizzaSlice>()) slice->CheckIfLastPortion();
+}
+
+void Prop_Controller::parentToProps() {
     if (SceneObject* keeperObject = Props.get()) {
         if (auto* keeper = keeperObject->get<PERSIST_PROPS>())
             keeper->keepProp(object());
@@ -275,12 +305,35 @@ void Prop_Controller::OnTouchBegan() {
     } else {
         object().setParent(nullptr);
     }
-    propIsOnLevel = world().activeSceneIndex();
+}
+
+// A hat lifted off a head gives the ears back and undoes the turn of a sleeping wearer.
+void Prop_Controller::takeOffWornHat() {
+    if (object().tag() != "Hat") return;
+    auto* hat = object().getInChildren<Prop_Hat>();
+    if (!hat) return;
+    if (dollHeadGameobject) hat->TuckDollEars(false);
+    if (hat->isRotated) {
+        unturnWornItem(object(), hat->hatDirection);
+        hat->isRotated = false;
+    }
+}
+
+void Prop_Controller::takeOffWornAccessory() {
+    if (object().tag() != "Accessory") return;
+    auto* accessory = object().getInChildren<Prop_Accessory>();
+    if (!accessory || !accessory->isRotated) return;
+    unturnWornItem(object(), accessory->accessoryDirection);
+    accessory->isRotated = false;
 }
 
 // Whatever held the item (a pile, a paw, a plate, a container, a machine) lets go of it.
 void Prop_Controller::pickUpHooks() {
     if (auto* stackable = object().getInChildren<Prop_Stackable>()) stackable->UnStackProp();
+    releaseFromHolders();
+}
+
+void Prop_Controller::releaseFromHolders() {
     SceneObject* parent = object().parent();
     if (parent && parent != Props.get() && parent->tag() == "DollArm")
         if (auto* arm = parent->get<Doll_Arm>()) arm->UpdateHoldingStatus(false);
@@ -293,6 +346,20 @@ void Prop_Controller::pickUpHooks() {
     if (inMachine)
         if (SceneObject* drum = machineGameobject.get())
             if (auto* m = drum->get<MACHINE_Container>()) m->RemoveProp(&object());
+}
+
+void Prop_Controller::leaveHolders() {
+    SceneObject* parent = object().parent();
+    Doll_Arm* arm = parent && parent->tag() == "DollArm" ? parent->get<Doll_Arm>() : nullptr;
+    releaseFromHolders();
+    if (arm && arm->itemBeingHeld.get() == &object()) {
+        arm->BendArm(false);
+        arm->isPropUnpurchased = false;
+        arm->itemBeingHeld.reset();
+    }
+    isChildedToDoll = false;
+    propSavedState.isBeingHeld = false;
+    parentToProps();
 }
 
 // ---- Release ------------------------------------------------------------------------------------
@@ -308,11 +375,7 @@ void Prop_Controller::OnTouchEnded() {
     if (ThrowPropInBin() || ThrowPropInToilet()) return;
     AddFoodToPlate();
     AddPropToContainer();
-    if (!AddPropToMachine()) {
-        const std::string& tag = object().tag();
-        // Hats and accessories go only where their own kind puts them.
-        if (tag != "Hat" && tag != "Accessory") pawRule();
-    }
+    if (!AddPropToMachine()) wearRule();
     if (ExpandWhenSelected) {
         SceneObject* parent = object().parent();
         if (parentIsProps())
@@ -323,6 +386,8 @@ void Prop_Controller::OnTouchEnded() {
             showSprite(ExpandWhileHeld ? ExpandedStateSprite : CompressedStateSprite);
     }
     if (overCD && !isChildedToDoll) startSequence(OnDroppedOverCD());
+    if (object().tag() == "Trolley" && !overCD)
+        if (auto* t = object().getInChildren<Shop_Trolley>()) t->CheckIfTrolleyBeingHeld();
     if (parentIsProps() && !overCD && !inMachine) fallFreely();
     SetFloorLayer(FloorCollisionEnum);
     if (!isChildedToDoll) setEulerAngles({0, 0, 0});
@@ -364,6 +429,29 @@ bool Prop_Controller::AddPropToMachine() {
     if (!overMachine || !drum) return false;
     if (auto* m = drum->get<MACHINE_Container>()) m->AddProp(&object());
     return true;
+}
+
+// Hats go on heads and glasses and beards on faces; one that was over no head or face
+// goes by the paw rule, like any other item.
+void Prop_Controller::wearRule() {
+    const std::string& tag = object().tag();
+    if (tag == "Hat") {
+        auto* hat = object().getInChildren<Prop_Hat>();
+        if (!hat) return;
+        if (dollHeadGameobject)
+            hat->CheckIfDollShouldWearHat(dollHeadGameobject.get(), overDollHead);
+        else
+            pawRule();
+    } else if (tag == "Accessory") {
+        auto* accessory = object().getInChildren<Prop_Accessory>();
+        if (!accessory) return;
+        if (dollFaceGameobject)
+            accessory->CheckIfDollShouldWearAccessory(dollFaceGameobject.get(), overDollFace);
+        else
+            pawRule();
+    } else {
+        pawRule();
+    }
 }
 
 void Prop_Controller::pawRule() {
@@ -624,9 +712,10 @@ Sequence Prop_Controller::OnDroppedOverCD() {
 
 // ---- After a scene load -------------------------------------------------------------------------
 
+// Shown again, an item below the top one in a container or the drum stays untouchable.
 void Prop_Controller::restore(bool show) {
     object().setLocalScale(show ? OriginalScale : Vec3{0, 0, 0});
-    if (BoxCollider2D* c = myBoxCollider2D.get()) c->setEnabled(show);
+    if (BoxCollider2D* c = myBoxCollider2D.get()) c->setEnabled(show && !buriedInHolder());
     if (Rigidbody2D* body = myRigidbody2D.get()) body->simulated = show;
 }
 
@@ -647,6 +736,16 @@ void Prop_Controller::letGoForLoad() {
     setEulerAngles({0, 0, 0});
 }
 
+bool Prop_Controller::buriedInHolder() const {
+    const SceneObject* parent = object().parent();
+    if (inContainer && parent)
+        if (auto* box = parent->get<Prop_Container>()) return box->holdsBelowTop(object());
+    if (inMachine)
+        if (SceneObject* drum = machineGameobject.get())
+            if (auto* m = drum->get<MACHINE_Container>()) return m->holdsBelowTop(object());
+    return false;
+}
+
 void Prop_Controller::SAMURAIkitty() {
     if (isChildedToDoll) return;
     const int active = world().activeSceneIndex();
@@ -656,11 +755,11 @@ void Prop_Controller::SAMURAIkitty() {
         letGoForLoad();
         restore(false);
     } else if (active == level) {
-        restore(true);
-        cupboardCount = 0;
         if (active == 1 && inMachine)
             if (PERSISTENCE* registry = PERSISTENCE::instance)
                 machineGameobject = registry->WashingMachine;
+        restore(true);
+        cupboardCount = 0;
     }
 }
 

@@ -118,6 +118,12 @@ class Prop_Controller : public Behaviour {
     void SAMURAIkitty();
     void letGoForLoad();
     void ChildPropToPaw(SceneObject* newParent);
+    // Parents the item to Props through the prop keeper (which lists it), or to the scene
+    // root when Props is empty.
+    void parentToProps();
+    // Eaten or used up while something holds it: the paw, plate, container or machine lets
+    // go of the item, which goes back under Props.
+    void leaveHolders();
 
     Sequence MoveProp(Vec3 source, Vec3 target, float overTime, bool scaleProp, float targetScale);
     Sequence BounceProp();
@@ -136,7 +142,12 @@ class Prop_Controller : public Behaviour {
     void AddPropToContainer();
     bool AddPropToMachine();
     void pawRule();
+    void wearRule();
+    void takeOffWornHat();
+    void takeOffWornAccessory();
     void pickUpHooks();
+    void releaseFromHolders();
+    void kindHooks();
     void fallFreely();
     void makeKinematic();
     void setSortingLayer(const std::string& name);
@@ -145,6 +156,7 @@ class Prop_Controller : public Behaviour {
     void restoreCollider();
     void showSprite(const std::string& sprite);
     void restore(bool show);
+    bool buriedInHolder() const;
     bool parentIsProps() const;
     void contactBegins(SceneObject& o);
     void contactEnds(SceneObject& o);

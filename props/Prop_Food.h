@@ -1,18 +1,30 @@
-// The food kind of a prop, a second behaviour on the prop's object or a child. The
-// touch controller tells it when its prop is lifted and let go; what it does then builds
-// on it.
+// Food: a behaviour two levels below a food item's root (tagged "Food"). The doll's mouth
+// tells it when it is over a mouth; let go there, the food is eaten: the "FoodEaten" event
+// goes out, whatever held the food (a paw, a container, a machine, a plate) lets go of it,
+// the item is switched off, and the doll shows its sparkle and its "Yummy" look.
 #pragma once
 
 #include "core/Behaviour.h"
 
 namespace paw {
 
+class Collider2D;
+class Prop_Controller;
+
 class Prop_Food : public Behaviour {
     PAW_COMPONENT(Prop_Food)
   public:
-    bool isHeld = false; // between the lift and the release of its prop
-    void OnTouchBegan();
+    bool isOverMouth = false;
+    Ref<SceneObject> dollReference; // the mouth's object it is over
+    Ref<Prop_Controller> myPropController;
+
+    void awake() override;
+    void OverMouth(bool overMouthBool, Collider2D* otherCollider);
+    // Eats the food when it is over a mouth; called after the item's own release.
     void OnTouchEnded();
+
+  private:
+    SceneObject& foodRoot() const;
 };
 
 } // namespace paw

@@ -5,14 +5,19 @@
 #include "core/Rendering.h"
 #include "dolls/Doll_Arm.h"
 #include "dolls/Doll_Controller.h"
+#include "dolls/Doll_Face.h"
 #include "dolls/Doll_Foot.h"
+#include "dolls/Doll_Head.h"
 #include "fixtures/ENV_Bed.h"
 #include "fixtures/FloorContacts.h"
 #include "input/Camera_Controller.h"
 #include "input/Input_Controller.h"
+#include "props/MACHINE_Container.h"
+#include "props/Prop_Accessory.h"
 #include "props/Prop_Container.h"
 #include "props/Prop_Controller.h"
 #include "props/Prop_Foot.h"
+#include "props/Prop_Hat.h"
 #include "props/Prop_Stackable.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
 #include "ui/UI_CharacterDrawer_Tab.h"
@@ -24,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -547,6 +553,49 @@ void PropCheck::operator()(const Invariants::Frame& f, std::vector<Invariants::B
                                        std::to_string(p->myOrderInLayer) + " beyond 0.." +
                                        std::to_string(FSM::propCount)});
     }
+
+// Worn, contained and drummed items: a worn hat or pair of glasses hangs under the live head
+// or face that names it; an item in a container or the drum lies in exactly one slot of
+// exactly one, and every slot up to the count holds a live item.
+void checkHeld(const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
+    auto say = [&](const SceneObject& o, const std::string& what) {
+        out.push_back({"held", "\"" + o.path() + "\" " + what});
+    };
+    for (Doll_Head* head : f.all<Doll_Head>()) {
+        SceneObject* hat = head->hatOnHead.get();
+        if (head->isWearingHat && hat && hat->parent() != &head->object())
+            say(*hat, "is worn by \"" + head->object().path() + "\" but hangs elsewhere");
+    }
+    for (Doll_Face* face : f.all<Doll_Face>())
+        for (SceneObject* item : {face->glassesOnHead.get(), face->beardOnHead.get()})
+            if (item && item->parent() != &face->object() &&
+                (item == face->glassesOnHead.get() ? face->isWearingGlasses : face->isWearingBeard))
+                say(*item, "is worn by \"" + face->object().path() + "\" but hangs elsewhere");
+    std::map<const SceneObject*, int> slots;
+    auto count = [&](const SceneObject* holder, const std::vector<const SceneObject*>& items,
+                     int filled) {
+        for (int n = 0; n < static_cast<int>(items.size()); ++n) {
+            if (n < filled && !items[n]) say(*holder, "has an empty slot " + std::to_string(n + 1));
+            if (n < filled && items[n]) ++slots[items[n]];
+            if (n >= filled && items[n]) say(*holder, "keeps an item above its count");
+        }
+    };
+    for (Prop_Container* c : f.all<Prop_Container>())
+        count(&c->object(),
+              {c->firstProp.get(), c->secondProp.get(), c->thirdProp.get(), c->fourthProp.get(),
+               c->fifthProp.get(), c->sixthProp.get(), c->seventhProp.get(), c->eightProp.get(),
+               c->ninthProp.get(), c->tenthProp.get()},
+              c->slotsFilled);
+    for (MACHINE_Container* m : f.all<MACHINE_Container>())
+        count(&m->object(),
+              {m->firstProp.get(), m->secondProp.get(), m->thirdProp.get(), m->fourthProp.get(),
+               m->fifthProp.get()},
+              m->slotsFilled);
+    for (const auto& [item, n] : slots)
+        if (n != 1) say(*item, "lies in " + std::to_string(n) + " slots");
+    for (Prop_Controller* p : f.all<Prop_Controller>())
+        if (p->inContainer && !slots.count(&p->object()) && p->object().activeInHierarchy())
+            say(p->object(), "is in a container but in none of its slots");
 }
 
 } // namespace
@@ -563,6 +612,7 @@ Invariants::Invariants(Rules rules) {
     add("counters", counterCheck());
     add("doll", DollCheck{});
     add("prop", PropCheck{});
+    add("held", checkHeld);
 }
 
 std::string firstBroken(const std::vector<Invariants::Broken>& broken) {

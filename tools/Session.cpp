@@ -15,8 +15,10 @@
 #include "fixtures/ENV_Elevator.h"
 #include "fixtures/ENV_FloorCollider.h"
 #include "fixtures/ENV_FloorMask.h"
+#include "fixtures/ENV_Hob_Burners.h"
 #include "fixtures/ENV_Lamp.h"
 #include "fixtures/ENV_Seat.h"
+#include "fixtures/Machine_Kitchen_Hob.h"
 #include "input/CameraCollider.h"
 #include "input/Camera_Controller.h"
 #include "input/FixedTapable.h"
@@ -24,12 +26,25 @@
 #include "input/Selectable.h"
 #include "input/Tap_Controller.h"
 #include "props/MACHINE_Container.h"
+#include "props/Prop_Accessory.h"
+#include "props/Prop_Bottle.h"
+#include "props/Prop_Candy.h"
 #include "props/Prop_Container.h"
 #include "props/Prop_Controller.h"
 #include "props/Prop_Costume.h"
+#include "props/Prop_Drink.h"
+#include "props/Prop_DrinkController.h"
 #include "props/Prop_Food.h"
+#include "props/Prop_Food_PizzaSlice.h"
 #include "props/Prop_Foot.h"
+#include "props/Prop_FryingPan.h"
+#include "props/Prop_Hat.h"
+#include "props/Prop_PizzaBox_Open.h"
+#include "props/Prop_Plate.h"
 #include "props/Prop_Stackable.h"
+#include "props/Prop_Tray.h"
+#include "props/Shop_Bag.h"
+#include "props/Shop_Trolley.h"
 #include "ui/Character_Drawer.h"
 #include "ui/UI_BoatButton.h"
 #include "ui/UI_Button_CharacterDrawer.h"
@@ -72,6 +87,21 @@ void registerAllTypes() {
     r.add<Doll_Mouth>();
     r.add<Prop_Controller>();
     r.add<Prop_Costume>();
+    r.add<Prop_Hat>();
+    r.add<Prop_Accessory>();
+    r.add<Shop_Bag>();
+    r.add<Prop_Tray>();
+    r.add<Shop_Trolley>();
+    r.add<ENV_Hob_Burners>();
+    r.add<Machine_Kitchen_Hob>();
+    r.add<Prop_Bottle>();
+    r.add<Prop_Candy>();
+    r.add<Prop_Drink>();
+    r.add<Prop_DrinkController>();
+    r.add<Prop_Food_PizzaSlice>();
+    r.add<Prop_FryingPan>();
+    r.add<Prop_PizzaBox_Open>();
+    r.add<Prop_Plate>();
     r.add<Prop_Food>();
     r.add<Prop_Foot>();
     r.add<Prop_Container>();

@@ -353,8 +353,28 @@ def wizard():
     }
 
 
+def sailor():
+    white, navy, red = "#f7f9ff", "#35508f", "#e8534f"
+    band = stripes(20, 100, 14, navy, 5)
+    def top(shape, cid):
+        defs, g = clipped(cid, shape, band)
+        return defs, (f'<path d="{shape}" fill="{white}" {LINE}/>' + g + f'<path d="{shape}" fill="none" {LINE}/>'
+                      + f'<path d="M30,14 L55,44 L80,14 L92,34 L55,52 L18,34 Z" fill="{navy}" {THIN}/>'
+                      + f'<path d="M48,44 L55,58 L62,44 Z" fill="{red}" {THIN}/>')
+    d1, t1 = top(SHIRT_STANDING, "sa1")
+    d2, t2 = top(SHIRT_SITTING, "sa2")
+    return {
+        "standing": svg(110, 120, legs_standing(navy, 74, 112) + t1, d1),
+        "sitting": svg(110, 120, t2 + cuffs_sitting(navy), d2),
+        "sleeve_straight": sleeve("straight", 30, white, cuff=navy),
+        "sleeve_bent": sleeve("bent", 44, white, cuff=navy),
+        "folded": folded(white, navy, stripes(24, 50, 10, navy, 4)
+                         + f'<path d="M44,30 L50,40 L56,30 Z" fill="{red}" {THIN}/>'),
+    }
+
+
 COSTUMES = [("tshirt", tshirt), ("dungarees", dungarees), ("hero", hero), ("dino", dino),
-            ("dress", dress), ("pyjamas", pyjamas), ("wizard", wizard)]
+            ("dress", dress), ("pyjamas", pyjamas), ("wizard", wizard), ("sailor", sailor)]
 
 if __name__ == "__main__":
     with open(os.path.join(OUT, "costume_crumpled.svg"), "w") as f:

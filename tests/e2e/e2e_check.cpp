@@ -4,11 +4,12 @@
 //
 // FIELD is a JSON pointer inside the object's dump entry without the leading slash
 // ("position/1", "sortingLayer", "behaviours/Doll_Controller/isSelected"); OP is one of
-// == != < > ~= (within 0.001). VALUE is JSON ("Floor02", 2.9, true). A path with spaces
-// goes in double quotes; "@camera" or "@scene" reads the dump's camera or scene section
-// instead of an object. An OBJECT_PATH names the object with that full path, or else the
-// one object whose path ends in "/OBJECT_PATH" ("Mimi" for a doll under its keeper), so a
-// check does not depend on where the doll is parented at the moment. A script run with
+// == != < > ~= (within 0.001). VALUE is JSON ("Floor02", 2.9, true). A path or a field
+// with spaces goes in double quotes; "@camera", "@scene" or "@analytics" reads the dump's camera,
+// scene or analytics section instead of an object ("@analytics 0/event"). An OBJECT_PATH names the
+// object with that full path, or else the one object whose path ends in "/OBJECT_PATH" ("Mimi" for
+// a doll under its keeper), so a check does not depend on where the doll is parented at the moment.
+// A script run with
 // --check-invariants (in its #args) needs no #expect line: the runner has checked every
 // rule after every frame.
 #include <nlohmann/json.hpp>
@@ -70,7 +71,14 @@ int main(int argc, char** argv) {
         } else {
             in >> path;
         }
-        in >> field >> op;
+        in >> std::ws;
+        if (in.peek() == '"') { // a field with spaces ("0/data/food type"), in double quotes
+            in.get();
+            std::getline(in, field, '"');
+        } else {
+            in >> field;
+        }
+        in >> op;
         std::getline(in >> std::ws, valueText);
         Json expected;
         try {
@@ -84,6 +92,8 @@ int main(int argc, char** argv) {
             entry = &dump["camera"];
         else if (path == "@scene")
             entry = &dump["scene"];
+        else if (path == "@analytics")
+            entry = &dump["analytics"];
         else
             entry = findObject(dump["objects"], path);
         ++checks;
