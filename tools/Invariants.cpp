@@ -410,6 +410,9 @@ std::string propHolder(const Prop_Controller& p, bool& held) {
         if (!below) return "stacked but on no item";
         return {};
     }
+    // Carried by the item it belongs to: a pizza box's slices, a tray's or a bag's load, a
+    // dispenser's candy.
+    if (parent && parent->get<Prop_Controller>()) return {};
     held = false;
     return {};
 }
@@ -553,6 +556,7 @@ void PropCheck::operator()(const Invariants::Frame& f, std::vector<Invariants::B
                                        std::to_string(p->myOrderInLayer) + " beyond 0.." +
                                        std::to_string(FSM::propCount)});
     }
+}
 
 // Worn, contained and drummed items: a worn hat or pair of glasses hangs under the live head
 // or face that names it; an item in a container or the drum lies in exactly one slot of
