@@ -1,5 +1,10 @@
 #include "props/Prop_Controller.h"
 
+#include "props/Prop_DeliveryBox.h"
+#include "props/Prop_GroceryBag.h"
+#include "props/Prop_GroceryBag_SCHOOL.h"
+#include "props/Prop_PizzaBox_Closed.h"
+
 #include "areas/xmas/XMAS_Plate.h"
 #include "core/Media.h"
 #include "core/Physics.h"
@@ -271,6 +276,17 @@ void Prop_Controller::OnTouchBegan() {
         object().setParent(nullptr);
     }
     propIsOnLevel = world().activeSceneIndex();
+    liftRewardPackage();
+}
+
+// A reward package hears of every lift: the first collects it, the second opens it.
+void Prop_Controller::liftRewardPackage() {
+    const std::string& tag = object().tag();
+    if (tag != "DeliveryBox" && tag != "PizzaBox" && tag != "GroceryBag") return;
+    if (auto* box = object().getInChildren<Prop_DeliveryBox>()) box->OnSelect();
+    if (auto* pizza = object().getInChildren<Prop_PizzaBox_Closed>()) pizza->OnSelect();
+    if (auto* bag = object().getInChildren<Prop_GroceryBag>()) bag->OnSelect();
+    if (auto* bag = object().getInChildren<Prop_GroceryBag_SCHOOL>()) bag->OnSelect();
 }
 
 // Whatever held the item (a pile, a paw, a plate, a container, a machine) lets go of it.

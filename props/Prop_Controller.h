@@ -136,6 +136,7 @@ class Prop_Controller : public Behaviour {
     bool AddPropToMachine();
     void pawRule();
     void pickUpHooks();
+    void liftRewardPackage();
     void fallFreely();
     void makeKinematic();
     void setSortingLayer(const std::string& name);

@@ -5,7 +5,9 @@
 // FIELD is a JSON pointer inside the object's dump entry without the leading slash
 // ("position/1", "sortingLayer", "behaviours/Doll_Controller/isSelected"); OP is one of
 // == != < > ~= (within 0.001). VALUE is JSON ("Floor02", 2.9, true). A path with spaces
-// goes in double quotes; "@camera" or "@scene" reads the dump's camera or scene section
+// goes in double quotes; "@camera" or "@scene" reads the dump's camera or scene section,
+// "@analytics" the number of events sent under each name and "@ads" the number of requests
+// of each kind ("@analytics FreeStar_Collected == 3", "@ads rewardedVideo == 1")
 // instead of an object. An OBJECT_PATH names the object with that full path, or else the
 // one object whose path ends in "/OBJECT_PATH" ("Mimi" for a doll under its keeper), so a
 // check does not depend on where the doll is parented at the moment. A script run with
@@ -84,7 +86,17 @@ int main(int argc, char** argv) {
             entry = &dump["camera"];
         else if (path == "@scene")
             entry = &dump["scene"];
-        else
+        else if (path == "@analytics" || path == "@ads") {
+            // How many times each event name (each request kind) appears.
+            static Json counts[2];
+            Json& c = counts[path == "@ads" ? 1 : 0];
+            c = Json::object();
+            for (const Json& e : dump[path == "@ads" ? "ads" : "analytics"]) {
+                std::string key = e.value(path == "@ads" ? "request" : "event", "");
+                c[key] = c.value(key, 0) + 1;
+            }
+            entry = &c;
+        } else
             entry = findObject(dump["objects"], path);
         ++checks;
         if (!entry) {
