@@ -19,12 +19,16 @@
 #include "props/Prop_ShoppingBag.h"
 #include "publishing/AdEventManager.h"
 #include "publishing/AdEventUtils.h"
+#include "publishing/MON_Ads.h"
 #include "publishing/Pause.h"
+#include "publishing/ShowAD.h"
 #include "tools/Session.h"
 #include "ui/ECON_FreeStar_Manager.h"
 #include "ui/ECON_StarObject.h"
+#include "ui/Star_Controller.h"
 #include "ui/UI_Reward_Meter.h"
 #include "ui/UI_Star_Meter.h"
+#include "ui/UI_TV.h"
 #include "world/NoRepeatDraw.h"
 #include "world/PERSISTENCE.h"
 #include "world/PERSIST_PROPS.h"
@@ -828,4 +832,67 @@ TEST(AdEvents, RequestsAndHexText) {
     for (const Case& c : cases)
         EXPECT_EQ(AdEventUtils::ToHexString(c.c), c.hex);
     EXPECT_EQ(AdEventUtils::SetSize("hi", 12), "<size=12>hi</size>");
+}
+
+// ---- The television and the blinking stars --------------------------------------------------
+
+TEST(Television, ThePanelStopsTheBounceWhileItIsOpen) {
+    House h;
+    h.rewards->UpdateRewardMeter(true);
+    h.rewards->UpdateRewardMeterBounce(true);
+    SceneObject& panel = h.world.createObject("TV Panel");
+    panel.setActive(false);
+    auto& tv = panel.add<UI_TV>();
+    tv.rewardMeter.reset(h.rewards);
+    h.world.activate(panel);
+    SceneObject& set = h.world.createObject("TV");
+    auto& mon = set.add<MON_Ads>();
+    h.world.activate(set);
+    mon.FullScreenPanel.reset(&panel);
+    mon.ShowPanel();
+    EXPECT_TRUE(panel.activeSelf());
+    EXPECT_FALSE(h.rewards->rewardMeterIsBouncing);
+    EXPECT_FALSE(h.button->interactable);
+    h.rewards->TVFullScreenPanel.reset(&panel);
+    h.stars->ReactivateFreeStarsFromAnimator(); // the meter's celebration ends meanwhile
+    EXPECT_FALSE(h.rewards->rewardMeterIsBouncing);
+    tv.ClosePanel();
+    EXPECT_TRUE(h.rewards->rewardMeterIsBouncing);
+    EXPECT_TRUE(h.button->interactable);
+    EXPECT_TRUE(h.world.ads().requests().empty()) << "no advertisement for the television";
+}
+
+TEST(BlinkingStar, BlinksAgainAfterSixToNineWholeSeconds) {
+    House h;
+    SceneObject& o = h.world.createObject("Blinker");
+    auto& anim = o.add<Animator>();
+    auto& blink = o.add<Star_Controller>();
+    blink.myAnimator.reset(&anim);
+    h.world.activate(o);
+    std::set<int> pauses;
+    for (int i = 0; i < 40; ++i) {
+        int before = blink.blinks;
+        int pause = blink.timeStep;
+        pauses.insert(pause);
+        run(h.world, float(pause) - 0.1f);
+        EXPECT_EQ(blink.blinks, before) << "too early";
+        run(h.world, 0.2f);
+        EXPECT_EQ(blink.blinks, before + 1);
+    }
+    EXPECT_EQ(pauses, (std::set<int>{6, 7, 8, 9}));
+}
+
+TEST(AdEvents, PanelsAskForTheirAdvertisementsWhenTheyOpen) {
+    House h;
+    SceneObject& a = h.world.createObject("Ad panel");
+    a.add<ShowAD>();
+    SceneObject& b = h.world.createObject("Black panel");
+    b.add<ShowBlackAd>();
+    h.world.activate(a);
+    h.world.activate(b);
+    auto& req = h.world.ads().requests();
+    ASSERT_EQ(req.size(), 3u);
+    EXPECT_EQ(req[0].kind, AdKind::Interstitial);
+    EXPECT_EQ(req[1].kind, AdKind::TreasureBox);
+    EXPECT_EQ(req[2].kind, AdKind::Interstitial);
 }
