@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -870,14 +871,17 @@ TEST(BlinkingStar, BlinksAgainAfterSixToNineWholeSeconds) {
     blink.myAnimator.reset(&anim);
     h.world.activate(o);
     std::set<int> pauses;
-    for (int i = 0; i < 40; ++i) {
-        int before = blink.blinks;
-        int pause = blink.timeStep;
-        pauses.insert(pause);
-        run(h.world, float(pause) - 0.1f);
-        EXPECT_EQ(blink.blinks, before) << "too early";
-        run(h.world, 0.2f);
-        EXPECT_EQ(blink.blinks, before + 1);
+    float last = h.world.now();
+    int blinks = blink.blinks;
+    while (pauses.size() < 4 && h.world.now() < 600) {
+        h.world.step(kFrame);
+        if (blink.blinks == blinks) continue;
+        float gap = h.world.now() - last;
+        int whole = int(std::lround(gap));
+        EXPECT_NEAR(gap, float(whole), 2 * kFrame);
+        pauses.insert(whole);
+        last = h.world.now();
+        blinks = blink.blinks;
     }
     EXPECT_EQ(pauses, (std::set<int>{6, 7, 8, 9}));
 }
