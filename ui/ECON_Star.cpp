@@ -14,11 +14,23 @@ void ECON_Star::AddStarToMeter() {
     startSequence(MoveStarIntoMeter());
 }
 
+Sequence ECON_Star::MoveStar(Vec3 source, Vec3 target, float overTime, bool scaleProp,
+                             float targetScale) {
+    Ref<SceneObject> star(&object());
+    const float start = world().now();
+    for (float elapsed = 0; elapsed < overTime && star.get(); elapsed = world().now() - start) {
+        placeInFlight(world(), *star.get(), source, target, elapsed / overTime, scaleProp,
+                      targetScale);
+        co_await nextFrame();
+    }
+    if (SceneObject* s = star.get()) setFlightPoint(world(), *s, target);
+}
+
 Sequence ECON_Star::MoveStarIntoMeter() {
     SceneObject* target = nextStar.get();
     if (!target) co_return;
-    startSequence(flyStar(world(), Ref<SceneObject>(&object()), flightPointOf(world(), object()),
-                          flightPointOf(world(), *target), 10.0f, false, 1.0f));
+    startSequence(MoveStar(flightPointOf(world(), object()), flightPointOf(world(), *target), 10.0f,
+                           false, 1.0f));
     co_await waitSeconds(10.0f);
     if (SceneObject* t = nextStar.get()) t->setActive(true);
 }

@@ -15,6 +15,7 @@ class ECON_Star : public Behaviour {
 
   private:
     Sequence MoveStarIntoMeter();
+    Sequence MoveStar(Vec3 source, Vec3 target, float overTime, bool scaleProp, float targetScale);
 };
 
 } // namespace paw

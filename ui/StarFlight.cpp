@@ -24,19 +24,11 @@ void setFlightPoint(World& world, SceneObject& o, Vec3 p) {
     o.setPosition(p);
 }
 
-Sequence flyStar(World& world, Ref<SceneObject> star, Vec3 source, Vec3 target, float overTime,
-                 bool scaleProp, float targetScale) {
-    const float start = world.now();
-    const Vec3 endScale{targetScale, targetScale, 0};
-    while (world.now() - start < overTime) {
-        SceneObject* s = star.get();
-        if (!s) co_return;
-        float t = (world.now() - start) / overTime;
-        setFlightPoint(world, *s, source + (target - source) * t);
-        if (scaleProp) s->setLocalScale(Vec3{1, 1, 1} + (endScale - Vec3{1, 1, 1}) * t);
-        co_await nextFrame();
-    }
-    if (SceneObject* s = star.get()) setFlightPoint(world, *s, target);
+void placeInFlight(World& world, SceneObject& star, Vec3 source, Vec3 target, float t,
+                   bool scaleProp, float targetScale) {
+    setFlightPoint(world, star, source + (target - source) * t);
+    if (scaleProp)
+        star.setLocalScale(Vec3{1, 1, 1} + (Vec3{targetScale, targetScale, 0} - Vec3{1, 1, 1}) * t);
 }
 
 } // namespace paw

@@ -1,6 +1,7 @@
 // A star's flight from one point to another, shared by the star meter and the drifting
 // stars. A control (an object with a UiRect) flies in screen pixels, its rectangle's centre
-// moved; anything else flies in world space. The scale blends from 1 to the target scale.
+// moved; anything else flies in world space. A flight ends at its target with the last
+// blended scale; a star destroyed on the way ends its flight.
 #pragma once
 
 #include "core/Behaviour.h"
@@ -15,10 +16,9 @@ Vec3 flightPointOf(World& world, const SceneObject& o);
 // Puts the object at a point of that space (a control is anchored at the bottom left).
 void setFlightPoint(World& world, SceneObject& o, Vec3 p);
 
-// Moves star from source to target over overTime seconds, blending its scale from
-// (1, 1, 1) to (targetScale, targetScale, 0) when scaleProp is set; it ends at target with
-// the last blended scale. A star destroyed on the way ends the flight.
-Sequence flyStar(World& world, Ref<SceneObject> star, Vec3 source, Vec3 target, float overTime,
-                 bool scaleProp, float targetScale);
+// One frame of a flight from source to target at fraction t (0..1): the position blends,
+// and with scaleProp the scale blends from (1, 1, 1) to (targetScale, targetScale, 0).
+void placeInFlight(World& world, SceneObject& star, Vec3 source, Vec3 target, float t,
+                   bool scaleProp, float targetScale);
 
 } // namespace paw

@@ -91,14 +91,25 @@ Sequence UI_Star_Meter::MoveFoundStarIntoMeter(Ref<SceneObject> from) {
     ++starsInFlight;
     if (copy) {
         setFlightPoint(world(), *copy, screen);
-        startSequence(flyStar(world(), Ref<SceneObject>(copy), screen,
-                              flightPointOf(world(), *target), 0.5f, true, 0.5f));
+        startSequence(MoveStar(Ref<SceneObject>(copy), screen, flightPointOf(world(), *target),
+                               0.5f, true, 0.5f));
     }
     Ref<SceneObject> flying(copy);
     co_await waitSeconds(0.5f);
     --starsInFlight;
     if (SceneObject* c = flying.get()) world().destroy(*c);
     starArrived();
+}
+
+Sequence UI_Star_Meter::MoveStar(Ref<SceneObject> star, Vec3 source, Vec3 target, float overTime,
+                                 bool scaleProp, float targetScale) {
+    const float start = world().now();
+    for (float elapsed = 0; elapsed < overTime && star.get(); elapsed = world().now() - start) {
+        placeInFlight(world(), *star.get(), source, target, elapsed / overTime, scaleProp,
+                      targetScale);
+        co_await nextFrame();
+    }
+    if (SceneObject* s = star.get()) setFlightPoint(world(), *s, target);
 }
 
 void UI_Star_Meter::AddStarToMeterFromTV() {
@@ -113,8 +124,8 @@ Sequence UI_Star_Meter::MoveTVStarIntoMeter() {
     if (big) big->setActive(true);
     if (AudioSource* a = myAudioSource.get()) a->Play();
     if (big && nextStar)
-        startSequence(flyStar(world(), BigStar, flightPointOf(world(), *big),
-                              flightPointOf(world(), *nextStar.get()), 0.5f, true, 0.3f));
+        startSequence(MoveStar(BigStar, flightPointOf(world(), *big),
+                               flightPointOf(world(), *nextStar.get()), 0.5f, true, 0.3f));
     ++starsInFlight;
     co_await waitSeconds(0.5f);
     --starsInFlight;

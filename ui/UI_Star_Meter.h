@@ -46,6 +46,9 @@ class UI_Star_Meter : public Behaviour {
     // The television's star flies into the next icon (once at a time).
     void AddStarToMeterFromTV();
     Sequence MoveTVStarIntoMeter();
+    // A star's flight between two points of the space it flies in (StarFlight.h).
+    Sequence MoveStar(Ref<SceneObject> star, Vec3 source, Vec3 target, float overTime,
+                      bool scaleProp, float targetScale);
 
     // Bound to the fill animation's events.
     void ShowRewardMeter();
