@@ -4,6 +4,7 @@
 #include "World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace paw {
@@ -12,7 +13,10 @@ UiRect::Rect UiRect::screenRect(Vec2 resolution) const {
     float scale = resolution.y / kReferenceHeight;
     Vec2 centre{anchor.x * resolution.x + offset.x * scale,
                 anchor.y * resolution.y + offset.y * scale};
-    Vec2 half = size * (0.5f * scale);
+    // The object's scale grows or shrinks the control about its centre (a badge that pops
+    // in, a star that shrinks into its icon).
+    Vec3 own = object().lossyScale();
+    Vec2 half{size.x * 0.5f * scale * std::fabs(own.x), size.y * 0.5f * scale * std::fabs(own.y)};
     return {centre - half, centre + half};
 }
 
@@ -23,6 +27,7 @@ UiRect* UiSystem::controlAt(Vec2 screen) const {
         const SceneObject& o = r->object();
         if (!o.activeInHierarchy() || o.destroyed() || !r->enabled() || !r->raycastTarget) continue;
         UiRect::Rect rect = r->screenRect(world_.resolution());
+        if (rect.max.x <= rect.min.x || rect.max.y <= rect.min.y) continue; // shrunk away
         if (screen.x >= rect.min.x && screen.x <= rect.max.x && screen.y >= rect.min.y &&
             screen.y <= rect.max.y)
             return r;

@@ -1,6 +1,7 @@
 // On-screen controls: a canvas in screen space, with buttons, text labels and images.
 // Controls are laid out by a UiRect: an anchor on the screen (0..1 each way, origin bottom
-// left), an offset and a size in reference pixels scaled to the screen height.
+// left), an offset and a size in reference pixels scaled to the screen height; the size
+// also scales with the object's scale.
 #pragma once
 
 #include "Object.h"

@@ -1,5 +1,10 @@
 #include "props/Prop_Controller.h"
 
+#include "props/Prop_DeliveryBox.h"
+#include "props/Prop_GroceryBag.h"
+#include "props/Prop_GroceryBag_SCHOOL.h"
+#include "props/Prop_PizzaBox_Closed.h"
+
 #include "areas/xmas/XMAS_Plate.h"
 #include "core/Media.h"
 #include "core/Physics.h"
@@ -281,6 +286,7 @@ void Prop_Controller::OnTouchBegan() {
     propIsOnLevel = world().activeSceneIndex();
     takeOffWornAccessory();
     kindHooks();
+    liftRewardPackage();
 }
 
 // The kinds that act when lifted: a trolley leaves its doll, a candy or a tray leaves a
@@ -325,6 +331,16 @@ void Prop_Controller::takeOffWornAccessory() {
     if (!accessory || !accessory->isRotated) return;
     unturnWornItem(object(), accessory->accessoryDirection);
     accessory->isRotated = false;
+}
+
+// A reward package hears of every lift: the first collects it, the second opens it.
+void Prop_Controller::liftRewardPackage() {
+    const std::string& tag = object().tag();
+    if (tag != "DeliveryBox" && tag != "PizzaBox" && tag != "GroceryBag") return;
+    if (auto* box = object().getInChildren<Prop_DeliveryBox>()) box->OnSelect();
+    if (auto* pizza = object().getInChildren<Prop_PizzaBox_Closed>()) pizza->OnSelect();
+    if (auto* bag = object().getInChildren<Prop_GroceryBag>()) bag->OnSelect();
+    if (auto* bag = object().getInChildren<Prop_GroceryBag_SCHOOL>()) bag->OnSelect();
 }
 
 // Whatever held the item (a pile, a paw, a plate, a container, a machine) lets go of it.

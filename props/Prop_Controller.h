@@ -146,8 +146,9 @@ class Prop_Controller : public Behaviour {
     void takeOffWornHat();
     void takeOffWornAccessory();
     void pickUpHooks();
-    void releaseFromHolders();
     void kindHooks();
+    void liftRewardPackage();
+    void releaseFromHolders();
     void fallFreely();
     void makeKinematic();
     void setSortingLayer(const std::string& name);

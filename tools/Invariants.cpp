@@ -19,8 +19,12 @@
 #include "props/Prop_Foot.h"
 #include "props/Prop_Hat.h"
 #include "props/Prop_Stackable.h"
+#include "ui/ECON_FreeStar_Manager.h"
+#include "ui/ECON_StarObject.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
 #include "ui/UI_CharacterDrawer_Tab.h"
+#include "ui/UI_Reward_Meter.h"
+#include "ui/UI_Star_Meter.h"
 #include "world/FSM.h"
 #include "world/PERSISTENCE.h"
 #include "world/PERSIST_DOLLS.h"
@@ -602,6 +606,48 @@ void checkHeld(const Invariants::Frame& f, std::vector<Invariants::Broken>& out)
             say(p->object(), "is in a container but in none of its slots");
 }
 
+// The reward loop: the meters' counts stay in range, the badge is up exactly while rewards
+// wait, and the free stars lit are the manager's own spots, each counted once and held.
+void checkRewards(const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
+    auto broken = [&](const std::string& d) { out.push_back({"rewards", d}); };
+    for (const UI_Star_Meter* m : f.all<UI_Star_Meter>())
+        if (m->meterCount < 0 || m->meterCount > m->meterSize)
+            broken("star meter count " + std::to_string(m->meterCount) + " outside 0.." +
+                   std::to_string(m->meterSize));
+    for (const UI_Reward_Meter* m : f.all<UI_Reward_Meter>()) {
+        if (m->rewardCounter < 0) broken("reward count " + std::to_string(m->rewardCounter));
+        if (m->rewardMeterVisible != (m->rewardCounter > 0))
+            broken("reward badge " + std::string(m->rewardMeterVisible ? "up" : "away") + " with " +
+                   std::to_string(m->rewardCounter) + " rewards");
+    }
+    const ECON_FreeStar_Manager* manager = ECON_FreeStar_Manager::instance;
+    int lit = 0;
+    for (const ECON_StarObject* s : f.all<ECON_StarObject>()) {
+        if (!s->object().activeInHierarchy()) continue;
+        const ECON_FreeStar_Manager* own = s->myFreeStarManager.get();
+        if (!own || own != manager) {
+            broken("free star \"" + s->object().path() + "\" belongs to no live manager");
+            continue;
+        }
+        if (!s->isLit) continue;
+        ++lit;
+        int k = 0;
+        for (int i = 1; i <= ECON_FreeStar_Manager::kSpots; ++i)
+            if (manager->spot(i) == s) k = i;
+        if (k == 0)
+            broken("lit star \"" + s->object().path() + "\" is none of the seven spots");
+        else if (manager->isAvailable(k))
+            broken("spot " + std::to_string(k) + " is lit and free to light again");
+    }
+    if (manager) {
+        if (manager->numberOfFreeStarsOnScreen != lit)
+            broken(std::to_string(lit) + " free stars lit, " +
+                   std::to_string(manager->numberOfFreeStarsOnScreen) + " counted");
+        if (lit + manager->numberOfFreeStarsReserved > ECON_FreeStar_Manager::kSpots)
+            broken("more free stars lit and chosen than spots");
+    }
+}
+
 } // namespace
 
 bool Invariants::Frame::isLive(const void* p) const {
@@ -617,6 +663,7 @@ Invariants::Invariants(Rules rules) {
     add("doll", DollCheck{});
     add("prop", PropCheck{});
     add("held", checkHeld);
+    add("rewards", checkRewards);
 }
 
 std::string firstBroken(const std::vector<Invariants::Broken>& broken) {

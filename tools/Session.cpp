@@ -15,6 +15,7 @@
 #include "fixtures/ENV_Elevator.h"
 #include "fixtures/ENV_FloorCollider.h"
 #include "fixtures/ENV_FloorMask.h"
+#include "fixtures/ENV_FrontDoor.h"
 #include "fixtures/ENV_Hob_Burners.h"
 #include "fixtures/ENV_Lamp.h"
 #include "fixtures/ENV_Seat.h"
@@ -32,20 +33,34 @@
 #include "props/Prop_Container.h"
 #include "props/Prop_Controller.h"
 #include "props/Prop_Costume.h"
+#include "props/Prop_DeliveryBox.h"
 #include "props/Prop_Drink.h"
 #include "props/Prop_DrinkController.h"
 #include "props/Prop_Food.h"
 #include "props/Prop_Food_PizzaSlice.h"
 #include "props/Prop_Foot.h"
 #include "props/Prop_FryingPan.h"
+#include "props/Prop_GroceryBag.h"
+#include "props/Prop_GroceryBag_SCHOOL.h"
 #include "props/Prop_Hat.h"
+#include "props/Prop_PizzaBox_Closed.h"
 #include "props/Prop_PizzaBox_Open.h"
 #include "props/Prop_Plate.h"
+#include "props/Prop_ShoppingBag.h"
 #include "props/Prop_Stackable.h"
 #include "props/Prop_Tray.h"
 #include "props/Shop_Bag.h"
 #include "props/Shop_Trolley.h"
+#include "publishing/AdEventManager.h"
+#include "publishing/MON_Ads.h"
+#include "publishing/Notification.h"
+#include "publishing/Pause.h"
+#include "publishing/ShowAD.h"
 #include "ui/Character_Drawer.h"
+#include "ui/ECON_FreeStar_Manager.h"
+#include "ui/ECON_Star.h"
+#include "ui/ECON_StarObject.h"
+#include "ui/Star_Controller.h"
 #include "ui/UI_BoatButton.h"
 #include "ui/UI_Button_CharacterDrawer.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
@@ -54,6 +69,8 @@
 #include "ui/UI_Reward_Meter.h"
 #include "ui/UI_SceneChange.h"
 #include "ui/UI_SceneChange_School.h"
+#include "ui/UI_Star_Meter.h"
+#include "ui/UI_TV.h"
 #include "world/Doll_Persistence.h"
 #include "world/FSM.h"
 #include "world/PERSISTENCE.h"
@@ -136,6 +153,24 @@ void registerAllTypes() {
     r.add<UI_BoatButton>();
     r.add<UI_Map>();
     r.add<UI_Button_Map>();
+    r.add<UI_Star_Meter>();
+    r.add<UI_TV>();
+    r.add<Star_Controller>();
+    r.add<ECON_FreeStar_Manager>();
+    r.add<ECON_StarObject>();
+    r.add<ECON_Star>();
+    r.add<ENV_FrontDoor>();
+    r.add<Prop_DeliveryBox>();
+    r.add<Prop_PizzaBox_Closed>();
+    r.add<Prop_GroceryBag>();
+    r.add<Prop_GroceryBag_SCHOOL>();
+    r.add<Prop_ShoppingBag>();
+    r.add<AdEventManager>();
+    r.add<Notification>();
+    r.add<ShowAD>();
+    r.add<ShowBlackAd>();
+    r.add<Pause>();
+    r.add<MON_Ads>();
 }
 
 void installUserServices(World& w, const EnvLookup& env) {

@@ -5,6 +5,7 @@
 #include "core/World.h"
 #include "ui/UI_Reward_Meter.h"
 #include "ui/UI_SceneChange.h"
+#include "ui/UI_Star_Meter.h"
 #include "world/PERSISTENCE.h"
 
 namespace paw {
@@ -26,7 +27,12 @@ void UI_BoatButton::ReturnToHotel() {
 Sequence UI_BoatButton::ChangeSceneForHotel() {
     PERSISTENCE* registry = PERSISTENCE::instance;
     UI_Reward_Meter* meter = registry ? registry->myRewardMeter.get() : nullptr;
-    if (meter) meter->UpdateRewardMeter(false);
+    if (registry)
+        if (UI_Star_Meter* stars = registry->myStarMeter.get()) stars->object().setActive(true);
+    if (meter) {
+        meter->UpdateRewardMeter(false);
+        meter->tripUnderWay = false;
+    }
     if (Button* button = myButton.get()) button->interactable = false;
     UI_SceneChange::RaiseCurtain(nullptr);
     co_await waitSeconds(1.0f);

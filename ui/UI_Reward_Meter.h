@@ -1,28 +1,70 @@
-// The reward meter: how many rewards the player has earned and not yet spent. This holds
-// the part scene travel reads and changes: the count, the flag that a reward delivery is
-// moving the player to another scene (so the new scene leaves the loading curtain up), and
-// the camera the meter follows. Filling, the delivery itself and the bounce's animation
-// build on it.
+// The reward meter: a badge on the screen with the number of rewards earned (one per full
+// star meter) and not yet spent, and a button that spends one. Spending starts a delivery:
+// the player is taken to scene 1 if needed, the camera swings to the front door, and the
+// door's courier hands over the next package. Where the button is wired to the island
+// trip it takes the player to scene 3 instead; the boat back spends the reward.
+//
+// The badge pops in ("show") with the first reward and leaves ("hide") when the last one
+// is spent; it bounces ("startlooping", "stoplooping") while rewards wait and nothing else
+// holds the eye. The count never goes below 0, only a waiting reward can be spent, and the
+// button rests from the moment a delivery starts until the door reports it complete, so a
+// second tap cannot start a second delivery. The front door of the scene now loaded tells
+// the meter about itself when it is created, so a delivery always reaches a live door.
 #pragma once
 
 #include "core/Behaviour.h"
 
 namespace paw {
 
+class Animator;
+class Button;
 class Camera;
+class ENV_FrontDoor;
+class Text;
+class UI_Star_Meter;
 
 class UI_Reward_Meter : public Behaviour {
     PAW_COMPONENT(UI_Reward_Meter)
   public:
-    int numberOfRewards = 0;
+    int rewardCounter = 0;
+    bool rewardMeterVisible = false;
     bool rewardMeterIsChangingScene = false;
     bool rewardMeterIsBouncing = false;
+    bool deliveryUnderWay = false; // from the spend until the door reports completion
+    bool tripUnderWay = false;     // from the island trip until the boat's return
+    Ref<Text> RewardMeterText;
+    Ref<Animator> myRewardMeterAnimator; // "show", "hide"
+    Ref<Animator> myAnimator;            // "startlooping", "stoplooping"
+    Ref<Button> myButton;
+    Ref<SceneObject> LoadingPanel;
     Ref<Camera> mainCamera;
+    Ref<Animator> DeliveryManAnimator; // the front door's courier ("OpenDoor")
+    Ref<ENV_FrontDoor> myFrontDoor;
+    Ref<SceneObject> TVFullScreenPanel;
+    Ref<UI_Star_Meter> myStarMeter;
+    Vec3 frontDoorCameraPosition{50, 0, -50};
 
-    // One reward earned (true) or spent (false); the count never goes below zero.
+    void awake() override;
+    void onDestroy() override;
+
+    // One reward earned (true) or spent (false).
     void UpdateRewardMeter(bool addReward);
-    // Starts or stops the meter's bounce that draws the eye to a waiting reward.
+    // Starts or stops the bounce; nothing while the badge is away.
     void UpdateRewardMeterBounce(bool bounce);
+    void TriggerRewardDelivery();
+    void TriggerTripToIsland();
+    // The door's delivery is complete: the button works again.
+    void ReactivateButton();
+    // A front door arrived with its scene.
+    void RegisterFrontDoor(ENV_FrontDoor* door);
+
+  private:
+    void closeDrawer();
+    void showCount();
+    void openDoorAndSpend();
+    Sequence ChangeSceneForRewardMeter();
+    Sequence MoveCameraToFrontDoor();
+    Sequence ChangeSceneForIsland();
 };
 
 } // namespace paw

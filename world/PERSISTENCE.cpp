@@ -1,7 +1,9 @@
 #include "world/PERSISTENCE.h"
 
+#include "core/Animation.h"
 #include "core/KeepAlive.h"
 #include "ui/UI_Reward_Meter.h"
+#include "ui/UI_Star_Meter.h"
 
 namespace paw {
 
@@ -9,6 +11,11 @@ void PERSISTENCE::reflect(Reflector<PERSISTENCE>& r) {
     using P = PERSISTENCE;
     r.field("furColours", &P::furColours);
     r.field("myRewardMeter", &P::myRewardMeter);
+    r.field("myStarMeter", &P::myStarMeter);
+    r.field("Screen01", &P::Screen01);
+    r.field("Screen02", &P::Screen02);
+    r.field("FullScreenPanel", &P::FullScreenPanel);
+    r.field("frontDoorAnimator", &P::frontDoorAnimator);
     r.field("LoadingCurtain", &P::LoadingCurtain);
     r.field("CDButton", &P::CDButton);
     r.field("SceneChangeButton", &P::SceneChangeButton);

@@ -13,6 +13,8 @@
 namespace paw {
 
 class UI_Reward_Meter;
+class UI_Star_Meter;
+class Animator;
 
 class PERSISTENCE : public Behaviour {
     PAW_COMPONENT(PERSISTENCE)
@@ -20,6 +22,12 @@ class PERSISTENCE : public Behaviour {
     static inline PERSISTENCE* instance = nullptr;
     std::vector<Color> furColours;
     Ref<UI_Reward_Meter> myRewardMeter;
+    Ref<UI_Star_Meter> myStarMeter;
+    // The television's two screen pictures and its full-screen panel.
+    Ref<SceneObject> Screen01, Screen02, FullScreenPanel;
+    // The animator of the front door of the scene now loaded; every front door registers
+    // its own when it is created, so a package at the door reaches a live courier.
+    Ref<Animator> frontDoorAnimator;
     Ref<SceneObject> LoadingCurtain, CDButton, SceneChangeButton;
 
     // Bed N (1..6) uses the N-th of each: occupied flag, sleeper's dollID (0 when free),

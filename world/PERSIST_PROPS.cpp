@@ -55,6 +55,10 @@ bool PERSIST_PROPS::isKept(const SceneObject& prop) const {
                        [&](const Ref<SceneObject>& r) { return r.get() == &prop; });
 }
 
+void PERSIST_PROPS::forgetProp(const SceneObject& prop) {
+    std::erase_if(allProps, [&](const Ref<SceneObject>& r) { return r.get() == &prop; });
+}
+
 void PERSIST_PROPS::keepProp(SceneObject& prop) {
     if (prop.parent() != &object()) prop.setParent(&object());
     if (!isKept(prop)) allProps.emplace_back(&prop);

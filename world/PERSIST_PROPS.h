@@ -30,6 +30,8 @@ class PERSIST_PROPS : public Behaviour {
     // unless it is listed already.
     void keepProp(SceneObject& prop);
     bool isKept(const SceneObject& prop) const;
+    // Takes an item off the list (a package that is used up and leaves the house).
+    void forgetProp(const SceneObject& prop);
 };
 
 } // namespace paw

@@ -9,7 +9,8 @@
 // scene or analytics section instead of an object ("@analytics 0/event"). An OBJECT_PATH names the
 // object with that full path, or else the one object whose path ends in "/OBJECT_PATH" ("Mimi" for
 // a doll under its keeper), so a check does not depend on where the doll is parented at the moment.
-// A script run with
+// "@events" counts the events sent under each name and "@ads" the requests of each kind
+// ("@events FreeStar_Collected == 3", "@ads rewardedVideo == 1"). A script run with
 // --check-invariants (in its #args) needs no #expect line: the runner has checked every
 // rule after every frame.
 #include <nlohmann/json.hpp>
@@ -94,7 +95,17 @@ int main(int argc, char** argv) {
             entry = &dump["scene"];
         else if (path == "@analytics")
             entry = &dump["analytics"];
-        else
+        else if (path == "@events" || path == "@ads") {
+            // How many times each event name (each request kind) appears.
+            static Json counts[2];
+            Json& c = counts[path == "@ads" ? 1 : 0];
+            c = Json::object();
+            for (const Json& e : dump[path == "@ads" ? "ads" : "analytics"]) {
+                std::string key = e.value(path == "@ads" ? "request" : "event", "");
+                c[key] = c.value(key, 0) + 1;
+            }
+            entry = &c;
+        } else
             entry = findObject(dump["objects"], path);
         ++checks;
         if (!entry) {

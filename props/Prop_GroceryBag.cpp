@@ -1,0 +1,75 @@
+#include "props/Prop_GroceryBag.h"
+
+#include "core/Animation.h"
+#include "core/Media.h"
+#include "core/Physics.h"
+#include "core/Rendering.h"
+#include "core/World.h"
+#include "world/PERSIST_PROPS.h"
+
+namespace paw {
+
+void Prop_GroceryBag::reflect(Reflector<Prop_GroceryBag>& r) {
+    using P = Prop_GroceryBag;
+    r.field("propsParent", &P::propsParent);
+    r.field("LargeCollider", &P::LargeCollider);
+    r.field("mySpriteRenderer", &P::mySpriteRenderer);
+    r.field("myPE", &P::myPE);
+    r.field("mySE", &P::mySE);
+    r.field("isCollected", &P::isCollected);
+    r.field("isOpened", &P::isOpened);
+    r.op("OnSelect", &P::OnSelect);
+    r.field("GroceryList", &P::GroceryList);
+    r.field("contentsOfBag", &P::contentsOfBag);
+    r.field("nextPresent", &P::nextPresent);
+    r.field("newGift01", &P::newGift01);
+    r.field("newGift02", &P::newGift02);
+    r.field("newGift03", &P::newGift03);
+    r.field("newGift04", &P::newGift04);
+}
+
+// The first lift collects, the second opens; an opened package ignores every later lift.
+void Prop_GroceryBag::OnSelect() {
+    if (isOpened) return;
+    if (!isCollected) {
+        hidePostman(registryFrontDoorAnimator());
+        collectPackage(parts());
+        isCollected = true;
+        world().analytics().customEvent("Reward_Collected_GroceryBag");
+        keepPackage(object());
+        return;
+    }
+    isCollected = false;
+    isOpened = true;
+    openPackage(parts());
+    const Vec3 p = object().position();
+    const Vec3 at{p.x, p.y, -2};
+    SelectContentsOfBag();
+    static constexpr float kOffsets[4] = {-0.5f, -0.2f, 0.2f, 0.5f};
+    Ref<SceneObject>* gifts[4] = {&newGift01, &newGift02, &newGift03, &newGift04};
+    for (size_t k = 0; k < 4; ++k) {
+        std::string item = k < contentsOfBag.size() ? contentsOfBag[k] : std::string();
+        gifts[k]->reset(
+            spawnRewardItem(world(), item, {at.x + kOffsets[k], at.y, at.z}, propsParent.get()));
+    }
+    world().analytics().customEvent("Reward_Opened_GroceryBag");
+    startSequence(DisableDeliveryContainer());
+}
+
+void Prop_GroceryBag::SelectContentsOfBag() {
+    contentsOfBag.resize(4);
+    for (size_t k = 0; k < 4; ++k) {
+        nextPresent =
+            drawWithoutRecentRepeat(world().random(), int(GroceryList.size()), LastFiveGifts);
+        contentsOfBag[k] = nextPresent >= 0 ? GroceryList[size_t(nextPresent)] : std::string();
+    }
+}
+
+// The empty package leaves the keeper's list and the house a second after opening.
+Sequence Prop_GroceryBag::DisableDeliveryContainer() {
+    co_await waitSeconds(1.0f);
+    if (PERSIST_PROPS* keeper = PERSIST_PROPS::instance) keeper->forgetProp(object());
+    world().destroy(object());
+}
+
+} // namespace paw
