@@ -453,6 +453,8 @@ void Renderer::drawControls(Stats& stats) {
         if (!image && !text) continue;
 
         UiRect::Rect r = ui->screenRect(resolution);
+        // Scaled to nothing (a badge popped away): neither its picture nor its text shows.
+        if (r.max.x <= r.min.x || r.max.y <= r.min.y) continue;
         SDL_FRect rect{r.min.x, resolution.y - r.max.y, r.max.x - r.min.x, r.max.y - r.min.y};
         // A button's look covers its own object and the controls inside it.
         const Button* button = nullptr;

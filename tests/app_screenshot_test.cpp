@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <set>
 
 using namespace paw;
@@ -352,6 +352,16 @@ TEST_F(ScreenshotTest, AControlShowsFromTheFrameItIsMadeInAndGoesWhenHiddenOrDes
          true},
         {"hidden", [&] { control->setActive(false); }, false},
         {"shown again", [&] { control->setActive(true); }, true},
+        {"scaled to nothing",
+         [&] {
+             control->setLocalScale({0, 0, 1});
+         },
+         false},
+        {"full size again",
+         [&] {
+             control->setLocalScale({1, 1, 1});
+         },
+         true},
         {"destroyed", [&] { stage.world.destroy(*control); }, false},
         {"gone at the frame's end", [&] { stage.world.step(0.02f); }, false},
         {"another made",
@@ -386,6 +396,9 @@ TEST_F(ScreenshotTest, TextIsDrawnInsideItsControl) {
     };
     EXPECT_TRUE(lit(120, 520)) << "white letters in the control";
     EXPECT_FALSE(lit(700, 1280)) << "nothing on the other half";
+    o.setLocalScale({0, 0, 1}); // a badge popped away takes its count with it
+    canvas.draw(stage.world);
+    EXPECT_FALSE(lit(0, 1280)) << "text of a control scaled to nothing";
 }
 
 // ---- Particles --------------------------------------------------------------------
