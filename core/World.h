@@ -153,6 +153,8 @@ class World {
     // the world's end it is dropped.
     void loadScene(int index);
     void loadScene(const std::string& name);
+    // A load has been asked for and not yet happened.
+    bool loadPending() const { return pendingLoad_.has_value(); }
     // Loads at once (start-up, tests); returns the error if the scene cannot be built.
     std::optional<std::string> loadSceneNow(int index);
     int activeSceneIndex() const { return activeScene_; }

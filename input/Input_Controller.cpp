@@ -175,10 +175,13 @@ void Input_Controller::begin(int finger, const Touch& t) {
         break;
     }
     case kPropLayer: {
+        // A second finger on an item already held shares the hold: it is no new pick-up
+        // (a package would take it for its next lift and open in the fingers).
+        const bool alreadyHeld = heldByAnotherFinger(hit);
         touchedObjects[finger].reset(&hit);
         auto* prop = hit.get<Prop_Controller>();
-        if (prop) prop->OnTouchBegan();
-        if (hit.tag() == "Costume")
+        if (prop && !alreadyHeld) prop->OnTouchBegan();
+        if (hit.tag() == "Costume" && !alreadyHeld)
             if (auto* costume = hit.getInChildren<Prop_Costume>()) costume->OnTouchBegan();
         if (prop) TouchOffset[finger] = prop->moveUpByVector;
         break;

@@ -9,7 +9,7 @@
 //
 // It only decides where things go while a finger is down; what a picked or dropped doll
 // or prop does is its own behaviour's business. Several fingers may hold one doll or prop;
-// it is let go when the last of them lifts.
+// it is let go when the last of them lifts, and a prop is picked up only by the first.
 #pragma once
 
 #include "core/Behaviour.h"

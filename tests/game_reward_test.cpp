@@ -2,6 +2,7 @@
 // and fill, the reward meter's count, badge and delivery, the front door's couriers, the
 // packages that open into new items, the draw without recent repeats, and the ad event
 // registry that turns a paid-out video into its reward.
+#include "ShippedHouse.h"
 #include "core/Advertising.h"
 #include "core/Analytics.h"
 #include "core/Animation.h"
@@ -26,7 +27,9 @@
 #include "ui/ECON_FreeStar_Manager.h"
 #include "ui/ECON_StarObject.h"
 #include "ui/Star_Controller.h"
+#include "ui/UI_Map.h"
 #include "ui/UI_Reward_Meter.h"
+#include "ui/UI_SceneChange.h"
 #include "ui/UI_Star_Meter.h"
 #include "ui/UI_TV.h"
 #include "world/NoRepeatDraw.h"
@@ -296,6 +299,42 @@ TEST(FreeStars, OverlappingCyclesNeverLightMoreThanWanted) {
     }
 }
 
+// A cycle started while an earlier one still lights wants its number less the stars lit
+// (not less the earlier cycle's chosen ones); the earlier cycle lights on while its place
+// is below that number. Spots chosen by one cycle are never chosen by another.
+TEST(FreeStars, AnOverlappingCycleWantsItsNumberLessTheLitStarsOnly) {
+    struct Case {
+        const char* name;
+        bool collectFirst; // the first star of the first cycle is collected before the next
+        int toDisplay;     // the new cycle's number
+        int chosen;        // spots it could choose (the earlier cycle holds four)
+        int litAtLast;
+    };
+    const Case cases[] = {{"the first star collected", true, 4, 3, 6},
+                          {"the first star still lit", false, 3, 2, 5}};
+    for (const Case& c : cases) {
+        House h("High", 2);
+        run(h.world, 2.05f);
+        ASSERT_EQ(h.lit(), 1) << c.name;
+        if (c.collectFirst)
+            for (int k = 1; k <= 7; ++k)
+                if (h.spots[k]->isLit) h.spots[k]->SendInfo();
+        h.freeStars->UpdateFreeStarManager(); // a meter filled: "High" now wants four
+        EXPECT_EQ(h.freeStars->numberOfFreeStarsToDisplay, c.toDisplay) << c.name;
+        EXPECT_EQ(7 - int(std::count(h.freeStars->StarsToActicate.begin(),
+                                     h.freeStars->StarsToActicate.end(), 0)),
+                  c.chosen)
+            << c.name;
+        run(h.world, 30);
+        EXPECT_EQ(h.lit(), c.litAtLast) << c.name;
+        EXPECT_EQ(h.freeStars->numberOfFreeStarsOnScreen, h.lit()) << c.name;
+        EXPECT_EQ(h.freeStars->numberOfFreeStarsReserved, 0) << c.name;
+        std::vector<bool> avail = h.freeStars->availability();
+        for (int k = 1; k <= 7; ++k)
+            EXPECT_EQ(!avail[size_t(k - 1)], h.spots[k]->isLit) << c.name << " spot " << k;
+    }
+}
+
 TEST(FreeStars, EverySpotCanBeDrawnTheLastOneToo) {
     std::set<int> chosen;
     for (uint64_t seed = 1; seed <= 40 && chosen.size() < 7; ++seed) {
@@ -380,15 +419,19 @@ TEST(StarMeter, TheSixthStarFillsTheMeterOnce) {
     EXPECT_EQ(eventsNamed(h.world, "StarMeter_Filled"), 1);
     EXPECT_TRUE(hasTrigger(h.meterAnim, "play"));
     EXPECT_FALSE(h.rewards->rewardMeterIsBouncing);
-    h.earn(2); // stars arriving at a full meter
+    h.earn(2); // stars arriving at a full meter: no second fill, no second reward
     EXPECT_EQ(eventsNamed(h.world, "StarMeter_Filled"), 1);
     EXPECT_EQ(h.stars->meterCount, 6);
-    // The celebration's events: the reward, then the meter empties.
+    EXPECT_EQ(h.stars->starsHeldOver(), 2);
+    // The celebration's events: the reward, then the meter empties, and the two stars that
+    // came during the fill take its first icons.
     h.stars->ShowRewardMeter();
     h.stars->ResetStarMeter();
     EXPECT_EQ(h.rewards->rewardCounter, 2);
-    EXPECT_EQ(h.stars->meterCount, 0);
-    EXPECT_EQ(h.stars->nextStar.get(), h.stars->Star01.get());
+    EXPECT_EQ(h.stars->meterCount, 2);
+    EXPECT_TRUE(h.stars->Star02->activeSelf());
+    EXPECT_FALSE(h.stars->Star03->activeSelf());
+    EXPECT_EQ(h.stars->nextStar.get(), h.stars->Star03.get());
     EXPECT_TRUE(hasTrigger(h.meterAnim, "moveDown"));
     h.stars->ReactivateFreeStarsFromAnimator();
     EXPECT_TRUE(h.rewards->rewardMeterIsBouncing);
@@ -734,6 +777,438 @@ TEST(Packages, AShoppingBagTipsOutItsItemsIntoTheKeeper) {
         EXPECT_EQ(keptNamed(h, item), 1u) << item;
     EXPECT_EQ(keptNamed(h, "s4"), 0u);
     EXPECT_FALSE(o.activeSelf());
+}
+
+// ---- Scene changes in the middle of the reward loop ------------------------------------------
+
+namespace {
+
+// Runs queued calls inside the next frame, as a press or an animation event does: a load
+// asked for then waits for the end of the frame.
+class RewardFrameHook : public Behaviour {
+    PAW_COMPONENT(RewardFrameHook)
+  public:
+    std::vector<std::function<void()>> calls;
+    void update() override {
+        auto now = std::move(calls);
+        calls.clear();
+        for (auto& c : now)
+            c();
+    }
+};
+void RewardFrameHook::reflect(Reflector<RewardFrameHook>&) {}
+
+RewardFrameHook& frameHook(House& h) {
+    TypeRegistry::global().add<RewardFrameHook>();
+    SceneObject& o = h.world.createObject("Frame hook");
+    auto& hook = o.add<RewardFrameHook>();
+    h.world.activate(o);
+    h.world.keepAlive(o);
+    return hook;
+}
+
+AnimationEvent eventCalling(SceneObject& target, const char* behaviour, const char* op,
+                            float time) {
+    AnimationEvent e{time, {}};
+    e.call.target.reset(&target);
+    e.call.behaviour = behaviour;
+    e.call.operation = op;
+    return e;
+}
+
+// Scene 1 holds a front door whose "OpenDoor" animation hands over a parcel after 1 second
+// and reports the delivery complete after 1.5, and a staircase button to scene 2.
+void furnishSceneOne(House& h) {
+    ENV_FrontDoor::deliveryPersonCounter = 1;
+    h.scenes.fill[1] = [](World& w) {
+        SceneObject& door = w.createObject("Front Door");
+        auto& anim = door.add<Animator>();
+        auto& front = door.add<ENV_FrontDoor>();
+        front.myAnimator.reset(&anim);
+        front.DeliveryBox = front.pizzaBox = front.groceryBag = "parcel";
+        AnimationClip deliver{"deliver", 1.6f, false, {}, {}};
+        deliver.events = {eventCalling(door, "ENV_FrontDoor", "ActivateDelivery", 1.0f),
+                          eventCalling(door, "ENV_FrontDoor", "CompleteDelivery", 1.5f)};
+        anim.clips = {deliver};
+        anim.states = {{"Closed", ""}, {"Deliver", "deliver"}};
+        anim.transitions = {{.from = "*", .to = "Deliver", .trigger = "OpenDoor"}};
+        w.createObject("Stairs").add<UI_SceneChange>().SceneIndex = 2;
+    };
+}
+
+// The star meter's fill as the content has it: the free stars off, the reward, the reset,
+// the free stars on again and the bounce back.
+void giveMeterItsFill(House& h) {
+    SceneObject& m = h.stars->object();
+    AnimationClip fill{"fill", 2.0f, false, {}, {}};
+    fill.events = {eventCalling(m, "UI_Star_Meter", "DeactivateFreeStars", 0.05f),
+                   eventCalling(m, "UI_Star_Meter", "ShowRewardMeter", 0.9f),
+                   eventCalling(m, "UI_Star_Meter", "ResetStarMeter", 1.5f),
+                   eventCalling(m, "UI_Star_Meter", "ReactivateFreeStars", 1.6f),
+                   eventCalling(m, "UI_Star_Meter", "ReactivateFreeStarsFromAnimator", 1.7f)};
+    h.meterAnim->clips = {fill};
+    h.meterAnim->states = {{"Idle", ""}, {"Fill", "fill"}};
+    h.meterAnim->transitions = {{.from = "*", .to = "Fill", .trigger = "play"},
+                                {.from = "Fill", .to = "Idle", .atEnd = true}};
+    h.meterAnim->currentState = "Idle";
+}
+
+size_t keptNamedIn(const std::string& name) {
+    size_t n = 0;
+    if (PERSIST_PROPS* keeper = PERSIST_PROPS::instance)
+        for (auto& r : keeper->allProps)
+            n += r.get() && r->name() == name ? 1 : 0;
+    return n;
+}
+
+size_t objectsNamed(World& w, const std::string& name) {
+    size_t n = 0;
+    for (SceneObject* o : w.objects())
+        n += o->name() == name ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// A reward press while another move waits for its load would have that load take the door
+// (or the island) away: it does nothing, and the move goes on.
+TEST(RewardMeter, APressWhileAnotherMoveWaitsForItsLoadDoesNothing) {
+    enum class Press { Delivery, Trip };
+    enum class Move { Stairs, MapSameFrame };
+    struct Case {
+        const char* name;
+        Press press;
+        Move move;
+    };
+    const Case cases[] = {
+        {"delivery after a staircase press", Press::Delivery, Move::Stairs},
+        {"delivery in the frame of a map press", Press::Delivery, Move::MapSameFrame},
+        {"island trip after a staircase press", Press::Trip, Move::Stairs},
+        {"island trip in the frame of a map press", Press::Trip, Move::MapSameFrame},
+    };
+    for (const Case& c : cases) {
+        House h;
+        furnishSceneOne(h);
+        ASSERT_EQ(h.world.loadSceneNow(1), std::nullopt);
+        SceneObject& cd = h.world.createObject("Drawer button");
+        h.world.activate(cd);
+        h.world.keepAlive(cd);
+        h.registry->CDButton.reset(&cd);
+        h.rewards->UpdateRewardMeter(true);
+        RewardFrameHook& hook = frameHook(h);
+        SceneObject& map = h.world.createObject("Map");
+        auto& toMap = map.add<UI_Map>();
+        h.world.activate(map);
+        auto press = [&] {
+            if (c.press == Press::Delivery)
+                h.rewards->TriggerRewardDelivery();
+            else
+                h.rewards->TriggerTripToIsland();
+        };
+        if (c.move == Move::Stairs) {
+            h.world.find("Stairs")->get<UI_SceneChange>()->ChangeScene();
+            run(h.world, 0.2f);
+            press();
+        } else {
+            hook.calls = {[&] { toMap.LoadScene(2); }, press};
+        }
+        run(h.world, 3.5f);
+        EXPECT_EQ(h.world.activeSceneIndex(), 2) << c.name;
+        EXPECT_EQ(h.rewards->rewardCounter, 1) << c.name;
+        EXPECT_FALSE(h.rewards->deliveryUnderWay) << c.name;
+        EXPECT_FALSE(h.rewards->tripUnderWay) << c.name;
+        EXPECT_FALSE(h.rewards->rewardMeterIsChangingScene) << c.name;
+        EXPECT_TRUE(h.button->interactable) << c.name;
+        EXPECT_TRUE(h.stars->object().activeSelf()) << c.name;
+        EXPECT_TRUE(cd.activeSelf()) << c.name;
+        EXPECT_FALSE(UI_SceneChange::sceneLoadPending) << c.name;
+    }
+}
+
+// The meter's own move is a move like any other: a map press in its frame waits, and a load
+// that takes the player elsewhere anyway ends the trip with the meters back on the screen.
+TEST(RewardMeter, TheIslandTripHoldsOffOtherMovesAndEndsIfALoadGoesElsewhere) {
+    struct Case {
+        const char* name;
+        bool forcedLoad; // a load nothing guards (a script's) wins over the trip's
+        int scene;
+        bool trip;
+    };
+    const Case cases[] = {{"a map press in the trip's frame is ignored", false, 3, true},
+                          {"a load elsewhere ends the trip", true, 2, false}};
+    for (const Case& c : cases) {
+        House h;
+        ASSERT_EQ(h.world.loadSceneNow(1), std::nullopt);
+        h.rewards->UpdateRewardMeter(true);
+        RewardFrameHook& hook = frameHook(h);
+        SceneObject& map = h.world.createObject("Map");
+        auto& toMap = map.add<UI_Map>();
+        h.world.activate(map);
+        h.world.keepAlive(map);
+        hook.calls = {[&] { h.rewards->TriggerTripToIsland(); },
+                      [&] { c.forcedLoad ? h.world.loadScene(2) : toMap.LoadScene(2); }};
+        run(h.world, 3.5f);
+        EXPECT_EQ(h.world.activeSceneIndex(), c.scene) << c.name;
+        EXPECT_EQ(h.rewards->tripUnderWay, c.trip) << c.name;
+        EXPECT_EQ(h.stars->object().activeSelf(), !c.trip) << c.name;
+        EXPECT_EQ(h.rewards->rewardCounter, 1) << c.name;
+        EXPECT_FALSE(h.rewards->LoadingPanel->activeSelf()) << c.name;
+        EXPECT_FALSE(UI_SceneChange::sceneLoadPending) << c.name;
+    }
+}
+
+// Whatever a load takes away in the middle of a delivery, the button comes back, and a
+// reward whose parcel never came is given back.
+TEST(RewardMeter, ADoorThatLeavesMidDeliveryGivesTheButtonBack) {
+    struct Case {
+        const char* name;
+        float leaveAfter; // seconds after the press
+        int rewards;      // waiting afterwards
+        size_t parcels;   // kept
+    };
+    const Case cases[] = {{"before the courier came", 0.5f, 1, 0},
+                          {"after the parcel, before the end", 1.25f, 0, 1},
+                          {"after the delivery", 2.0f, 0, 1}};
+    for (const Case& c : cases) {
+        House h;
+        furnishSceneOne(h);
+        ASSERT_EQ(h.world.loadSceneNow(1), std::nullopt);
+        h.rewards->UpdateRewardMeter(true);
+        h.rewards->TriggerRewardDelivery();
+        ASSERT_EQ(h.rewards->rewardCounter, 0) << c.name;
+        run(h.world, c.leaveAfter);
+        ASSERT_EQ(h.world.loadSceneNow(2), std::nullopt);
+        run(h.world, 2.5f);
+        EXPECT_EQ(h.rewards->rewardCounter, c.rewards) << c.name;
+        EXPECT_EQ(h.rewards->rewardMeterVisible, c.rewards > 0) << c.name;
+        EXPECT_EQ(keptNamed(h, "parcel"), c.parcels) << c.name;
+        EXPECT_FALSE(h.rewards->deliveryUnderWay) << c.name;
+        EXPECT_TRUE(h.button->interactable) << c.name;
+    }
+}
+
+// Hiding the star meter stops its sequences: the stars on their way land then, and a star
+// earned while it is hidden lands at once; none is lost, none is left frozen on the screen.
+TEST(StarMeter, StarsFlyingWhenTheMeterHidesLandAtOnce) {
+    House h;
+    SceneObject& panel = h.world.createObject("TV Panel");
+    SceneObject& big = h.world.createObject("Big Star", &panel);
+    big.add<UiRect>();
+    big.setActive(false);
+    SceneObject& tvStar = h.world.createObject("TV Star", &panel);
+    h.world.activate(panel);
+    h.stars->BigStar.reset(&big);
+    h.stars->TVStar.reset(&tvStar);
+    h.stars->TV_FullScreenPanel.reset(&panel);
+    h.stars->AddStarToMeterFromWorldSpace(&h.spots[1]->object());
+    h.stars->AddStarToMeterFromWorldSpace(&h.spots[2]->object());
+    h.stars->AddStarToMeterFromTV();
+    run(h.world, 0.25f);
+    ASSERT_EQ(h.stars->starsInFlight, 3);
+    h.stars->object().setActive(false); // the island trip
+    h.world.step(kFrame);
+    EXPECT_EQ(h.stars->meterCount, 3);
+    EXPECT_EQ(h.stars->starsInFlight, 0);
+    EXPECT_EQ(objectsNamed(h.world, "ui_star"), 0u) << "no flying copy stays behind";
+    EXPECT_TRUE(h.stars->starAvailableForCollection);
+    EXPECT_FALSE(big.activeSelf());
+    EXPECT_TRUE(tvStar.activeSelf());
+    h.stars->AddStarToMeterFromWorldSpace(&h.spots[3]->object()); // earned while hidden
+    EXPECT_EQ(h.stars->meterCount, 4);
+    h.stars->object().setActive(true);
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_EQ(h.stars->icon(n)->get()->activeSelf(), n <= 4) << n;
+    EXPECT_EQ(h.stars->nextStar.get(), h.stars->Star05.get());
+}
+
+// A fill cut by hiding the meter waits with it and plays on when the meter shows again:
+// one reward, the meter emptied, the free stars tappable again; the stars that came in the
+// meantime fill the emptied meter.
+TEST(StarMeter, AFillCutByHidingTheMeterFinishesWhenItShowsAgain) {
+    House h;
+    giveMeterItsFill(h);
+    h.earn(6);
+    run(h.world, 0.5f);
+    ASSERT_FALSE(h.spots[1]->myCollider->enabled()) << "the fill switched the free stars off";
+    h.stars->object().setActive(false);
+    run(h.world, 3);
+    h.earn(2);
+    EXPECT_EQ(h.rewards->rewardCounter, 0);
+    h.stars->object().setActive(true);
+    run(h.world, 2);
+    EXPECT_EQ(h.rewards->rewardCounter, 1);
+    EXPECT_FALSE(h.stars->isFull());
+    EXPECT_EQ(h.stars->meterCount, 2);
+    EXPECT_TRUE(h.spots[1]->myCollider->enabled());
+    EXPECT_EQ(eventsNamed(h.world, "StarMeter_Filled"), 1);
+}
+
+// ---- The shipped house: fingers at once, moves in between -----------------------------------
+
+namespace {
+
+using paw::testing::ShippedHouse;
+
+struct ShippedRewards : ShippedHouse {
+    UI_Star_Meter& stars() { return *world().find("PERSISTENCE/Star Meter")->get<UI_Star_Meter>(); }
+    UI_Reward_Meter& rewards() {
+        return *world().find("PERSISTENCE/Reward Meter")->get<UI_Reward_Meter>();
+    }
+    ECON_FreeStar_Manager& freeStars() { return *ECON_FreeStar_Manager::instance; }
+    ENV_FrontDoor& door() { return *world().find("Front Door")->get<ENV_FrontDoor>(); }
+    // The centre of an on-screen control, in screen pixels.
+    Vec2 control(const char* path) {
+        UiRect::Rect r = object(path).get<UiRect>()->screenRect(world().resolution());
+        return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2};
+    }
+    // Fingers down together at screen points, then up together a frame later.
+    void tapTogether(std::vector<Vec2> at) {
+        std::vector<Touch> down, up;
+        for (size_t i = 0; i < at.size(); ++i) {
+            down.push_back({int(i), TouchPhase::Began, at[i]});
+            up.push_back({int(i), TouchPhase::Ended, at[i]});
+        }
+        frames(1, down);
+        frames(1, up);
+    }
+    Vec2 onScreen(Vec3 worldPoint) {
+        Vec3 s = world().worldToScreen(worldPoint);
+        return {s.x, s.y};
+    }
+    std::vector<ECON_StarObject*> litStars() {
+        std::vector<ECON_StarObject*> lit;
+        for (int k = 1; k <= ECON_FreeStar_Manager::kSpots; ++k)
+            if (ECON_StarObject* s = freeStars().spot(k); s && s->isLit) lit.push_back(s);
+        return lit;
+    }
+    // Plays on until n free stars are lit and fully grown.
+    void waitForLitStars(size_t n) {
+        for (int i = 0; i < 60 * 40 && litStars().size() < n; ++i)
+            frames(1);
+        frames(70);
+        ASSERT_GE(litStars().size(), n);
+    }
+    void pressStairs() { world().find("Stairs up button")->get<UI_SceneChange>()->ChangeScene(); }
+};
+
+} // namespace
+
+// Two fingers lifted from the badge in one frame press it twice: one delivery, one reward.
+TEST(ShippedRewards, TheBadgeTappedByTwoFingersInOneFrameDeliversOnce) {
+    ShippedRewards h;
+    h.rewards().UpdateRewardMeter(true);
+    h.rewards().UpdateRewardMeter(true);
+    h.rewards().UpdateRewardMeterBounce(true);
+    h.frames(30);
+    Vec2 badge = h.control("PERSISTENCE/Reward Meter/Badge");
+    h.tapTogether({badge, badge + Vec2{6, 6}});
+    EXPECT_EQ(h.rewards().rewardCounter, 1);
+    h.frames(60 * 3);
+    EXPECT_EQ(h.door().deliveries, 1);
+    EXPECT_FALSE(h.rewards().deliveryUnderWay);
+    EXPECT_EQ(h.rewards().rewardCounter, 1);
+}
+
+// Two lit stars tapped at once both fly into the meter; a star tapped in the frame of a
+// staircase tap lands after the load, and no flying copy stays on the screen.
+TEST(ShippedRewards, FreeStarsTappedTogetherOrDuringALoadAllReachTheMeter) {
+    ShippedRewards h;
+    h.waitForLitStars(2);
+    std::vector<ECON_StarObject*> lit = h.litStars();
+    h.tapTogether(
+        {h.onScreen(lit[0]->object().position()), h.onScreen(lit[1]->object().position())});
+    EXPECT_EQ(eventsNamed(h.world(), "FreeStar_Collected"), 2);
+    h.frames(40);
+    EXPECT_EQ(h.stars().meterCount, 2);
+    h.waitForLitStars(1);
+    ECON_StarObject* next = h.litStars().front();
+    h.tapTogether({h.onScreen(next->object().position()),
+                   h.onScreen(h.object("Stairs up button").position())});
+    EXPECT_TRUE(UI_SceneChange::sceneLoadPending);
+    EXPECT_EQ(eventsNamed(h.world(), "FreeStar_Collected"), 3);
+    h.frames(60);
+    EXPECT_EQ(h.world().activeSceneIndex(), 2);
+    EXPECT_EQ(h.stars().meterCount, 3);
+    EXPECT_EQ(h.stars().starsInFlight, 0);
+    EXPECT_EQ(objectsNamed(h.world(), "flying_star"), 0u);
+    EXPECT_EQ(h.freeStars().numberOfFreeStarsOnScreen, int(h.litStars().size()));
+}
+
+// The television's star collected just before a load lands after it, and the television
+// can give its star again.
+TEST(ShippedRewards, TheTelevisionStarCollectedAsTheSceneChangesLands) {
+    ShippedRewards h;
+    SceneObject& panel = h.object("PERSISTENCE/TV Panel");
+    panel.setActive(true);
+    h.frames(2);
+    h.pressStairs();
+    h.frames(25);
+    h.stars().AddStarToMeterFromTV();
+    h.frames(60);
+    EXPECT_EQ(h.world().activeSceneIndex(), 2);
+    EXPECT_EQ(h.stars().meterCount, 1);
+    EXPECT_TRUE(h.stars().starAvailableForCollection);
+    EXPECT_FALSE(panel.activeSelf());
+    EXPECT_FALSE(h.object("PERSISTENCE/TV Panel/Big Star").activeSelf());
+}
+
+// A delivery goes on while the drawer opens and the star meter fills: the parcel comes,
+// the new reward counts, and the button works again once both are over.
+TEST(ShippedRewards, ADeliveryRunsOnWhileTheDrawerOpensAndTheMeterFills) {
+    ShippedRewards h;
+    ENV_FrontDoor::deliveryPersonCounter = 1;
+    h.rewards().UpdateRewardMeter(true);
+    ECON_StarObject& spot = *h.freeStars().spot(1);
+    for (int i = 0; i < 5; ++i)
+        h.stars().AddStarToMeterFromWorldSpace(&spot.object());
+    h.frames(40);
+    h.rewards().TriggerRewardDelivery();
+    h.frames(10);
+    h.camera().OpenCharacterDrawer();
+    h.stars().AddStarToMeterFromWorldSpace(&spot.object());
+    h.frames(60 * 4);
+    EXPECT_EQ(h.door().deliveries, 1);
+    EXPECT_EQ(keptNamedIn("parcel"), 1u);
+    EXPECT_EQ(h.rewards().rewardCounter, 1);
+    EXPECT_EQ(h.stars().meterCount, 0);
+    EXPECT_FALSE(h.rewards().deliveryUnderWay);
+    EXPECT_TRUE(h.rewards().myButton->interactable);
+    EXPECT_TRUE(spot.myCollider->enabled());
+}
+
+// A parcel is collected by one lift and opened by the next: a second finger on a parcel
+// already held is no new lift, whether it comes in the same frame or later.
+TEST(ShippedRewards, AParcelHeldByTwoFingersIsLiftedOnce) {
+    struct Case {
+        const char* name;
+        int secondFingerFrame; // frames after the first finger's
+    };
+    const Case cases[] = {{"both in one frame", 0}, {"the second joins later", 5}};
+    for (const Case& c : cases) {
+        ShippedRewards h;
+        ENV_FrontDoor::deliveryPersonCounter = 1;
+        h.rewards().UpdateRewardMeter(true);
+        h.rewards().TriggerRewardDelivery();
+        h.frames(60 * 3);
+        SceneObject* parcel = h.door().lastParcel.get();
+        ASSERT_NE(parcel, nullptr) << c.name;
+        Vec2 at = h.onScreen(parcel->position());
+        std::vector<Touch> down = {{0, TouchPhase::Began, at}};
+        if (c.secondFingerFrame == 0) down.push_back({1, TouchPhase::Began, at + Vec2{5, 0}});
+        h.frames(1, down);
+        if (c.secondFingerFrame > 0) {
+            h.frames(c.secondFingerFrame);
+            h.frames(1, {{1, TouchPhase::Began, at + Vec2{5, 0}}});
+        }
+        h.frames(3);
+        EXPECT_EQ(eventsNamed(h.world(), "Reward_Collected_DeliveryBox"), 1) << c.name;
+        EXPECT_EQ(eventsNamed(h.world(), "Reward_Opened_DeliveryBox"), 0) << c.name;
+        h.frames(1, {{0, TouchPhase::Ended, at}, {1, TouchPhase::Ended, at + Vec2{5, 0}}});
+        h.frames(30);
+        Vec2 now = h.onScreen(parcel->position());
+        h.tapTogether({now});
+        EXPECT_EQ(eventsNamed(h.world(), "Reward_Opened_DeliveryBox"), 1) << c.name;
+    }
 }
 
 // ---- Ad events ------------------------------------------------------------------------------

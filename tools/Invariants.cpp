@@ -606,19 +606,40 @@ void checkHeld(const Invariants::Frame& f, std::vector<Invariants::Broken>& out)
             say(p->object(), "is in a container but in none of its slots");
 }
 
-// The reward loop: the meters' counts stay in range, the badge is up exactly while rewards
-// wait, and the free stars lit are the manager's own spots, each counted once and held.
+// The reward meter's trips: a delivery under way has a live door (or is still on its way
+// to scene 1), an island trip is on the island (or on its way), and the star meter is
+// hidden only for a trip. Otherwise the button would stay dead, or the meters away, for
+// the rest of the run.
+void checkRewardTrips(const Invariants::Frame& f, const UI_Reward_Meter& m,
+                      const std::function<void(const std::string&)>& broken) {
+    if (m.deliveryUnderWay && !m.rewardMeterIsChangingScene && !m.deliveryDoor())
+        broken("a delivery waits for a front door that is gone");
+    if (m.tripUnderWay && !m.rewardMeterIsChangingScene && f.world.activeSceneIndex() != 3)
+        broken("an island trip is under way in scene " +
+               std::to_string(f.world.activeSceneIndex()));
+    const UI_Star_Meter* stars = m.myStarMeter.get();
+    if (stars && !m.tripUnderWay && !stars->object().activeSelf())
+        broken("the star meter is hidden with no island trip under way");
+}
+
+// The reward loop: the meters' counts stay in range, no star flies into a hidden star
+// meter, the badge is up exactly while rewards wait, the trips end, and the free stars lit
+// are the manager's own spots, each counted once and held.
 void checkRewards(const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
     auto broken = [&](const std::string& d) { out.push_back({"rewards", d}); };
-    for (const UI_Star_Meter* m : f.all<UI_Star_Meter>())
+    for (const UI_Star_Meter* m : f.all<UI_Star_Meter>()) {
         if (m->meterCount < 0 || m->meterCount > m->meterSize)
             broken("star meter count " + std::to_string(m->meterCount) + " outside 0.." +
                    std::to_string(m->meterSize));
+        if (m->starsInFlight != 0 && !m->object().activeInHierarchy())
+            broken(std::to_string(m->starsInFlight) + " stars fly into the hidden star meter");
+    }
     for (const UI_Reward_Meter* m : f.all<UI_Reward_Meter>()) {
         if (m->rewardCounter < 0) broken("reward count " + std::to_string(m->rewardCounter));
         if (m->rewardMeterVisible != (m->rewardCounter > 0))
             broken("reward badge " + std::string(m->rewardMeterVisible ? "up" : "away") + " with " +
                    std::to_string(m->rewardCounter) + " rewards");
+        checkRewardTrips(f, *m, broken);
     }
     const ECON_FreeStar_Manager* manager = ECON_FreeStar_Manager::instance;
     int lit = 0;

@@ -83,11 +83,11 @@ int ECON_FreeStar_Manager::wantedStars(const std::string& frequency, int metersF
     return kMedium[column];
 }
 
-// Stars lit and stars chosen but not yet lit both count toward the wanted number.
+// The wanted number less the stars lit now. Every running cycle reads this number: an
+// earlier cycle still lighting stops once it has lit (or passed) as many.
 void ECON_FreeStar_Manager::CalcuateNumberOfFreeStarsToActivate() {
     numberOfFreeStarsThisCycle = wantedStars(FreeStarFrequency, starMeterCounter);
-    numberOfFreeStarsToDisplay =
-        numberOfFreeStarsThisCycle - numberOfFreeStarsOnScreen - numberOfFreeStarsReserved;
+    numberOfFreeStarsToDisplay = numberOfFreeStarsThisCycle - numberOfFreeStarsOnScreen;
 }
 
 // Any free spot can be drawn, the last one included; a chosen spot is reserved at once.
@@ -106,19 +106,30 @@ void ECON_FreeStar_Manager::DetermineWhichFreeStarsToActivate() {
     }
 }
 
-// Lights this cycle's own chosen spots, one per interval.
+// Lights this cycle's own chosen spots, one per interval, while its place in the list is
+// below the latest cycle's number. An entry that was never chosen (0) lights nothing and
+// counts nothing; the spots left when the cycle stops early are free again.
 Sequence ECON_FreeStar_Manager::DisplayFreeStars(std::vector<int> starIndexes) {
-    for (int k : starIndexes) {
-        if (k < 1 || k > kSpots) continue;
+    size_t i = 0;
+    for (; i < starIndexes.size() && int(i) < numberOfFreeStarsToDisplay; ++i) {
         co_await waitSeconds(FreeStarInterval);
-        numberOfFreeStarsReserved = std::max(0, numberOfFreeStarsReserved - 1);
+        const int k = starIndexes[i];
+        if (k < 1 || k > kSpots) continue;
+        releaseReservation(k);
         if (ECON_StarObject* s = spot(k)) {
+            available_[k] = false;
             s->ActivateStar();
             ++numberOfFreeStarsOnScreen;
-        } else {
-            available_[k] = true; // no spot there: nothing lit, nothing held
         }
     }
+    for (; i < starIndexes.size(); ++i)
+        if (starIndexes[i] >= 1 && starIndexes[i] <= kSpots) releaseReservation(starIndexes[i]);
+}
+
+// A chosen spot is no longer held for its cycle: free again until something lights it.
+void ECON_FreeStar_Manager::releaseReservation(int k) {
+    numberOfFreeStarsReserved = std::max(0, numberOfFreeStarsReserved - 1);
+    available_[k] = true;
 }
 
 void ECON_FreeStar_Manager::ReturnStarToStarMeter(std::string starName) {

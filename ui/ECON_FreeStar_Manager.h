@@ -1,13 +1,15 @@
 // Free stars: seven fixed spots in the house ("Star_01".."Star_07") that light up one at a
 // time, one per interval. A cycle wants a number of lit stars set by the frequency ("Low",
 // "Medium", "High"; anything else is "Medium") and the star meters filled so far, lights
-// that many less those already lit or about to be, on spots chosen at random among the
-// free ones, and a collected star frees its spot again.
+// that many less those already lit, on spots chosen at random among the free ones, and a
+// collected star frees its spot again. A cycle started while an earlier one is still
+// lighting runs alongside it; the earlier one stops once it has passed the new cycle's
+// number.
 //
 // A keep-alive singleton: its counters, the lit stars and the spots (its children) live
 // across scene loads. A spot is reserved from the moment a cycle chooses it until its star
-// is collected, so overlapping cycles never pick one spot twice, and each cycle counts only
-// the stars it really lit.
+// is lit (and then held until it is collected) or its cycle stops, so overlapping cycles
+// never light one spot twice, and each cycle counts only the stars it really lit.
 #pragma once
 
 #include "core/Behaviour.h"
@@ -59,6 +61,7 @@ class ECON_FreeStar_Manager : public Behaviour {
     void CalcuateNumberOfFreeStarsToActivate();
     void DetermineWhichFreeStarsToActivate();
     void cycle();
+    void releaseReservation(int k);
     Sequence DisplayFreeStars(std::vector<int> starIndexes);
     std::array<bool, kSpots + 1> available_{false, true, true, true, true, true, true, true};
 };

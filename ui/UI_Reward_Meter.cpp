@@ -6,6 +6,7 @@
 #include "core/World.h"
 #include "fixtures/ENV_FrontDoor.h"
 #include "input/Camera_Controller.h"
+#include "ui/UI_SceneChange.h"
 #include "ui/UI_Star_Meter.h"
 #include "world/PERSISTENCE.h"
 
@@ -44,11 +45,22 @@ void UI_Reward_Meter::awake() {
         registry->myRewardMeter.reset(this);
     if (!mainCamera) mainCamera.reset(world().mainCamera());
     showCount();
+    world().onSceneLoaded(this, [this](int index) { sceneLoaded(index); });
+}
+
+// The meter's sequences stop with its object: a move it claimed is given up with them.
+void UI_Reward_Meter::onDisable() {
+    UI_SceneChange::ReleaseSceneLoad(claimedLoad_);
 }
 
 void UI_Reward_Meter::onDestroy() {
+    UI_SceneChange::ReleaseSceneLoad(claimedLoad_);
     if (PERSISTENCE* registry = PERSISTENCE::instance; registry && registry->myRewardMeter == this)
         registry->myRewardMeter.reset();
+}
+
+bool UI_Reward_Meter::sceneChangePending() const {
+    return UI_SceneChange::sceneLoadPending || world().loadPending();
 }
 
 void UI_Reward_Meter::showCount() {
@@ -94,8 +106,10 @@ void UI_Reward_Meter::closeDrawer() {
         cam->CloseCDInOneFrame();
 }
 
+// A press while another move waits for its load does nothing: that load would take the
+// door away before its courier came.
 void UI_Reward_Meter::TriggerRewardDelivery() {
-    if (rewardCounter <= 0 || deliveryUnderWay || tripUnderWay) return;
+    if (rewardCounter <= 0 || deliveryUnderWay || tripUnderWay || sceneChangePending()) return;
     deliveryUnderWay = true;
     if (Button* b = myButton.get()) b->interactable = false;
     closeDrawer();
@@ -103,7 +117,11 @@ void UI_Reward_Meter::TriggerRewardDelivery() {
         startSequence(MoveCameraToFrontDoor());
         openDoorAndSpend();
     } else {
-        startSequence(ChangeSceneForRewardMeter());
+        UI_SceneChange::ClaimSceneLoad(claimedLoad_);
+        if (!startSequence(ChangeSceneForRewardMeter())) {
+            UI_SceneChange::ReleaseSceneLoad(claimedLoad_);
+            ReactivateButton();
+        }
     }
 }
 
@@ -117,6 +135,8 @@ void UI_Reward_Meter::openDoorAndSpend() {
         return;
     }
     door->SetTrigger("OpenDoor");
+    orderedDoor_ = myFrontDoor;
+    deliveriesAtOrder_ = myFrontDoor ? myFrontDoor->deliveries : 0;
     UpdateRewardMeter(false);
 }
 
@@ -125,6 +145,7 @@ Sequence UI_Reward_Meter::ChangeSceneForRewardMeter() {
     world().loadScene(1);
     if (SceneObject* p = LoadingPanel.get()) p->setActive(true);
     co_await waitSeconds(1.0f);
+    UI_SceneChange::ReleaseSceneLoad(claimedLoad_);
     if (world().activeSceneIndex() != 1) {
         // The load did not happen: nothing was spent and play goes on here.
         rewardMeterIsChangingScene = false;
@@ -146,23 +167,43 @@ Sequence UI_Reward_Meter::MoveCameraToFrontDoor() {
 }
 
 void UI_Reward_Meter::TriggerTripToIsland() {
-    if (rewardCounter <= 0 || deliveryUnderWay || tripUnderWay) return;
+    if (rewardCounter <= 0 || deliveryUnderWay || tripUnderWay || sceneChangePending()) return;
     closeDrawer();
-    startSequence(ChangeSceneForIsland());
+    UI_SceneChange::ClaimSceneLoad(claimedLoad_);
+    if (!startSequence(ChangeSceneForIsland())) UI_SceneChange::ReleaseSceneLoad(claimedLoad_);
+}
+
+// The star meter, the drawer button and the scene-change button stay away for the trip.
+void UI_Reward_Meter::showTripHud(bool shown) {
+    if (UI_Star_Meter* stars = myStarMeter.get()) stars->object().setActive(shown);
+    if (PERSISTENCE* registry = PERSISTENCE::instance) {
+        if (SceneObject* o = registry->CDButton.get()) o->setActive(shown);
+        if (SceneObject* o = registry->SceneChangeButton.get()) o->setActive(shown);
+    }
+}
+
+// A trip whose load took the player anywhere but the island is over: what it hid comes
+// back (the boat's return ends the trip before its own load).
+void UI_Reward_Meter::sceneLoaded(int index) {
+    if (!tripUnderWay || index == 3) return;
+    tripUnderWay = false;
+    showTripHud(true);
 }
 
 Sequence UI_Reward_Meter::ChangeSceneForIsland() {
     tripUnderWay = true;
-    PERSISTENCE* registry = PERSISTENCE::instance;
-    if (UI_Star_Meter* stars = myStarMeter.get()) stars->object().setActive(false);
-    if (registry) {
-        if (SceneObject* o = registry->CDButton.get()) o->setActive(false);
-        if (SceneObject* o = registry->SceneChangeButton.get()) o->setActive(false);
-    }
+    showTripHud(false);
     rewardMeterIsChangingScene = true;
     world().loadScene(3);
     if (SceneObject* p = LoadingPanel.get()) p->setActive(true);
     co_await waitSeconds(1.0f);
+    UI_SceneChange::ReleaseSceneLoad(claimedLoad_);
+    if (world().activeSceneIndex() != 3) sceneLoaded(world().activeSceneIndex()); // load failed
+    if (!tripUnderWay) {
+        if (SceneObject* p = LoadingPanel.get()) p->setActive(false);
+        rewardMeterIsChangingScene = false;
+        co_return;
+    }
     if (Button* b = myButton.get()) b->interactable = false;
     if (Animator* a = myRewardMeterAnimator.get()) a->SetTrigger("hide");
     co_await waitSeconds(2.0f);
@@ -172,7 +213,21 @@ Sequence UI_Reward_Meter::ChangeSceneForIsland() {
 
 void UI_Reward_Meter::ReactivateButton() {
     deliveryUnderWay = false;
+    orderedDoor_.reset();
     if (Button* b = myButton.get()) b->interactable = true;
+}
+
+// The door goes with its scene before it called CompleteDelivery: the button works again,
+// and a reward whose parcel never came is given back.
+void UI_Reward_Meter::FrontDoorLeaving(ENV_FrontDoor& door) {
+    if (object().destroyed() || !deliveryUnderWay || orderedDoor_.get() != &door) return;
+    const bool handedOver = door.deliveries != deliveriesAtOrder_;
+    ReactivateButton();
+    if (handedOver) return;
+    world().log().write("UI_Reward_Meter: the front door left before its courier came; the "
+                        "reward waits");
+    UpdateRewardMeter(true);
+    UpdateRewardMeterBounce(true);
 }
 
 void UI_Reward_Meter::RegisterFrontDoor(ENV_FrontDoor* door) {

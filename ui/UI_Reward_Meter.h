@@ -10,6 +10,12 @@
 // button rests from the moment a delivery starts until the door reports it complete, so a
 // second tap cannot start a second delivery. The front door of the scene now loaded tells
 // the meter about itself when it is created, so a delivery always reaches a live door.
+//
+// The meter's trips are scene changes like any other: a press while another move waits
+// for its load does nothing, and the meter's own load holds off the other buttons. A door
+// that leaves with its scene in the middle of a delivery gives the button back, and the
+// reward too if its parcel never came. A load that takes the player elsewhere than the
+// island ends the trip there: the star meter and the buttons it hid come back.
 #pragma once
 
 #include "core/Behaviour.h"
@@ -45,6 +51,7 @@ class UI_Reward_Meter : public Behaviour {
     Vec3 frontDoorCameraPosition{50, 0, -50};
 
     void awake() override;
+    void onDisable() override;
     void onDestroy() override;
 
     // One reward earned (true) or spent (false).
@@ -57,14 +64,25 @@ class UI_Reward_Meter : public Behaviour {
     void ReactivateButton();
     // A front door arrived with its scene.
     void RegisterFrontDoor(ENV_FrontDoor* door);
+    // A front door is leaving (its scene goes): a delivery it had not finished ends here.
+    void FrontDoorLeaving(ENV_FrontDoor& door);
+    // Another scene change waits for its load.
+    bool sceneChangePending() const;
+    // The door whose courier was called for the delivery under way (null when none).
+    ENV_FrontDoor* deliveryDoor() const { return orderedDoor_.get(); }
 
   private:
     void closeDrawer();
     void showCount();
     void openDoorAndSpend();
+    void sceneLoaded(int index);
+    void showTripHud(bool shown);
     Sequence ChangeSceneForRewardMeter();
     Sequence MoveCameraToFrontDoor();
     Sequence ChangeSceneForIsland();
+    bool claimedLoad_ = false;       // the one pending move is the meter's
+    Ref<ENV_FrontDoor> orderedDoor_; // the door of the delivery under way
+    int deliveriesAtOrder_ = 0;      // its parcels when the courier was called
 };
 
 } // namespace paw

@@ -10,6 +10,7 @@
 #include "world/PERSISTENCE.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace paw {
 
@@ -71,13 +72,26 @@ void UI_Star_Meter::awake() {
     starAvailableForCollection = true;
 }
 
+// Hidden with stars on their way: their sequences stop with the object, so they land now.
+void UI_Star_Meter::onDisable() {
+    if (object().destroyed()) return;
+    while (!flights_.empty())
+        landFlight(flights_.front().id);
+    if (tvStarFlying_) landTVStar();
+}
+
 void UI_Star_Meter::onDestroy() {
     if (PERSISTENCE* registry = PERSISTENCE::instance; registry && registry->myStarMeter == this)
         registry->myStarMeter.reset();
 }
 
+// While the meter is hidden nothing can be seen flying: the star lands at once.
 void UI_Star_Meter::AddStarToMeterFromWorldSpace(SceneObject* from) {
     if (!from) return;
+    if (!object().activeInHierarchy()) {
+        starArrived();
+        return;
+    }
     startSequence(MoveFoundStarIntoMeter(Ref<SceneObject>(from)));
 }
 
@@ -88,17 +102,32 @@ Sequence UI_Star_Meter::MoveFoundStarIntoMeter(Ref<SceneObject> from) {
     Vec3 screen = world().worldToScreen(source->position());
     SceneObject* copy =
         inGameStar.empty() ? nullptr : world().instantiate(inGameStar, canvasTransform.get());
-    ++starsInFlight;
+    const uint64_t id = ++nextFlight_;
+    flights_.push_back({id, Ref<SceneObject>(copy)});
+    countFlights();
     if (copy) {
         setFlightPoint(world(), *copy, screen);
         startSequence(MoveStar(Ref<SceneObject>(copy), screen, flightPointOf(world(), *target),
                                0.5f, true, 0.5f));
     }
-    Ref<SceneObject> flying(copy);
     co_await waitSeconds(0.5f);
-    --starsInFlight;
-    if (SceneObject* c = flying.get()) world().destroy(*c);
+    landFlight(id);
+}
+
+// The flight ends: its copy goes and the star fills the next icon (once per flight).
+void UI_Star_Meter::landFlight(uint64_t id) {
+    auto it = std::find_if(flights_.begin(), flights_.end(),
+                           [id](const Flight& f) { return f.id == id; });
+    if (it == flights_.end()) return;
+    Ref<SceneObject> copy = it->copy;
+    flights_.erase(it);
+    countFlights();
+    if (SceneObject* c = copy.get()) world().destroy(*c);
     starArrived();
+}
+
+void UI_Star_Meter::countFlights() {
+    starsInFlight = int(flights_.size()) + (tvStarFlying_ ? 1 : 0);
 }
 
 Sequence UI_Star_Meter::MoveStar(Ref<SceneObject> star, Vec3 source, Vec3 target, float overTime,
@@ -114,11 +143,19 @@ Sequence UI_Star_Meter::MoveStar(Ref<SceneObject> star, Vec3 source, Vec3 target
 
 void UI_Star_Meter::AddStarToMeterFromTV() {
     if (!starAvailableForCollection) return;
+    if (!object().activeInHierarchy()) {
+        starAvailableForCollection = false;
+        tvStarFlying_ = true;
+        landTVStar();
+        return;
+    }
     startSequence(MoveTVStarIntoMeter());
 }
 
 Sequence UI_Star_Meter::MoveTVStarIntoMeter() {
     starAvailableForCollection = false;
+    tvStarFlying_ = true;
+    countFlights();
     if (SceneObject* tv = TVStar.get()) tv->setActive(false);
     SceneObject* big = BigStar.get();
     if (big) big->setActive(true);
@@ -126,9 +163,15 @@ Sequence UI_Star_Meter::MoveTVStarIntoMeter() {
     if (big && nextStar)
         startSequence(MoveStar(BigStar, flightPointOf(world(), *big),
                                flightPointOf(world(), *nextStar.get()), 0.5f, true, 0.3f));
-    ++starsInFlight;
     co_await waitSeconds(0.5f);
-    --starsInFlight;
+    if (tvStarFlying_) landTVStar();
+}
+
+// The big star goes back to the television, the star fills the next icon, and the panel
+// closes with its star ready again.
+void UI_Star_Meter::landTVStar() {
+    tvStarFlying_ = false;
+    countFlights();
     if (SceneObject* b = BigStar.get()) {
         b->setActive(false);
         b->setLocalScale({1, 1, 1});
@@ -147,10 +190,14 @@ Sequence UI_Star_Meter::MoveTVStarIntoMeter() {
     starAvailableForCollection = true;
 }
 
-// A star that reaches a full meter (during its celebration) lights nothing more and does
-// not count: the meter is emptied by the celebration anyway.
+// A star that reaches a full meter (during its fill) does not fill it a second time, which
+// would report the fill again and could pay a second reward for one star: it waits for the
+// emptied meter instead.
 void UI_Star_Meter::starArrived() {
-    if (full_) return;
+    if (full_) {
+        ++heldOver_;
+        return;
+    }
     if (SceneObject* s = nextStar.get()) s->setActive(true);
     meterCount = std::min(meterCount + 1, meterSize);
     UpdateStarMeter();
@@ -180,6 +227,8 @@ void UI_Star_Meter::ResetStarMeter() {
     full_ = false;
     UpdateStarMeter();
     if (Animator* a = myAnimator.get()) a->SetTrigger("moveDown");
+    for (int n = std::exchange(heldOver_, 0); n > 0; --n)
+        starArrived();
 }
 
 void UI_Star_Meter::DeactivateFreeStars() {

@@ -4,11 +4,19 @@
 // the meter full: its fill animation plays ("play"), "StarMeter_Filled" is reported, and
 // the animation's events then credit one reward, switch the free stars off and on again
 // and empty the meter.
+//
+// No earned star is lost. A star that reaches the meter while it is full (during the fill)
+// waits and fills the first icon of the emptied meter. A star earned while the meter is
+// hidden (the island trip) lands at once, and the stars still flying when it is hidden land
+// then too, their flying copies removed; a fill cut by the hiding resumes where it was
+// when the meter shows again.
 #pragma once
 
 #include "core/Behaviour.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace paw {
 
@@ -38,6 +46,7 @@ class UI_Star_Meter : public Behaviour {
     int starsInFlight = 0; // flights under way (state dump, checks)
 
     void awake() override;
+    void onDisable() override;
     void onDestroy() override;
 
     // A star earned at the world position of the object flies into the next icon.
@@ -61,10 +70,23 @@ class UI_Star_Meter : public Behaviour {
     Ref<SceneObject>* icon(int n);
     bool isFull() const { return full_; }
 
+    int starsHeldOver() const { return heldOver_; }
+
   private:
+    struct Flight {
+        uint64_t id;
+        Ref<SceneObject> copy; // the star seen flying (none without a template)
+    };
     void UpdateStarMeter();
     void starArrived();
+    void landFlight(uint64_t id);
+    void landTVStar();
+    void countFlights();
     bool full_ = false; // filled and not yet emptied: the fill plays once
+    int heldOver_ = 0;  // stars that reached the full meter, for the emptied one
+    std::vector<Flight> flights_;
+    uint64_t nextFlight_ = 0;
+    bool tvStarFlying_ = false;
     Vec2 bigStarAnchor_{0.5f, 0.5f};
 };
 
