@@ -925,33 +925,52 @@ TEST(RewardMeter, APressWhileAnotherMoveWaitsForItsLoadDoesNothing) {
     }
 }
 
-// The meter's own move is a move like any other: a map press in its frame waits, and a load
-// that takes the player elsewhere anyway ends the trip with the meters back on the screen.
-TEST(RewardMeter, TheIslandTripHoldsOffOtherMovesAndEndsIfALoadGoesElsewhere) {
+// The meter's own move is a move like any other: a map press in its frame is ignored, and a
+// load that takes the player elsewhere anyway ends the trip with the meters back on the
+// screen, or leaves the delivery's reward waiting.
+TEST(RewardMeter, TheMetersOwnMoveHoldsOffOtherMovesAndALoadElsewhereEndsIt) {
+    enum class Press { Delivery, Trip };
     struct Case {
         const char* name;
-        bool forcedLoad; // a load nothing guards (a script's) wins over the trip's
-        int scene;
+        Press press;
+        int from;        // the scene of the press
+        bool forcedLoad; // a load nothing guards (a script's) to scene 2 in the same frame
+        int scene;       // where the player ends up
+        int rewards;
         bool trip;
+        size_t parcels;
     };
-    const Case cases[] = {{"a map press in the trip's frame is ignored", false, 3, true},
-                          {"a load elsewhere ends the trip", true, 2, false}};
+    const Case cases[] = {
+        {"trip: a map press in its frame is ignored", Press::Trip, 1, false, 3, 1, true, 0},
+        {"trip: a load elsewhere ends it", Press::Trip, 1, true, 2, 1, false, 0},
+        {"delivery: a map press in its frame is ignored", Press::Delivery, 2, false, 1, 0, false,
+         1},
+        {"delivery: a load elsewhere spends nothing", Press::Delivery, 2, true, 2, 1, false, 0},
+    };
     for (const Case& c : cases) {
         House h;
-        ASSERT_EQ(h.world.loadSceneNow(1), std::nullopt);
+        furnishSceneOne(h);
+        ASSERT_EQ(h.world.loadSceneNow(c.from), std::nullopt);
         h.rewards->UpdateRewardMeter(true);
         RewardFrameHook& hook = frameHook(h);
         SceneObject& map = h.world.createObject("Map");
         auto& toMap = map.add<UI_Map>();
         h.world.activate(map);
         h.world.keepAlive(map);
-        hook.calls = {[&] { h.rewards->TriggerTripToIsland(); },
+        hook.calls = {[&] {
+                          if (c.press == Press::Trip)
+                              h.rewards->TriggerTripToIsland();
+                          else
+                              h.rewards->TriggerRewardDelivery();
+                      },
                       [&] { c.forcedLoad ? h.world.loadScene(2) : toMap.LoadScene(2); }};
         run(h.world, 3.5f);
         EXPECT_EQ(h.world.activeSceneIndex(), c.scene) << c.name;
+        EXPECT_EQ(h.rewards->rewardCounter, c.rewards) << c.name;
         EXPECT_EQ(h.rewards->tripUnderWay, c.trip) << c.name;
         EXPECT_EQ(h.stars->object().activeSelf(), !c.trip) << c.name;
-        EXPECT_EQ(h.rewards->rewardCounter, 1) << c.name;
+        EXPECT_EQ(keptNamed(h, "parcel"), c.parcels) << c.name;
+        EXPECT_FALSE(h.rewards->deliveryUnderWay) << c.name;
         EXPECT_FALSE(h.rewards->LoadingPanel->activeSelf()) << c.name;
         EXPECT_FALSE(UI_SceneChange::sceneLoadPending) << c.name;
     }
@@ -1019,6 +1038,23 @@ TEST(StarMeter, StarsFlyingWhenTheMeterHidesLandAtOnce) {
     for (int n = 1; n <= 8; ++n)
         EXPECT_EQ(h.stars->icon(n)->get()->activeSelf(), n <= 4) << n;
     EXPECT_EQ(h.stars->nextStar.get(), h.stars->Star05.get());
+}
+
+// A star that arrives during the fill, after its reward, neither restarts the fill (which
+// would pay its reward again) nor goes to waste: it is the first star of the emptied meter.
+TEST(StarMeter, AStarArrivingDuringTheFillPaysNoSecondReward) {
+    House h;
+    giveMeterItsFill(h);
+    h.earn(6);
+    run(h.world, 0.9f); // the reward is credited 0.9 s into the fill
+    ASSERT_EQ(h.rewards->rewardCounter, 1);
+    h.earn(1);
+    run(h.world, 3);
+    EXPECT_EQ(h.rewards->rewardCounter, 1);
+    EXPECT_EQ(eventsNamed(h.world, "StarMeter_Filled"), 1);
+    EXPECT_EQ(h.stars->meterCount, 1);
+    EXPECT_TRUE(h.stars->Star01->activeSelf());
+    EXPECT_FALSE(h.stars->Star02->activeSelf());
 }
 
 // A fill cut by hiding the meter waits with it and plays on when the meter shows again:
