@@ -1,8 +1,9 @@
 // The soak's rules and its shrinking: each rule is shown broken on the shipped first scene
 // (a doll or an item put in a place no play should leave it, a doll asleep in a bed that
-// does not know her, a pose made infinite, a counter lowered, a listener left behind), a script
-// that breaks a rule stops the runner with exit code 3, a failing script shrinks to the lines that
-// matter, and a soak repeats for its seed.
+// does not know her, a pose made infinite, a counter lowered, a listener left behind, a
+// reward trip or a star's flight left hanging), a script that breaks a rule stops the
+// runner with exit code 3, a failing script shrinks to the lines that matter, and a soak
+// repeats for its seed.
 #include "core/Physics.h"
 #include "core/Rendering.h"
 #include "dolls/Doll_Arm.h"
@@ -15,6 +16,8 @@
 #include "tools/Soak.h"
 #include "ui/UI_CharacterDrawer_Slot.h"
 #include "ui/UI_CharacterDrawer_Tab.h"
+#include "ui/UI_Reward_Meter.h"
+#include "ui/UI_Star_Meter.h"
 #include "world/FSM.h"
 #include "world/PERSISTENCE.h"
 #include "world/PERSIST_PROPS.h"
@@ -185,6 +188,73 @@ TEST(SoakRules, EachRuleReportsThePlaceNoPlayMayLeave) {
         {.name = "a counter that went down",
          .spoil = [](Played&) { --FSM::dollCount; },
          .expected = "counters: FSM.dollCount went down"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Played p;
+        c.spoil(p);
+        std::string report = brokenText(p.world(), p.rules);
+        for (int i = 0; i < c.frames; ++i) {
+            p.session.step(1.0f / 60.0f, {});
+            report += brokenText(p.world(), p.rules);
+        }
+        if (*c.expected)
+            EXPECT_NE(report.find(c.expected), std::string::npos) << report;
+        else
+            EXPECT_EQ(report, "");
+    }
+}
+
+// The reward loop's trips and flights end: a real delivery and a real island trip keep every
+// rule, a delivery or trip or flight left hanging is reported.
+TEST(SoakRules, EachRewardRuleReportsATripOrFlightLeftHanging) {
+    auto meter = [](Played& p) -> UI_Reward_Meter& {
+        return *p.world().find("PERSISTENCE/Reward Meter")->get<UI_Reward_Meter>();
+    };
+    auto stars = [](Played& p) -> UI_Star_Meter& {
+        return *p.world().find("PERSISTENCE/Star Meter")->get<UI_Star_Meter>();
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Played&)> spoil;
+        int frames = 0;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {.name = "a delivery to the door",
+         .spoil =
+             [&](Played& p) {
+                 meter(p).UpdateRewardMeter(true);
+                 meter(p).TriggerRewardDelivery();
+             },
+         .frames = 200,
+         .expected = ""},
+        {.name = "a trip to the island",
+         .spoil =
+             [&](Played& p) {
+                 meter(p).UpdateRewardMeter(true);
+                 meter(p).TriggerTripToIsland();
+             },
+         .frames = 200,
+         .expected = ""},
+        {.name = "a delivery whose door is gone",
+         .spoil = [&](Played& p) { meter(p).deliveryUnderWay = true; },
+         .expected = "rewards: a delivery waits for a front door that is gone"},
+        {.name = "a trip away from the island",
+         .spoil = [&](Played& p) { meter(p).tripUnderWay = true; },
+         .expected = "rewards: an island trip is under way in scene 1"},
+        {.name = "the star meter hidden for no trip",
+         .spoil = [&](Played& p) { stars(p).object().setActive(false); },
+         .expected = "rewards: the star meter is hidden with no island trip under way"},
+        {.name = "a star flying into the hidden meter",
+         .spoil =
+             [&](Played& p) {
+                 meter(p).tripUnderWay = true;
+                 p.world().loadSceneNow(3);
+                 stars(p).object().setActive(false);
+                 stars(p).starsInFlight = 1;
+             },
+         .expected = "rewards: a star flies into the hidden star meter (1 in flight)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -632,7 +632,8 @@ void checkRewards(const Invariants::Frame& f, std::vector<Invariants::Broken>& o
             broken("star meter count " + std::to_string(m->meterCount) + " outside 0.." +
                    std::to_string(m->meterSize));
         if (m->starsInFlight != 0 && !m->object().activeInHierarchy())
-            broken(std::to_string(m->starsInFlight) + " stars fly into the hidden star meter");
+            broken("a star flies into the hidden star meter (" + std::to_string(m->starsInFlight) +
+                   " in flight)");
     }
     for (const UI_Reward_Meter* m : f.all<UI_Reward_Meter>()) {
         if (m->rewardCounter < 0) broken("reward count " + std::to_string(m->rewardCounter));

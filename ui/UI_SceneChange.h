@@ -8,7 +8,8 @@
 //
 // One move at a time: a press while any scene change is waiting for its load is ignored,
 // so a second tap in the wait does not load twice, report twice or carry staircase dolls
-// twice. The school button, the boat and the map share the same guard.
+// twice. The school button, the boat, the map and the reward meter's trips share the same
+// guard.
 #pragma once
 
 #include "core/Behaviour.h"

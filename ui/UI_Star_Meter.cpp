@@ -72,9 +72,10 @@ void UI_Star_Meter::awake() {
     starAvailableForCollection = true;
 }
 
-// Hidden with stars on their way: their sequences stop with the object, so they land now.
+// Hidden with stars on their way: their sequences stop with the object, so they land now
+// (the behaviour switched off alone keeps its sequences, and they land in their time).
 void UI_Star_Meter::onDisable() {
-    if (object().destroyed()) return;
+    if (object().destroyed() || object().activeInHierarchy()) return;
     while (!flights_.empty())
         landFlight(flights_.front().id);
     if (tvStarFlying_) landTVStar();
