@@ -61,7 +61,10 @@ void Prop_Candy::takeLooksOf(SceneObject& copy) const {
     const SpriteRenderer* swapped =
         prop && prop->ExpandWhenSelected ? prop->mySpriteRenderer.get() : nullptr;
     for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
-        theirs[i]->sprite = mine[i] == swapped ? prop->CompressedStateSprite : mine[i]->sprite;
+        if (mine[i] != swapped)
+            theirs[i]->sprite = mine[i]->sprite;
+        else if (!prop->CompressedStateSprite.empty())
+            theirs[i]->sprite = prop->CompressedStateSprite;
         theirs[i]->color = mine[i]->color;
     }
 }

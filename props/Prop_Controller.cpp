@@ -441,7 +441,7 @@ void Prop_Controller::OnTouchEnded() {
 bool Prop_Controller::ThrowPropInBin() {
     SceneObject* bin = binGameobject.get();
     if (!overOpenBin || !bin) return false;
-    object().setActive(false);
+    takeOutOfPlay(object(), Leaving::switchedOff);
     if (auto* a = bin->getInChildren<AudioSource>()) a->Play();
     if (auto* p = bin->getInChildren<ParticleSystem>()) p->Play();
     return true;
@@ -450,7 +450,7 @@ bool Prop_Controller::ThrowPropInBin() {
 bool Prop_Controller::ThrowPropInToilet() {
     SceneObject* toilet = toiletGameobject.get();
     if (!overToilet || object().tag() != "ToiletPaper" || !toilet) return false;
-    object().setActive(false);
+    takeOutOfPlay(object(), Leaving::switchedOff);
     propSavedState.isDisabled = true;
     if (auto* a = toilet->getInChildren<AudioSource>()) a->Play();
     if (auto* p = toilet->getInChildren<ParticleSystem>()) p->Play();
