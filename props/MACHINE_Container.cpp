@@ -70,6 +70,8 @@ void MACHINE_Container::awake() {
     slotsFilled = std::clamp(r->slotsFilled, 0, kSlots);
     for (int n = 1; n <= kSlots; ++n)
         slot(n) = *registrySlot(n);
+    for (int n = 1; n <= slotsFilled; ++n)
+        if (SceneObject* prop = slot(n).get()) placeInSlot(*prop, n);
     containerIsFull = slotsFilled == kSlots;
 }
 
@@ -83,19 +85,10 @@ void MACHINE_Container::AddProp(SceneObject* GObeingAdded) {
             body->velocity = {0, 0};
         }
     const int n = slotsFilled + 1;
-    slot(n).reset(GObeingAdded);
     slotsFilled = n;
-    if (Ref<SceneObject>* mirror = registrySlot(n)) {
-        mirror->reset(GObeingAdded);
-        PERSISTENCE::instance->slotsFilled = n;
-    }
-    GObeingAdded->setLocalPosition(kPlaces[n - 1] + placesShift(*GObeingAdded));
+    if (PERSISTENCE* r = PERSISTENCE::instance) r->slotsFilled = n;
+    placeInSlot(*GObeingAdded, n);
     if (n >= 2) switchCollider(slot(n - 1).get(), false);
-    if (auto* c = GObeingAdded->get<BoxCollider2D>())
-        if (BoxCollider2D* mine = myBoxCollider2D.get()) {
-            c->size = mine->size;
-            c->offset = mine->offset + kShifts[n - 1];
-        }
     if (n == kSlots) containerIsFull = true;
     if (prop) prop->inMachine = true;
     if (auto* g = GObeingAdded->getInChildren<SortingGroup>(true)) g->setEnabled(false);
@@ -111,6 +104,44 @@ void MACHINE_Container::RemoveProp(SceneObject* GObeingRemoved) {
     --slotsFilled;
     if (PERSISTENCE* r = PERSISTENCE::instance) r->slotsFilled = slotsFilled;
     if (slotsFilled >= 1) switchCollider(slot(slotsFilled).get(), true);
+}
+
+// The slot (in the drum and the registry), its place, and a touch area over the porthole.
+void MACHINE_Container::placeInSlot(SceneObject& prop, int number) {
+    slot(number).reset(&prop);
+    if (Ref<SceneObject>* mirror = registrySlot(number)) mirror->reset(&prop);
+    prop.setLocalPosition(kPlaces[number - 1] + placesShift(prop));
+    if (auto* c = prop.get<BoxCollider2D>())
+        if (BoxCollider2D* mine = myBoxCollider2D.get()) {
+            c->size = mine->size;
+            c->offset = mine->offset + kShifts[number - 1];
+        }
+}
+
+void MACHINE_Container::ForgetGoneProp(SceneObject* gone) {
+    int n = 1;
+    while (n <= slotsFilled && n <= kSlots && slot(n).get() != gone)
+        ++n;
+    if (!gone || n > slotsFilled || n > kSlots) return;
+    // The items above move down; the gone item then counts as the top one and leaves.
+    for (; n < slotsFilled; ++n)
+        if (SceneObject* above = slot(n + 1).get()) placeInSlot(*above, n);
+    slot(slotsFilled).reset(gone);
+    RemoveProp(gone);
+}
+
+void MACHINE_Container::ForgetGonePropInRegistry(SceneObject* gone) {
+    PERSISTENCE* r = PERSISTENCE::instance;
+    if (!r || !gone) return;
+    const int filled = std::clamp(r->slotsFilled, 0, kSlots);
+    int n = 1;
+    while (n <= filled && registrySlot(n)->get() != gone)
+        ++n;
+    if (n > filled) return;
+    for (; n < filled; ++n)
+        *registrySlot(n) = *registrySlot(n + 1);
+    registrySlot(filled)->reset();
+    r->slotsFilled = filled - 1;
 }
 
 } // namespace paw

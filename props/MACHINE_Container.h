@@ -23,10 +23,17 @@ class MACHINE_Container : public Behaviour {
     Ref<BoxCollider2D> myBoxCollider2D;
     Ref<Collider2D> myPropMask;
 
-    // Registers the drum with the registry and takes back the contents kept there.
+    // Registers the drum with the registry and takes back the contents kept there, each in
+    // its slot's place.
     void awake() override;
     void AddProp(SceneObject* GObeingAdded);
     void RemoveProp(SceneObject* GObeingRemoved);
+    // An item taken out of play from any slot (eaten, opened, emptied): the items above it
+    // move down one slot each, in the drum and in the registry.
+    void ForgetGoneProp(SceneObject* gone);
+    // The same while the drum's scene is not loaded: the registry's slots move down, and the
+    // drum places its items by them when its scene loads again.
+    static void ForgetGonePropInRegistry(SceneObject* gone);
     // Writes each slot's number to the log and washes the costumes in the drum.
     void WashProps();
 
@@ -35,7 +42,8 @@ class MACHINE_Container : public Behaviour {
 
   private:
     Vec3 placesShift(const SceneObject& prop) const;
-    Ref<SceneObject>& slot(int number);                // 1..5
+    Ref<SceneObject>& slot(int number); // 1..5
+    void placeInSlot(SceneObject& prop, int number);
     static Ref<SceneObject>* registrySlot(int number); // null without a registry
 };
 

@@ -1,5 +1,6 @@
 #include "props/PackageSupport.h"
 
+#include "core/Analytics.h"
 #include "core/Animation.h"
 #include "core/Media.h"
 #include "core/Physics.h"
@@ -52,6 +53,37 @@ void openPackage(const PackageParts& parts) {
 
 void keepPackage(SceneObject& package) {
     if (PERSIST_PROPS* keeper = PERSIST_PROPS::instance) keeper->keepProp(package);
+}
+
+std::optional<Vec3> liftCourierPackage(Behaviour& package, const PackageParts& parts,
+                                       bool& isCollected, bool& isOpened, const std::string& kind) {
+    if (isOpened) return std::nullopt;
+    if (!isCollected) {
+        hidePostman(registryFrontDoorAnimator());
+        collectPackage(parts);
+        isCollected = true;
+        package.world().analytics().customEvent("Reward_Collected_" + kind);
+        keepPackage(package.object());
+        return std::nullopt;
+    }
+    isCollected = false;
+    isOpened = true;
+    openPackage(parts);
+    const Vec3 p = package.object().position();
+    return Vec3{p.x, p.y, -2};
+}
+
+void spawnBagContents(World& world, const std::vector<std::string>& contents, Vec3 at,
+                      SceneObject* parent, Ref<SceneObject>* (&gifts)[4]) {
+    static constexpr float kOffsets[4] = {-0.5f, -0.2f, 0.2f, 0.5f};
+    for (size_t k = 0; k < 4; ++k) {
+        std::string item = k < contents.size() ? contents[k] : std::string();
+        gifts[k]->reset(spawnRewardItem(world, item, {at.x + kOffsets[k], at.y, at.z}, parent));
+    }
+}
+
+void removeEmptyPackage(SceneObject& package) {
+    Prop_Controller::takeOutOfPlay(package, Prop_Controller::Leaving::forgottenAndDestroyed);
 }
 
 } // namespace paw

@@ -4,7 +4,9 @@
 
 #include "core/Behaviour.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace paw {
 
@@ -38,5 +40,19 @@ void collectPackage(const PackageParts& parts);
 void openPackage(const PackageParts& parts);
 // Lists the package in the prop keeper so it travels like any kept item.
 void keepPackage(SceneObject& package);
+
+// A lift of a package that the registry's courier brought (the pizza box and the grocery
+// bags). The first lift collects it: the courier goes, the large grab area goes, the
+// picture shows, "Reward_Collected_<kind>" is sent and the package joins the kept items.
+// The second opens it: the effect and sound play and the picture goes; the place returned,
+// (x, y, -2) of the package, is where its contents are made. An opened package ignores
+// every later lift (nothing returned, as for a collecting lift).
+std::optional<Vec3> liftCourierPackage(Behaviour& package, const PackageParts& parts,
+                                       bool& isCollected, bool& isOpened, const std::string& kind);
+// A grocery bag's four items, made side by side at x - 0.5, x - 0.2, x + 0.2 and x + 0.5.
+void spawnBagContents(World& world, const std::vector<std::string>& contents, Vec3 at,
+                      SceneObject* parent, Ref<SceneObject>* (&gifts)[4]);
+// The empty package leaves play a second after opening (started by each package).
+void removeEmptyPackage(SceneObject& package);
 
 } // namespace paw

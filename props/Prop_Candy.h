@@ -1,5 +1,7 @@
-// A candy in a dispenser: the first time it is lifted out it leaves a fresh candy (made
-// from its template, at rest) where it lay, so the dispenser always holds one.
+// A candy in a dispenser: the first time it is lifted out it leaves a fresh candy where it
+// lay, so the dispenser always holds one. The fresh one is made from the candy's template,
+// so it rests (normal size, its rest layer, not held), and takes on what a player sees of
+// the lifted one: its place, its name and the pictures and tints of its art.
 #pragma once
 
 #include "core/Behaviour.h"
@@ -19,12 +21,11 @@ class Prop_Candy : public Behaviour {
     std::string candyTemplate;         // what the restocking candy is made from
 
     void awake() override;
-    void start() override;
     void OnSelect();
 
   private:
+    void takeLooksOf(SceneObject& copy) const;
     bool oneUse = true;
-    Vec3 spawnLocation;
 };
 
 } // namespace paw

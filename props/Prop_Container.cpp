@@ -59,15 +59,9 @@ void Prop_Container::AddProp(SceneObject* GObeingAdded) {
     if (GObeingAdded->getInChildren<Prop_Container>(true)) return;
     GObeingAdded->setParent(&object());
     const int n = slotsFilled + 1;
-    slot(n).reset(GObeingAdded);
     slotsFilled = n;
-    GObeingAdded->setLocalPosition(kPlaces[n - 1].position);
+    placeInSlot(*GObeingAdded, n);
     if (n >= 2) switchCollider(slot(n - 1).get(), false);
-    if (auto* c = GObeingAdded->get<BoxCollider2D>())
-        if (BoxCollider2D* mine = myBoxCollider2D.get()) {
-            c->size = mine->size;
-            c->offset = mine->offset + kPlaces[n - 1].shift;
-        }
     if (n == kSlots) {
         containerIsFull = true;
         if (Collider2D* mask = myPropMask.get()) mask->setEnabled(true);
@@ -87,6 +81,29 @@ void Prop_Container::RemoveProp(SceneObject* GObeingRemoved) {
     --slotsFilled;
     if (slotsFilled >= 1) switchCollider(slot(slotsFilled).get(), true);
     if (auto* prop = GObeingRemoved->get<Prop_Controller>()) prop->inContainer = false;
+}
+
+// The slot's place, and a touch area over the container's opening.
+void Prop_Container::placeInSlot(SceneObject& prop, int number) {
+    slot(number).reset(&prop);
+    prop.setLocalPosition(kPlaces[number - 1].position);
+    if (auto* c = prop.get<BoxCollider2D>())
+        if (BoxCollider2D* mine = myBoxCollider2D.get()) {
+            c->size = mine->size;
+            c->offset = mine->offset + kPlaces[number - 1].shift;
+        }
+}
+
+void Prop_Container::ForgetGoneProp(SceneObject* gone) {
+    int n = 1;
+    while (n <= slotsFilled && n <= kSlots && slot(n).get() != gone)
+        ++n;
+    if (!gone || n > slotsFilled || n > kSlots) return;
+    // The items above move down; the gone item then counts as the top one and leaves.
+    for (; n < slotsFilled; ++n)
+        if (SceneObject* above = slot(n + 1).get()) placeInSlot(*above, n);
+    slot(slotsFilled).reset(gone);
+    RemoveProp(gone);
 }
 
 bool Prop_Container::holdsBelowTop(const SceneObject& prop) const {

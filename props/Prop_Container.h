@@ -29,12 +29,16 @@ class Prop_Container : public Behaviour {
     void AddProp(SceneObject* GObeingAdded);
     // Frees the top slot if it holds that item; any other item is ignored.
     void RemoveProp(SceneObject* GObeingRemoved);
+    // An item taken out of play from any slot (eaten, opened, emptied): the items above it
+    // move down one slot each, so no slot stays counted for an item that is gone.
+    void ForgetGoneProp(SceneObject* gone);
 
     // Whether the item lies in a slot below the top one (and so cannot be touched).
     bool holdsBelowTop(const SceneObject& prop) const;
 
   private:
     Ref<SceneObject>& slot(int number); // 1..10
+    void placeInSlot(SceneObject& prop, int number);
 };
 
 } // namespace paw

@@ -367,7 +367,26 @@ void Prop_Controller::releaseFromHolders() {
 void Prop_Controller::leaveHolders() {
     SceneObject* parent = object().parent();
     Doll_Arm* arm = parent && parent->tag() == "DollArm" ? parent->get<Doll_Arm>() : nullptr;
-    releaseFromHolders();
+    if (arm) arm->UpdateHoldingStatus(false);
+    if (onPlate)
+        if (SceneObject* plate = plateGameobject.get())
+            if (auto* p = plate->get<XMAS_Plate>()) p->RemoveFoodProp(&object());
+    if (inContainer) {
+        auto* box = parent ? parent->get<Prop_Container>() : nullptr;
+        if (!box)
+            if (SceneObject* o = containerGameobject.get()) box = o->get<Prop_Container>();
+        if (box) box->ForgetGoneProp(&object());
+        inContainer = false;
+    }
+    if (inMachine) {
+        SceneObject* drum = machineGameobject.get();
+        if (!drum && PERSISTENCE::instance) drum = PERSISTENCE::instance->WashingMachine.get();
+        if (auto* m = drum ? drum->get<MACHINE_Container>() : nullptr)
+            m->ForgetGoneProp(&object());
+        else
+            MACHINE_Container::ForgetGonePropInRegistry(&object());
+        inMachine = false;
+    }
     if (arm && arm->itemBeingHeld.get() == &object()) {
         arm->BendArm(false);
         arm->isPropUnpurchased = false;
@@ -376,6 +395,16 @@ void Prop_Controller::leaveHolders() {
     isChildedToDoll = false;
     propSavedState.isBeingHeld = false;
     parentToProps();
+}
+
+void Prop_Controller::takeOutOfPlay(SceneObject& item, Leaving how) {
+    if (auto* prop = item.get<Prop_Controller>()) prop->leaveHolders();
+    if (how != Leaving::switchedOff)
+        if (PERSIST_PROPS* keeper = PERSIST_PROPS::instance) keeper->forgetProp(item);
+    if (how == Leaving::forgottenAndDestroyed)
+        item.world().destroy(item);
+    else
+        item.setActive(false);
 }
 
 // ---- Release ------------------------------------------------------------------------------------
@@ -412,7 +441,7 @@ void Prop_Controller::OnTouchEnded() {
 bool Prop_Controller::ThrowPropInBin() {
     SceneObject* bin = binGameobject.get();
     if (!overOpenBin || !bin) return false;
-    object().setActive(false);
+    takeOutOfPlay(object(), Leaving::switchedOff);
     if (auto* a = bin->getInChildren<AudioSource>()) a->Play();
     if (auto* p = bin->getInChildren<ParticleSystem>()) p->Play();
     return true;
@@ -421,7 +450,7 @@ bool Prop_Controller::ThrowPropInBin() {
 bool Prop_Controller::ThrowPropInToilet() {
     SceneObject* toilet = toiletGameobject.get();
     if (!overToilet || object().tag() != "ToiletPaper" || !toilet) return false;
-    object().setActive(false);
+    takeOutOfPlay(object(), Leaving::switchedOff);
     propSavedState.isDisabled = true;
     if (auto* a = toilet->getInChildren<AudioSource>()) a->Play();
     if (auto* p = toilet->getInChildren<ParticleSystem>()) p->Play();

@@ -122,8 +122,15 @@ class Prop_Controller : public Behaviour {
     // root when Props is empty.
     void parentToProps();
     // Eaten or used up while something holds it: the paw, plate, container or machine lets
-    // go of the item, which goes back under Props.
+    // go of the item (from whatever slot it lies in), which goes back under Props.
     void leaveHolders();
+
+    // How an item the game takes out of play goes: switched off and still listed by the
+    // prop keeper (eaten food), or forgotten by the keeper and switched off or destroyed.
+    enum class Leaving { switchedOff, forgottenAndSwitchedOff, forgottenAndDestroyed };
+    // The one way the game takes an item out of play (eaten, opened, emptied, tipped out):
+    // whatever holds it lets go first, so no paw stays full and no slot stays counted.
+    static void takeOutOfPlay(SceneObject& item, Leaving how);
 
     Sequence MoveProp(Vec3 source, Vec3 target, float overTime, bool scaleProp, float targetScale);
     Sequence BounceProp();

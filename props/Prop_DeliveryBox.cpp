@@ -5,7 +5,6 @@
 #include "core/Physics.h"
 #include "core/Rendering.h"
 #include "core/World.h"
-#include "world/PERSIST_PROPS.h"
 
 namespace paw {
 
@@ -53,11 +52,10 @@ void Prop_DeliveryBox::SelectNextGift() {
     nextPresent = drawWithoutRecentRepeat(world().random(), int(PresentList.size()), LastFiveGifts);
 }
 
-// The empty package leaves the keeper's list and the house a second after opening.
+// The empty package leaves play a second after opening.
 Sequence Prop_DeliveryBox::DisableDeliveryContainer() {
     co_await waitSeconds(1.0f);
-    if (PERSIST_PROPS* keeper = PERSIST_PROPS::instance) keeper->forgetProp(object());
-    world().destroy(object());
+    removeEmptyPackage(object());
 }
 
 } // namespace paw

@@ -29,8 +29,15 @@ SceneObject& Prop_Food::foodRoot() const {
 }
 
 void Prop_Food::OverMouth(bool overMouthBool, Collider2D* otherCollider) {
-    isOverMouth = overMouthBool;
-    if (otherCollider) dollReference.reset(&otherCollider->object());
+    SceneObject* mouth = otherCollider ? &otherCollider->object() : nullptr;
+    std::erase_if(mouthsEntered_,
+                  [&](const Ref<SceneObject>& r) { return !r || r.get() == mouth; });
+    if (overMouthBool && mouth) mouthsEntered_.emplace_back(mouth);
+    isOverMouth = overMouthBool || !mouthsEntered_.empty();
+    if (!mouthsEntered_.empty())
+        dollReference = mouthsEntered_.back();
+    else if (mouth)
+        dollReference.reset(mouth);
 }
 
 void Prop_Food::OnTouchEnded() {
@@ -40,8 +47,7 @@ void Prop_Food::OnTouchEnded() {
                                     {{"food type", root.name()}, {"time eaten", world().now()}});
     // Whatever took it on this release lets go first, so nothing is left holding (or
     // locked under) an item that is gone.
-    if (Prop_Controller* p = myPropController.get()) p->leaveHolders();
-    root.setActive(false);
+    Prop_Controller::takeOutOfPlay(root, Prop_Controller::Leaving::switchedOff);
     SceneObject* mouth = dollReference.get();
     if (!mouth) return;
     if (auto* m = mouth->get<Doll_Mouth>()) m->EatSomething();

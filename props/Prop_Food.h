@@ -6,6 +6,8 @@
 
 #include "core/Behaviour.h"
 
+#include <vector>
+
 namespace paw {
 
 class Collider2D;
@@ -19,12 +21,16 @@ class Prop_Food : public Behaviour {
     Ref<Prop_Controller> myPropController;
 
     void awake() override;
+    // A mouth's contact began (true) or ended (false). Over two mouths at once, leaving one
+    // leaves the food over the other, and that one eats it.
     void OverMouth(bool overMouthBool, Collider2D* otherCollider);
     // Eats the food when it is over a mouth; called after the item's own release.
     void OnTouchEnded();
 
   private:
     SceneObject& foodRoot() const;
+    // The mouths the food has entered and not yet left, oldest first.
+    std::vector<Ref<SceneObject>> mouthsEntered_;
 };
 
 } // namespace paw

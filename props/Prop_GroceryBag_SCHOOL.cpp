@@ -5,7 +5,6 @@
 #include "core/Physics.h"
 #include "core/Rendering.h"
 #include "core/World.h"
-#include "world/PERSIST_PROPS.h"
 
 namespace paw {
 
@@ -31,28 +30,12 @@ void Prop_GroceryBag_SCHOOL::reflect(Reflector<Prop_GroceryBag_SCHOOL>& r) {
 
 // The first lift collects, the second opens; an opened package ignores every later lift.
 void Prop_GroceryBag_SCHOOL::OnSelect() {
-    if (isOpened) return;
-    if (!isCollected) {
-        hidePostman(registryFrontDoorAnimator());
-        collectPackage(parts());
-        isCollected = true;
-        world().analytics().customEvent("Reward_Collected_GroceryBag");
-        keepPackage(object());
-        return;
-    }
-    isCollected = false;
-    isOpened = true;
-    openPackage(parts());
-    const Vec3 p = object().position();
-    const Vec3 at{p.x, p.y, -2};
+    const std::optional<Vec3> at =
+        liftCourierPackage(*this, parts(), isCollected, isOpened, "GroceryBag");
+    if (!at) return;
     if (randomiseContents) SelectContentsOfBag();
-    static constexpr float kOffsets[4] = {-0.5f, -0.2f, 0.2f, 0.5f};
     Ref<SceneObject>* gifts[4] = {&newGift01, &newGift02, &newGift03, &newGift04};
-    for (size_t k = 0; k < 4; ++k) {
-        std::string item = k < contentsOfBag.size() ? contentsOfBag[k] : std::string();
-        gifts[k]->reset(
-            spawnRewardItem(world(), item, {at.x + kOffsets[k], at.y, at.z}, propsParent.get()));
-    }
+    spawnBagContents(world(), contentsOfBag, *at, propsParent.get(), gifts);
     world().analytics().customEvent("Reward_Opened_GroceryBag");
     startSequence(DisableDeliveryContainer());
 }
@@ -66,11 +49,10 @@ void Prop_GroceryBag_SCHOOL::SelectContentsOfBag() {
     }
 }
 
-// The empty package leaves the keeper's list and the house a second after opening.
+// The empty package leaves play a second after opening.
 Sequence Prop_GroceryBag_SCHOOL::DisableDeliveryContainer() {
     co_await waitSeconds(1.0f);
-    if (PERSIST_PROPS* keeper = PERSIST_PROPS::instance) keeper->forgetProp(object());
-    world().destroy(object());
+    removeEmptyPackage(object());
 }
 
 } // namespace paw

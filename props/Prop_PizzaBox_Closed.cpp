@@ -5,7 +5,6 @@
 #include "core/Physics.h"
 #include "core/Rendering.h"
 #include "core/World.h"
-#include "world/PERSIST_PROPS.h"
 
 namespace paw {
 
@@ -25,30 +24,18 @@ void Prop_PizzaBox_Closed::reflect(Reflector<Prop_PizzaBox_Closed>& r) {
 
 // The first lift collects, the second opens; an opened package ignores every later lift.
 void Prop_PizzaBox_Closed::OnSelect() {
-    if (isOpened) return;
-    if (!isCollected) {
-        hidePostman(registryFrontDoorAnimator());
-        collectPackage(parts());
-        isCollected = true;
-        world().analytics().customEvent("Reward_Collected_PizzaBox");
-        keepPackage(object());
-        return;
-    }
-    isCollected = false;
-    isOpened = true;
-    openPackage(parts());
-    const Vec3 p = object().position();
-    const Vec3 at{p.x, p.y, -2};
-    newGift.reset(spawnRewardItem(world(), openPizzaBox, at, propsParent.get()));
+    const std::optional<Vec3> at =
+        liftCourierPackage(*this, parts(), isCollected, isOpened, "PizzaBox");
+    if (!at) return;
+    newGift.reset(spawnRewardItem(world(), openPizzaBox, *at, propsParent.get()));
     world().analytics().customEvent("Reward_Opened_PizzaBox");
     startSequence(DisableDeliveryContainer());
 }
 
-// The empty package leaves the keeper's list and the house a second after opening.
+// The empty package leaves play a second after opening.
 Sequence Prop_PizzaBox_Closed::DisableDeliveryContainer() {
     co_await waitSeconds(1.0f);
-    if (PERSIST_PROPS* keeper = PERSIST_PROPS::instance) keeper->forgetProp(object());
-    world().destroy(object());
+    removeEmptyPackage(object());
 }
 
 } // namespace paw

@@ -2,9 +2,7 @@
 
 #include "core/Rendering.h"
 #include "core/World.h"
-#include "world/PERSIST_PROPS.h"
-
-#include <algorithm>
+#include "props/Prop_Controller.h"
 
 namespace paw {
 
@@ -35,10 +33,7 @@ void Prop_PizzaBox_Open::RemovePortion() {
 
 void Prop_PizzaBox_Open::CheckIfPizzaIsFinished() {
     if (!pizzaIsFinished) return;
-    if (PERSIST_PROPS* keeper = PERSIST_PROPS::instance)
-        std::erase_if(keeper->allProps,
-                      [&](const Ref<SceneObject>& p) { return p.get() == &object(); });
-    world().destroy(object());
+    Prop_Controller::takeOutOfPlay(object(), Prop_Controller::Leaving::forgottenAndDestroyed);
 }
 
 } // namespace paw

@@ -2,7 +2,7 @@
 
 #include "core/World.h"
 #include "props/PackageSupport.h"
-#include "world/PERSIST_PROPS.h"
+#include "props/Prop_Controller.h"
 
 namespace paw {
 
@@ -27,8 +27,7 @@ void Prop_ShoppingBag::RemoveItemsFromBag() {
     const Vec3 at = object().position();
     for (int n = 1; n <= kSlots; ++n)
         if (!slot(n)->empty()) spawnRewardItem(world(), *slot(n), at, nullptr);
-    if (PERSIST_PROPS* keeper = PERSIST_PROPS::instance) keeper->forgetProp(object());
-    object().setActive(false);
+    Prop_Controller::takeOutOfPlay(object(), Prop_Controller::Leaving::forgottenAndSwitchedOff);
 }
 
 void Prop_ShoppingBag::AddItemToBag(std::string newProp) {

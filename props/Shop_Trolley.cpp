@@ -56,16 +56,25 @@ void Shop_Trolley::CheckIfTrolleyBeingHeld() {
     auto* doll = body->object().getInParent<Doll_Controller>();
     Prop_Controller* p = trolley();
     if (!doll || !p || doll->holdingPropInLeftPaw || doll->holdingPropInRightPaw) return;
+    if (doll->isPushingTrolley) return; // she pushes another: this one lands where it is
     p->object().setParent(body->object().parent());
     p->object().setLocalPosition(pushedPosition);
     if (SpriteRenderer* r = HandleBarRenderer.get()) r->sprite = heldHandleBarSprite;
     doll->PushTrolley(true);
 }
 
+// The doll lets go unless she still pushes another trolley (this one was let go against
+// her and landed beside her).
 void Shop_Trolley::UpdateAppearance() {
     if (SpriteRenderer* r = HandleBarRenderer.get()) r->sprite = unheldHandleBarSprite;
-    if (Collider2D* body = colliderOnDoll.get())
-        if (auto* doll = body->object().getInParent<Doll_Controller>()) doll->PushTrolley(false);
+    Collider2D* body = colliderOnDoll.get();
+    auto* doll = body ? body->object().getInParent<Doll_Controller>() : nullptr;
+    if (!doll) return;
+    Prop_Controller* mine = trolley();
+    if (SceneObject* holder = body->object().parent())
+        for (SceneObject* child : holder->children())
+            if (child->tag() == "Trolley" && (!mine || child != &mine->object())) return;
+    doll->PushTrolley(false);
 }
 
 } // namespace paw

@@ -1,6 +1,7 @@
 // A shop trolley's handle (a child of the trolley item, tagged "Trolley"). Let go against
 // a doll's body while the doll's paws are empty, the doll takes it by the handle and
-// pushes it; lifted again, the doll lets go.
+// pushes it; lifted again, the doll lets go. A doll pushes one trolley at a time: a second
+// one let go against her lands like any item.
 #pragma once
 
 #include "core/Behaviour.h"

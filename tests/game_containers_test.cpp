@@ -8,8 +8,17 @@
 #include "props/MACHINE_Container.h"
 #include "props/Prop_Container.h"
 #include "props/Prop_Costume.h"
+#include "props/Prop_DeliveryBox.h"
+#include "props/Prop_Food_PizzaSlice.h"
+#include "props/Prop_GroceryBag.h"
+#include "props/Prop_GroceryBag_SCHOOL.h"
+#include "props/Prop_PizzaBox_Closed.h"
+#include "props/Prop_PizzaBox_Open.h"
+#include "props/Prop_ShoppingBag.h"
 #include "props/Prop_Tray.h"
 #include "props/Shop_Trolley.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +225,180 @@ TEST(Drum, WashingFoldsTheCostumesAndLogsEachSlot) {
 
 namespace {
 
+// The items the game itself takes out of play, each made loose at (50, 5): `open` is what
+// happens before it is let go into a holder (a package is lifted once to collect it, and
+// the lift that carries it there opens it), `end` what then takes it out of play.
+struct GoneKind {
+    const char* name;
+    std::function<SceneObject&(ItemHouse&)> make;
+    std::function<void(ItemHouse&, SceneObject&)> open = [](ItemHouse&, SceneObject&) {};
+    std::function<void(ItemHouse&, SceneObject&)> end = [](ItemHouse& h, SceneObject&) {
+        h.seconds(1.1f); // an opened package goes a second after opening
+    };
+};
+
+template <class P> SceneObject& package(ItemHouse& h, const char* tag) {
+    return h.item(tag, tag, {50, 5}, [](SceneObject& o) {
+        auto& p = o.add<P>();
+        if constexpr (requires { p.PresentList; })
+            p.PresentList = {"a", "b", "c", "d", "e", "f", "g", "h"};
+        if constexpr (requires { p.GroceryList; })
+            p.GroceryList = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    });
+}
+
+void collect(ItemHouse& h, SceneObject& o) {
+    h.lift(o);
+    h.letGo(o);
+}
+
+// An open pizza box with its last slice in it; the slice is lifted out to end it.
+SceneObject& lastSlice(ItemHouse& h) {
+    SceneObject& box = h.item("Pizza box", "Untagged", {50, 5}, [](SceneObject& o) {
+        o.add<Prop_PizzaBox_Open>().numberOfServings = 1;
+    });
+    SceneObject& slice = h.build("Slice", "Food", {0, 0}, [&](SceneObject& o) {
+        ItemHouse::prop(o).isSliceOfPizza = true;
+        o.add<Prop_Food_PizzaSlice>().PizzaBox.reset(&box);
+    });
+    slice.setParent(&box, false);
+    slice.setLocalPosition({0, 0, -0.5f});
+    h.world.activate(slice);
+    h.frames(1);
+    return box;
+}
+
+void takeLastSlice(ItemHouse& h, SceneObject& box) {
+    for (SceneObject* c : box.children())
+        if (c->get<Prop_Food_PizzaSlice>()) {
+            h.drop(*c, {40, 5});
+            break;
+        }
+    h.frames(1);
+}
+
+const GoneKind kGoneKinds[] = {
+    {.name = "delivery box",
+     .make = [](ItemHouse& h) -> SceneObject& {
+         return package<Prop_DeliveryBox>(h, "DeliveryBox");
+     },
+     .open = collect},
+    {.name = "grocery bag",
+     .make = [](ItemHouse& h) -> SceneObject& { return package<Prop_GroceryBag>(h, "GroceryBag"); },
+     .open = collect},
+    {.name = "school grocery bag",
+     .make = [](ItemHouse& h) -> SceneObject& {
+         return package<Prop_GroceryBag_SCHOOL>(h, "GroceryBag");
+     },
+     .open = collect},
+    {.name = "closed pizza box",
+     .make = [](ItemHouse& h) -> SceneObject& {
+         return package<Prop_PizzaBox_Closed>(h, "PizzaBox");
+     },
+     .open = collect},
+    {.name = "open pizza box, last slice taken", .make = lastSlice, .end = takeLastSlice},
+    {.name = "shopping bag tipped out",
+     .make = [](ItemHouse& h) -> SceneObject& {
+         return h.item("Shopping bag", "Untagged", {50, 5},
+                       [](SceneObject& o) { o.add<Prop_ShoppingBag>().AddItemToBag("apple"); });
+     },
+     .end = [](ItemHouse&, SceneObject& o) { o.get<Prop_ShoppingBag>()->RemoveItemsFromBag(); }},
+};
+
+// A paw with a trigger, on a doll standing at (30, 0).
+Doll_Arm& pawAt(ItemHouse& h, DollParts& d) {
+    SceneObject& a = h.world.createObject("Arm", d.root);
+    a.setLayer(15);
+    a.setTag("DollArm");
+    a.add<CircleCollider2D>().isTrigger = true;
+    a.get<CircleCollider2D>()->radius = 0.3f;
+    auto& paw = a.add<Doll_Arm>();
+    paw.thisArm = Doll_Arm::side::left;
+    h.world.activate(a);
+    return paw;
+}
+
+} // namespace
+
+// An item the game takes out of play while a container, the drum or a paw holds it leaves
+// it first: no slot stays counted for it, the item under it can be lifted, an item over it
+// moves down into its slot, and the paw is empty again.
+TEST(ItemsOutOfPlay, LeaveTheHolderThatHoldsThem) {
+    enum class Holder { container, drum, paw };
+    const struct {
+        const char* name;
+        Holder holder;
+        bool under = false;    // another item lies on top of it
+        bool overLoad = false; // it goes while the house is upstairs
+    } holders[] = {
+        {.name = "on top in a container", .holder = Holder::container},
+        {.name = "under another in a container", .holder = Holder::container, .under = true},
+        {.name = "on top in the drum", .holder = Holder::drum},
+        {.name = "under another in the drum", .holder = Holder::drum, .under = true},
+        {.name = "under another in the drum, gone during a visit upstairs",
+         .holder = Holder::drum,
+         .under = true,
+         .overLoad = true},
+        {.name = "in a paw", .holder = Holder::paw},
+    };
+    const Vec2 kBox{0, 0}, kDrum{58.8f, -12.3f}, kDoll{30, 0};
+    for (const GoneKind& kind : kGoneKinds)
+        for (const auto& c : holders) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + c.name);
+            ItemHouse h;
+            Laundry laundry(h);
+            Box b = box(h, kBox);
+            DollParts d = h.doll(kDoll);
+            Doll_Arm& paw = pawAt(h, d);
+            const Vec2 at = c.holder == Holder::paw    ? kDoll
+                            : c.holder == Holder::drum ? kDrum
+                                                       : kBox;
+            SceneObject& other = h.item("Block", "Untagged", {45, 5});
+            if (c.holder != Holder::paw && !c.under) h.drop(other, at);
+            SceneObject& item = kind.make(h);
+            const ObjectId id = item.handleId();
+            kind.open(h, item);
+            h.drop(item, at);
+            if (c.under) h.drop(other, at);
+            if (c.overLoad) h.world.loadSceneNow(2);
+            kind.end(h, item);
+            h.frames(1);
+            if (c.overLoad) {
+                h.world.loadSceneNow(1);
+                h.frames(2);
+            }
+            EXPECT_TRUE(!h.world.isAlive(id) || !item.activeSelf()) << "it is out of play";
+            if (h.world.isAlive(id)) {
+                EXPECT_FALSE(h.keeper->isKept(item));
+            }
+            switch (c.holder) {
+            case Holder::container:
+                EXPECT_EQ(b.container->slotsFilled, 1);
+                EXPECT_EQ(b.container->firstProp.get(), &other);
+                EXPECT_EQ(b.container->secondProp.get(), nullptr);
+                EXPECT_TRUE(near(other.localPosition(), {-0.4f, 0.6f, -1}));
+                EXPECT_TRUE(other.get<BoxCollider2D>()->enabled());
+                break;
+            case Holder::drum:
+                EXPECT_EQ(laundry.drum()->slotsFilled, 1);
+                EXPECT_EQ(h.registry->slotsFilled, 1);
+                EXPECT_EQ(laundry.drum()->firstProp.get(), &other);
+                EXPECT_EQ(h.registry->firstProp.get(), &other);
+                EXPECT_EQ(h.registry->secondProp.get(), nullptr);
+                EXPECT_TRUE(near(other.position(), {58.4f, -13.26f, -1}));
+                EXPECT_TRUE(other.get<BoxCollider2D>()->enabled());
+                break;
+            case Holder::paw:
+                EXPECT_FALSE(paw.currentlyHoldingProp);
+                EXPECT_EQ(paw.itemBeingHeld.get(), nullptr);
+                EXPECT_FALSE(d.doll->holdingPropInLeftPaw);
+                break;
+            }
+        }
+}
+
+namespace {
+
 // A doll's body trigger tagged "DollBody" and one paw, for the trolley.
 struct Shopper {
     DollParts parts;
@@ -289,6 +472,31 @@ TEST(Trolley, ADollWithEmptyPawsTakesItByTheHandle) {
             EXPECT_FALSE(s.parts.doll->isPushingTrolley);
         }
     }
+}
+
+// A doll pushes one trolley at a time: a second one let go against her lands like any item,
+// and lifting it leaves her pushing the first; lifting the first lets her go.
+TEST(Trolley, ADollPushesOneTrolleyAndASecondLandsBesideHer) {
+    ItemHouse h;
+    Shopper s = shopper(h);
+    SceneObject& first = trolley(h, {5, 0});
+    SceneObject& second = trolley(h, {8, 0});
+    h.drop(first, {0.3f, 0});
+    ASSERT_EQ(first.parent(), s.parts.root);
+    ASSERT_TRUE(s.parts.doll->isPushingTrolley);
+    h.drop(second, {-0.3f, 0});
+    EXPECT_EQ(second.parent(), &h.keeper->object());
+    EXPECT_EQ(second.getInChildren<Shop_Trolley>()->HandleBarRenderer->sprite, "loose");
+    EXPECT_EQ(second.get<Rigidbody2D>()->bodyType, BodyType::Dynamic) << "it falls and lands";
+    EXPECT_EQ(first.parent(), s.parts.root);
+    h.lift(second);
+    EXPECT_TRUE(s.parts.doll->isPushingTrolley) << "she still pushes the first";
+    EXPECT_EQ(first.parent(), s.parts.root);
+    h.moveTo(second, {12, 0});
+    h.letGo(second);
+    h.lift(first);
+    EXPECT_FALSE(s.parts.doll->isPushingTrolley);
+    EXPECT_EQ(first.parent(), &h.keeper->object());
 }
 
 TEST(Tray, TheFirstLiftLeavesOneFreshTrayWhereItStood) {

@@ -133,6 +133,41 @@ TEST(FoodEating, EatenFoodLeavesThePawAndTheContainerThatTookIt) {
     EXPECT_EQ(apple.parent(), &h.keeper->object());
 }
 
+// Food over two mouths at once (two dolls side by side) is over a mouth as long as it is
+// over either; let go, it is eaten by the mouth it is still over (the latest entered).
+TEST(FoodEating, OverTwoMouthsLeavingOneStillFeedsTheOther) {
+    // Mouth A at x 0, mouth B at x 0.5: food at 0.25 is over both, at -0.3 over A only, at
+    // 0.8 over B only, at 3 over none.
+    const struct {
+        const char* name;
+        std::vector<float> path;
+        int eatenBy; // 0 A, 1 B, -1 not eaten
+    } cases[] = {
+        {"over both, then only A", {0.25f, -0.3f}, 0}, {"over both, then only B", {0.25f, 0.8f}, 1},
+        {"over both, then neither", {0.25f, 3}, -1},   {"over A, then both", {-0.3f, 0.25f}, 1},
+        {"over A, out, over B", {-0.3f, 3, 0.8f}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemHouse h;
+        DollParts dolls[2] = {h.doll({0, 0}), h.doll({0.5f, 0})};
+        ParticleSystem* sparkles[2];
+        for (int i = 0; i < 2; ++i) {
+            sparkles[i] = &dolls[i].mouth->object().add<ParticleSystem>();
+            dolls[i].mouth->myParticleSystem.reset(sparkles[i]);
+        }
+        SceneObject& apple = food(h, "Apple", {4, 0});
+        h.lift(apple);
+        for (float x : c.path)
+            h.moveTo(apple, {x, kMouth.y});
+        letGoOfFood(h, apple);
+        EXPECT_EQ(apple.activeSelf(), c.eatenBy < 0);
+        EXPECT_EQ(events(h, "FoodEaten").size(), c.eatenBy < 0 ? 0u : 1u);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(sparkles[i]->playCount(), i == c.eatenBy ? 1u : 0u) << "mouth " << i;
+    }
+}
+
 namespace {
 
 struct Glass {
@@ -404,6 +439,63 @@ TEST(FoodCandy, ALiftedCandyLeavesAFreshOneAtRestInTheDispenser) {
     EXPECT_EQ(made, second);
     h.lift(*second);
     EXPECT_NE(made, second);
+}
+
+// The fresh candy is made where the lifted one lies and looks like it, whatever differs
+// from the template: a dispenser carried elsewhere, a candy of another colour or picture,
+// a lift that swaps in a held picture.
+TEST(FoodCandy, TheFreshCandyTakesThePlaceAndLooksOfTheLiftedOne) {
+    const struct {
+        const char* name;
+        Vec2 movedTo{2, 1};
+        const char* sprite = "candy";
+        Color tint{1, 1, 1, 1};
+        bool swapsWhenLifted = false;
+    } cases[] = {
+        {.name = "where it was made"},
+        {.name = "dispenser carried", .movedTo = {7, 3}},
+        {.name = "red striped candy", .sprite = "candy striped", .tint = {1, 0, 0, 1}},
+        {.name = "held picture", .swapsWhenLifted = true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemHouse h;
+        SceneObject* made = nullptr;
+        auto candy = [&](Vec2 at) -> SceneObject& {
+            return h.build("candy", "Food", at, [&](SceneObject& o) {
+                ItemHouse::prop(o).isCandy = true;
+                o.get<SpriteRenderer>()->sprite = "candy";
+                o.add<Prop_Candy>().candyTemplate = "candy";
+            });
+        };
+        h.scenes.maker = [&](World&, const std::string& name) -> SceneObject* {
+            return name == "candy" ? (made = &candy({0, 0})) : nullptr;
+        };
+        SceneObject& first = candy({2, 1});
+        first.setName("Candy"); // placed in a scene under its own name
+        auto* art = first.get<SpriteRenderer>();
+        art->sprite = c.sprite;
+        art->color = c.tint;
+        if (c.swapsWhenLifted) {
+            ItemHouse::prop(first).ExpandWhenSelected = true;
+            ItemHouse::prop(first).ExpandedStateSprite = "candy unwrapped";
+            ItemHouse::prop(first).CompressedStateSprite = c.sprite;
+        }
+        h.world.activate(first);
+        h.keeper->keepProp(first);
+        h.frames(1);
+        first.setPosition({c.movedTo.x, c.movedTo.y, 0});
+        h.lift(first);
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(near(made->position(), {c.movedTo.x, c.movedTo.y, 0}));
+        auto* theirs = made->get<SpriteRenderer>();
+        EXPECT_EQ(theirs->sprite, c.sprite);
+        EXPECT_FLOAT_EQ(theirs->color.g, c.tint.g);
+        EXPECT_FLOAT_EQ(made->localScale().x, 1);
+        EXPECT_EQ(made->name(), "Candy") << "eaten, it reports the name the first one had";
+        EXPECT_EQ(made->parent(), &h.keeper->object());
+        EXPECT_TRUE(h.keeper->isKept(*made));
+    }
 }
 
 TEST(FoodPan, SizzlesOnlyOnALitHob) {

@@ -11,6 +11,7 @@
 #include "dolls/Doll_Sleeve.h"
 #include "fixtures/ENV_Door.h"
 #include "fixtures/ENV_FloorCollider.h"
+#include "fixtures/ENV_FrontDoor.h"
 #include "props/Prop_Container.h"
 #include "props/Prop_Controller.h"
 #include "props/Prop_Costume.h"
@@ -973,4 +974,42 @@ TEST(ShippedHouse, ItemsInAClosedCupboardAreDrawnBehindItsDoors) {
         }
     }
     EXPECT_GT(inside, 0);
+}
+
+// The ground floor's elevator (its doors and call button) and the front door's parcel place
+// (the grab area of a parcel left there) stand clear of every item of the house, so each
+// can be seen and touched.
+TEST(ShippedHouse, TheElevatorAndTheParcelPlaceStandClearOfTheItems) {
+    Session session;
+    Session::Options options;
+    options.seed = 1;
+    ASSERT_EQ(session.open(options), std::nullopt);
+    World& world = session.world();
+    session.step(kFrame, {});
+    auto around = [](Vec3 at, Vec2 size) {
+        return Aabb{{at.x - size.x / 2, at.y - size.y / 2}, {at.x + size.x / 2, at.y + size.y / 2}};
+    };
+    std::vector<std::pair<std::string, Aabb>> clear;
+    SceneObject* elevator = world.find("Elevator");
+    ASSERT_NE(elevator, nullptr);
+    clear.emplace_back("the elevator",
+                       around(elevator->position(), elevator->get<SpriteRenderer>()->size));
+    SceneObject* button = world.find("Elevator/Button");
+    ASSERT_NE(button, nullptr);
+    clear.emplace_back("the elevator's button", button->get<BoxCollider2D>()->bounds());
+    SceneObject* door = world.find("Front Door");
+    ASSERT_NE(door, nullptr);
+    door->get<ENV_FrontDoor>()->ActivateDelivery(); // the postman's parcel
+    session.step(kFrame, {});
+    SceneObject* parcel = door->get<ENV_FrontDoor>()->lastParcel.get();
+    ASSERT_NE(parcel, nullptr);
+    clear.emplace_back("the parcel place", parcel->find("Grab")->get<BoxCollider2D>()->bounds());
+    for (SceneObject* o : world.objects()) {
+        auto* prop = o->get<Prop_Controller>();
+        auto* box = o->get<BoxCollider2D>();
+        if (!prop || !box || o == parcel || !o->activeInHierarchy() || prop->propIsOnLevel != 1)
+            continue;
+        for (const auto& [name, area] : clear)
+            EXPECT_FALSE(box->bounds().overlaps(area)) << o->name() << " stands over " << name;
+    }
 }

@@ -10,7 +10,8 @@
 // object with that full path, or else the one object whose path ends in "/OBJECT_PATH" ("Mimi" for
 // a doll under its keeper), so a check does not depend on where the doll is parented at the moment.
 // "@events" counts the events sent under each name and "@ads" the requests of each kind
-// ("@events FreeStar_Collected == 3", "@ads rewardedVideo == 1"). A script run with
+// ("@events FreeStar_Collected == 3", "@ads rewardedVideo == 1"), and "@objects" the objects
+// of a name, none included ("@objects pizza_box == 0": that box is gone). A script run with
 // --check-invariants (in its #args) needs no #expect line: the runner has checked every
 // rule after every frame.
 #include <nlohmann/json.hpp>
@@ -105,6 +106,15 @@ int main(int argc, char** argv) {
                 c[key] = c.value(key, 0) + 1;
             }
             entry = &c;
+        } else if (path == "@objects") {
+            // How many objects of the dump carry the name given as the field (0 when none).
+            static Json named;
+            int count = 0;
+            for (const Json& o : dump["objects"])
+                count += o.value("name", "") == field ? 1 : 0;
+            named = Json::object();
+            named[field] = count;
+            entry = &named;
         } else
             entry = findObject(dump["objects"], path);
         ++checks;
