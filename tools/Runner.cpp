@@ -295,6 +295,8 @@ std::string parseRunOptions(const std::vector<std::string>& args, RunOptions& ou
             out.seconds = s;
         } else if (a == "--dump-state") {
             if (auto e = value(out.dumpState); !e.empty()) return e;
+        } else if (a == "--dump-content") {
+            if (auto e = value(out.dumpContent); !e.empty()) return e;
         } else if (a == "--screenshot") {
             if (auto e = value(out.screenshot); !e.empty()) return e;
         } else if (a == "--check-invariants") {
@@ -374,10 +376,83 @@ int writeOutputs(const RunOptions& options, World& world, const Screenshotter& s
     return rc;
 }
 
+// The object and its subtree as the content dump lists them, depth first.
+void dumpObject(World& w, const SceneObject& o, Json& objects) {
+    Json components = Json::array();
+    for (const auto& c : o.components()) {
+        Json j = {{"type", c->typeName()}, {"enabled", c->enabled()}};
+        if (const TypeInfo* info = w.types().find(c->typeName())) {
+            const void* self = info->self(*c);
+            for (const FieldInfo& f : info->fields)
+                j[f.name] = f.save(self);
+        }
+        components.push_back(std::move(j));
+    }
+    objects.push_back({{"path", o.path()},
+                       {"name", o.name()},
+                       {"tag", o.tag()},
+                       {"layer", o.layer()},
+                       {"active", o.activeSelf()},
+                       {"position", Codec<Vec3>::save(o.localPosition())},
+                       {"rotation", o.localRotation()},
+                       {"scale", Codec<Vec3>::save(o.localScale())},
+                       {"components", std::move(components)}});
+    for (const SceneObject* child : o.children())
+        dumpObject(w, *child, objects);
+}
+
+Json dumpWorld(World& w) {
+    Json objects = Json::array();
+    for (const SceneObject* root : w.roots())
+        dumpObject(w, *root, objects);
+    return objects;
+}
+
+int writeContentDump(const RunOptions& options, std::ostream& err) {
+    Json dump;
+    if (auto e = contentDump(options.session.contentDir, options.session.house, dump); !e.empty()) {
+        err << "pawhouse: " << e << "\n";
+        return 1;
+    }
+    if (auto e = writeFileReplacing(options.dumpContent, dump.dump(1) + "\n"); !e.empty()) {
+        err << "pawhouse: the content dump: cannot write " << options.dumpContent << ": " << e
+            << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
+
+std::string contentDump(const std::string& contentDir, const std::string& house, Json& out) {
+    registerAllTypes();
+    ContentPack pack;
+    if (auto e = ContentPack::open(contentDir, house, pack)) return e->text();
+    out = {{"house", pack.houseName()}, {"scenes", Json::array()}, {"templates", Json::object()}};
+    for (int index : pack.sceneIndexes()) {
+        World w;
+        w.setSceneSource(&pack);
+        pack.applySettings(w);
+        if (auto e = pack.build(w, index)) return e->text();
+        out["scenes"].push_back(
+            {{"index", index}, {"name", pack.sceneName(index)}, {"objects", dumpWorld(w)}});
+    }
+    std::optional<ContentError> error;
+    std::vector<std::string> names = pack.templateNames(error);
+    if (error) return error->text();
+    for (const std::string& t : names) {
+        World w;
+        w.setSceneSource(&pack);
+        pack.applySettings(w);
+        if (!pack.instantiateTemplate(w, t)) return w.log().lines().back();
+        out["templates"][t] = dumpWorld(w);
+    }
+    return {};
+}
 
 int runHeadless(const RunOptions& options, const Screenshotter& screenshot, std::ostream& err) {
     if (options.soak) return runSoak(options, std::cout, err);
+    if (!options.dumpContent.empty()) return writeContentDump(options, err);
     std::vector<Command> script;
     if (!options.script.empty())
         if (int rc = readScript(options.script, script, err)) return rc;

@@ -20,6 +20,7 @@ struct RunOptions {
     std::optional<int> frames;
     std::optional<float> seconds;
     std::string dumpState;         // path of the state dump, "" for none
+    std::string dumpContent;       // --dump-content FILE: the content dump instead of a run
     std::string screenshot;        // path of the PNG, "" for none
     bool checkInvariants = false;  // --check-invariants: exit 3 at the first broken rule
     std::optional<long long> soak; // --soak FRAMES: random play (Soak.h)
@@ -72,5 +73,12 @@ int validateContent(const std::string& contentDir, const SoundCheck& soundExists
 
 // The JSON state dump of the world (see docs/scripting.md).
 Json stateDump(World& world);
+
+// The content dump of a house: every object of every scene of its build list, and of a copy
+// of every template, as the loader builds them (before a frame runs): path, tag, layer,
+// active, local transform, and every component with every field. Two contents that build
+// the same objects have the same dump, however their files are written (docs/content.md).
+// Returns the error text, or "" with the dump in out.
+std::string contentDump(const std::string& contentDir, const std::string& house, Json& out);
 
 } // namespace paw

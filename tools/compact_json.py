@@ -7,9 +7,14 @@ Numbers are written with the fewest digits that keep their single-precision valu
   tools/compact_json.py FILE...          rewrite the files in place
   tools/compact_json.py --check FILE...  exit 1 and name the files that are not compact
 
-Files with line comments are left alone (the writer would lose them) and named on stderr.
+A folder stands for every .json file below it (tools/compact_json.py --check content).
+
+A file may open with line comments (a note on what the template is for): they are kept as
+they stand. Line comments further down would be lost, so such a file is left alone and
+named on stderr, and --check counts it as not compact.
 """
 import json
+import os
 import struct
 import sys
 
@@ -64,28 +69,65 @@ def write(v, indent, prefix_len):
     return "[\n" + ",\n".join(items) + "\n" + indent + "]"
 
 
+def is_comment(line):
+    return line.lstrip().startswith("//")
+
+
+def split_header(text):
+    """The opening comment lines (with their line ends) and the rest of the text."""
+    lines = text.splitlines(keepends=True)
+    n = 0
+    while n < len(lines) and is_comment(lines[n]):
+        n += 1
+    return "".join(lines[:n]), "".join(lines[n:])
+
+
 def compact(text):
-    return write(json.loads(text), "", 0) + "\n"
+    header, body = split_header(text)
+    if header and not header.endswith("\n"):
+        header += "\n"
+    return header + write(json.loads(body), "", 0) + "\n"
 
 
 def has_line_comments(text):
-    return any(line.lstrip().startswith("//") for line in text.splitlines())
+    """Whether line comments stand anywhere but at the top of the file."""
+    return any(is_comment(line) for line in split_header(text)[1].splitlines())
+
+
+def json_files(paths):
+    """The paths, with each folder replaced by the .json files below it, in name order."""
+    for path in paths:
+        if not os.path.isdir(path):
+            yield path
+            continue
+        for folder, dirs, names in os.walk(path):
+            dirs.sort()
+            for name in sorted(names):
+                if name.endswith(".json"):
+                    yield os.path.join(folder, name)
 
 
 def main(argv):
     check = argv[:1] == ["--check"]
-    files = argv[1:] if check else argv
+    files = list(json_files(argv[1:] if check else argv))
     stale = []
+    bad = False  # a file with comments the writer would lose
     for path in files:
-        with open(path, encoding="utf-8") as f:
-            text = f.read()
+        try:
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+        except (OSError, UnicodeDecodeError) as e:
+            print(f"{path}: cannot be read: {e}", file=sys.stderr)
+            return 2
         if has_line_comments(text):
-            print(f"{path}: has line comments; left as it is", file=sys.stderr)
+            print(f"{path}: has line comments below its opening ones; left as it is",
+                  file=sys.stderr)
+            bad = True
             continue
         try:
             out = compact(text)
         except ValueError as e:
-            print(f"{path}: {e}", file=sys.stderr)
+            print(f"{path}: not JSON the compact form can hold: {e}", file=sys.stderr)
             return 2
         if out == text:
             continue
@@ -96,7 +138,7 @@ def main(argv):
                 f.write(out)
     for path in stale:
         print(f"{path}: not in the compact form (tools/compact_json.py {path})", file=sys.stderr)
-    return 1 if stale else 0
+    return 1 if stale or (check and bad) else 0
 
 
 if __name__ == "__main__":
