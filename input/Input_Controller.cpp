@@ -175,10 +175,13 @@ void Input_Controller::begin(int finger, const Touch& t) {
         break;
     }
     case kPropLayer: {
+        // A second finger on a carried item joins in carrying it: the item is lifted once
+        // (a reward package opens on its second lift, not on a second finger).
+        const bool carried = heldByAnotherFinger(hit);
         touchedObjects[finger].reset(&hit);
         auto* prop = hit.get<Prop_Controller>();
-        if (prop) prop->OnTouchBegan();
-        if (hit.tag() == "Costume")
+        if (prop && !carried) prop->OnTouchBegan();
+        if (hit.tag() == "Costume" && !carried)
             if (auto* costume = hit.getInChildren<Prop_Costume>()) costume->OnTouchBegan();
         if (prop) TouchOffset[finger] = prop->moveUpByVector;
         break;
