@@ -241,7 +241,9 @@ bool Prop_Controller::parentIsProps() const {
     return object().parent() == Props.get();
 }
 
-// A half turn about x or y shows the item from behind: its pictures are mirrored.
+// A half turn about x or y shows the item from behind: its pictures are mirrored. Items
+// it carries (a box's contents) keep their own turn, so one put in or taken out while the
+// box is turned is never left mirrored.
 void Prop_Controller::setEulerAngles(Vec3 angles) {
     auto rad = [](float deg) { return deg * 3.14159265f / 180.0f; };
     auto mirrored = [&](Vec3 a) { return std::cos(rad(a.x)) * std::cos(rad(a.y)) < 0; };
@@ -255,7 +257,7 @@ void Prop_Controller::mirrorPictures(SceneObject& o) {
     for (SpriteRenderer* r : o.getAll<SpriteRenderer>())
         r->flipX = !r->flipX;
     for (SceneObject* child : o.children())
-        mirrorPictures(*child);
+        if (!child->get<Prop_Controller>()) mirrorPictures(*child);
 }
 
 // ---- Pick-up ------------------------------------------------------------------------------------
@@ -313,16 +315,21 @@ void Prop_Controller::parentToProps() {
     }
 }
 
-// A hat lifted off a head gives the ears back and undoes the turn of a sleeping wearer.
+// A hat lifted off a head gives the ears back and undoes the turn of a sleeping wearer. A
+// hat that head refused (it wears another) leaves the ears under the other hat.
 void Prop_Controller::takeOffWornHat() {
     if (object().tag() != "Hat") return;
     auto* hat = object().getInChildren<Prop_Hat>();
     if (!hat) return;
-    if (dollHeadGameobject) hat->TuckDollEars(false);
+    if (dollHeadGameobject && wornOn(hat->thisDollsHead.get())) hat->TuckDollEars(false);
     if (hat->isRotated) {
         unturnWornItem(object(), hat->hatDirection);
         hat->isRotated = false;
     }
+}
+
+bool Prop_Controller::wornOn(const Doll_Head* head) const {
+    return head && (!head->hatOnHead || head->hatOnHead.get() == &object());
 }
 
 void Prop_Controller::takeOffWornAccessory() {
@@ -419,8 +426,9 @@ void Prop_Controller::OnTouchEnded() {
     // A binned or flushed item is gone: nothing after this may take it.
     if (ThrowPropInBin() || ThrowPropInToilet()) return;
     AddFoodToPlate();
-    AddPropToContainer();
-    if (!AddPropToMachine()) wearRule();
+    if (!takenByHolder()) AddPropToContainer();
+    const bool taken = takenByHolder();
+    if (!taken && !AddPropToMachine()) wearRule();
     if (ExpandWhenSelected) {
         SceneObject* parent = object().parent();
         if (parentIsProps())
@@ -430,12 +438,18 @@ void Prop_Controller::OnTouchEnded() {
         else
             showSprite(ExpandWhileHeld ? ExpandedStateSprite : CompressedStateSprite);
     }
-    if (overCD && !isChildedToDoll) startSequence(OnDroppedOverCD());
-    if (object().tag() == "Trolley" && !overCD)
+    if (overCD && !isChildedToDoll && !taken) startSequence(OnDroppedOverCD());
+    if (object().tag() == "Trolley" && !overCD && !taken)
         if (auto* t = object().getInChildren<Shop_Trolley>()) t->CheckIfTrolleyBeingHeld();
     if (parentIsProps() && !overCD && !inMachine) fallFreely();
     SetFloorLayer(FloorCollisionEnum);
     if (!isChildedToDoll) setEulerAngles({0, 0, 0});
+}
+
+// Once a plate or a container has the item, the holders after it leave it alone: an item
+// let go into a basket that a doll holds stays in the basket, though her paw is under it.
+bool Prop_Controller::takenByHolder() const {
+    return onPlate || inContainer || inMachine;
 }
 
 bool Prop_Controller::ThrowPropInBin() {
@@ -540,9 +554,9 @@ void Prop_Controller::ChildPropToPaw(SceneObject* newParent) {
     arm->UpdateHoldingStatus(true);
     arm->itemBeingHeld.reset(&object());
     arm->BendArm(true);
-    SortingGroup* dollGroup = grandparent ? grandparent->get<SortingGroup>() : nullptr;
-    const bool dragged = dollGroup && dollGroup->sortingLayerName() == "Selected";
-    setSortingLayer(dragged ? "Selected" : "Characters");
+    // At rest in the paw, even while a finger carries the doll: her own band draws it with
+    // her, and a glass or bottle in it is not taken for one a finger carries.
+    setSortingLayer("Characters");
     if (doll && doll->isInCD) object().setLocalScale({0.8f, 0.8f, 0.8f});
 }
 
@@ -595,8 +609,7 @@ void Prop_Controller::ReducePositionInOrderInLayer() {
 
 // ---- Trigger contacts ---------------------------------------------------------------------------
 
-// Only a carried item pans the camera at the screen's edges: one handed to a doll that was
-// being carried keeps her "Selected" band in her paw after she is let go.
+// Only an item a finger carries pans the camera at the screen's edges.
 void Prop_Controller::onTriggerStay(Collider2D& other) {
     if (!isSelected || sortingLayer() != "Selected") return;
     const std::string& tag = other.object().tag();
@@ -791,10 +804,25 @@ bool Prop_Controller::buriedInHolder() const {
     return false;
 }
 
+// The item whose level places this one: the outermost item carrying it (a box it lies in),
+// or itself; none when a doll carries it, in her paw, on her head or by a trolley's handle.
+const Prop_Controller* Prop_Controller::carrierForLoad() const {
+    if (isChildedToDoll) return nullptr;
+    const Prop_Controller* carrier = this;
+    for (const SceneObject* o = object().parent(); o && o != Props.get(); o = o->parent()) {
+        if (o->get<Doll_Controller>()) return nullptr;
+        if (auto* p = o->get<Prop_Controller>()) carrier = p;
+    }
+    return carrier;
+}
+
+// An item travels with whatever carries it: the contents of a box in a doll's paw go with
+// her, those of a box lying in a scene are hidden and shown with the box.
 void Prop_Controller::SAMURAIkitty() {
-    if (isChildedToDoll) return;
+    const Prop_Controller* carrier = carrierForLoad();
+    if (!carrier) return;
     const int active = world().activeSceneIndex();
-    const int level = propIsOnLevel;
+    const int level = carrier->propIsOnLevel;
     if (level < 1 || level > 3) return;
     if (active == 3 || (active == 1 && level != 1) || (active == 2 && level != 2)) {
         letGoForLoad();

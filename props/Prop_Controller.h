@@ -32,6 +32,7 @@ class SortingGroup;
 class SpriteRenderer;
 class AudioSource;
 class ParticleSystem;
+class Doll_Head;
 
 class Prop_Controller : public Behaviour {
     PAW_COMPONENT(Prop_Controller)
@@ -147,10 +148,12 @@ class Prop_Controller : public Behaviour {
     bool ThrowPropInToilet();
     void AddFoodToPlate();
     void AddPropToContainer();
+    bool takenByHolder() const;
     bool AddPropToMachine();
     void pawRule();
     void wearRule();
     void takeOffWornHat();
+    bool wornOn(const Doll_Head* head) const;
     void takeOffWornAccessory();
     void pickUpHooks();
     void kindHooks();
@@ -165,6 +168,7 @@ class Prop_Controller : public Behaviour {
     void showSprite(const std::string& sprite);
     void restore(bool show);
     bool buriedInHolder() const;
+    const Prop_Controller* carrierForLoad() const;
     bool parentIsProps() const;
     void contactBegins(SceneObject& o);
     void contactEnds(SceneObject& o);

@@ -48,13 +48,12 @@ void Prop_Drink::OverMouth(Collider2D* otherCollider) {
     dollReference.reset(&mouth);
     SortingGroup* group = mySortingGroup.get();
     const bool carried = group && group->sortingLayerName() == "Selected";
-    if (glassIsFull && carried && mouth.tag() != "Owl") {
-        if (Animator* a = myAnimator.get()) a->SetTrigger("DRINK");
-        glassIsFull = false;
-        if (auto* head = mouth.getInParent<Doll_Head>()) head->JustEaten();
-    }
+    if (!glassIsFull || !carried || mouth.tag() == "Owl") return;
+    if (Animator* a = myAnimator.get()) a->SetTrigger("DRINK");
+    glassIsFull = false;
+    if (auto* head = mouth.getInParent<Doll_Head>()) head->JustEaten();
+    // A potion drunk full recolours the drinker's fur; only a doll has fur to recolour.
     if (!isPotion) return;
-    // Only a doll has fur to recolour; other mouths (an owl's) have none.
     if (auto* doll = mouth.getInParent<Doll_Controller>()) {
         potionColor.a = 1;
         doll->ChangeFurColour(potionColor);

@@ -4,6 +4,21 @@
 
 namespace paw {
 
+namespace {
+// The place is measured at the wearer's normal size and kept in her own space (the item is
+// her child by now), so it stays right as she shrinks in the drawer (0.8) or grows in a
+// finger (1.3) and back.
+void placeOnWearer(SceneObject& item, Vec3 point, Vec2 at) {
+    const SceneObject* wearer = item.parent();
+    if (!wearer) {
+        item.setPosition({point.x + at.x, point.y + at.y, point.z - 2});
+        return;
+    }
+    const Vec2 local = rotate(at, -wearer->rotation());
+    item.setLocalPosition({local.x, local.y, -2});
+}
+} // namespace
+
 bool placeWornItem(SceneObject& item, const WearerPose& wearer, const WornPlace* place,
                    float scale) {
     using Side = ENV_Bed::bedDirection;
@@ -15,7 +30,7 @@ bool placeWornItem(SceneObject& item, const WearerPose& wearer, const WornPlace*
                          : right        ? &place->asleepRight
                          : left         ? &place->asleepLeft
                                         : nullptr;
-        if (at) item.setPosition({h.x + at->x, h.y + at->y, h.z - 2});
+        if (at) placeOnWearer(item, h, *at);
         item.setLocalScale({scale, scale, 1});
     }
     if (!wearer.asleep || !(left || right)) return false;

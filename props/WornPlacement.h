@@ -1,8 +1,9 @@
 // Where a worn hat, pair of glasses or beard sits on a doll's head or face. Every item is
-// placed the same way: local scale 1, then a world position from the wearer's point, the
-// item's offset for the species and whether the doll lies asleep facing left or right,
-// then the species' scale, then a quarter turn for a sleeping doll (the doll itself lies
-// turned in its bed, so the item turns with it).
+// placed the same way: local scale 1, then a position from the wearer's point, the item's
+// offset for the species and whether the doll lies asleep facing left or right, then the
+// species' scale, then a quarter turn for a sleeping doll (the doll itself lies turned in
+// its bed, so the item turns with it). Offsets are in the wearer's own space: measured at
+// her normal size, they grow and shrink with her.
 #pragma once
 
 #include "core/Math.h"

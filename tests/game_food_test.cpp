@@ -249,6 +249,38 @@ TEST(FoodDrinking, APotionRecoloursTheFurOfADollOnly) {
     }
 }
 
+// The fur changes colour only when the potion is drunk: full, carried to the mouth. An
+// empty potion, or one resting where a doll is carried past, leaves the fur as it was.
+TEST(FoodDrinking, APotionRecoloursTheFurOnlyWhenDrunkFull) {
+    struct Case {
+        const char* name;
+        bool full = true, carried = true;
+        bool recoloured;
+    };
+    const Case cases[] = {
+        {.name = "drunk full", .recoloured = true},
+        {.name = "empty, carried to the mouth", .full = false, .recoloured = false},
+        {.name = "full, at rest, a doll carried past", .carried = false, .recoloured = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemHouse h;
+        Glass g = glass(h, {4, 0}, c.full, true);
+        DollParts d = h.doll({8, 0});
+        SpriteRenderer* fur = d.head->mySpriteRenderer.get();
+        const Color before = fur->color;
+        if (c.carried) {
+            h.lift(*g.root);
+            h.moveTo(*g.root, {8 + kMouth.x, kMouth.y});
+        } else {
+            d.root->setPosition({4 - kMouth.x, -kMouth.y, -3});
+            h.frames(3);
+        }
+        EXPECT_EQ(!(fur->color == before), c.recoloured);
+        EXPECT_EQ(fur->color == (Color{0.2f, 0.9f, 0.3f, 1}), c.recoloured);
+    }
+}
+
 namespace {
 
 struct Bottle {
@@ -328,6 +360,41 @@ TEST(FoodPouring, PoursOnlyWhenCarriedIntoAnEmptyGlass) {
         EXPECT_EQ(g.drink->glassIsFull, c.glassFull || c.unitsLeft < c.units);
         // A bottle that was empty from the start never reports being finished.
         EXPECT_TRUE(events(h, "DrinkFinished").empty());
+    }
+}
+
+// A glass or bottle handed to a doll while a finger carries her rests in her paw: once she is
+// let go, another doll's mouth does not drink from it and it pours into no glass.
+TEST(FoodDrinking, AGlassOrBottleInThePawOfADollWhoWasCarriedIsAtRest) {
+    for (bool isBottle : {false, true}) {
+        SCOPED_TRACE(isBottle ? "bottle" : "glass");
+        ItemHouse h;
+        DollParts d = h.doll({0, 0});
+        arm(h, d, {1.5f, 0.5f});
+        auto* dollBand = d.root->get<SortingGroup>();
+        dollBand->setSortingLayerName("Selected"); // a finger carries her
+        Glass g = glass(h, {8, 0}, !isBottle);
+        Bottle b = isBottle ? bottle(h, {-8, 0}, 2) : Bottle{};
+        SceneObject& item = isBottle ? *b.root : *g.root;
+        h.drop(item, {1.5f, 0.5f});
+        ASSERT_EQ(item.parent(), &d.root->getInChildren<Doll_Arm>()->object());
+        EXPECT_EQ(item.get<SortingGroup>()->sortingLayerName(), "Characters");
+        dollBand->setSortingLayerName("Floor01"); // she is let go
+        if (isBottle) {
+            // She is carried on with the bottle in her paw over the resting empty glass.
+            const Vec3 at = item.position();
+            d.root->setPosition({d.root->position().x + 8 - at.x, d.root->position().y - at.y, -3});
+            h.frames(3);
+            EXPECT_EQ(b.bottle->unitsInBottle, 2);
+            EXPECT_FALSE(g.drink->glassIsFull);
+        } else {
+            // Another doll is carried so that her mouth meets the glass in the first one's paw.
+            DollParts other = h.doll({6, 0});
+            const Vec3 rim = item.position();
+            other.root->setPosition({rim.x - kMouth.x, rim.y - kMouth.y + 0.1f, -3});
+            h.frames(3);
+            EXPECT_TRUE(g.drink->glassIsFull);
+        }
     }
 }
 

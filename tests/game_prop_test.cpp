@@ -558,7 +558,8 @@ TEST(PropRelease, BinAndToiletTakeTheItemAndEndItsRelease) {
         SceneObject& fixture = house.box(c.over, {0, 0}, {3, 3}, 0, c.over);
         auto& sound = fixture.add<AudioSource>();
         house.world.activate(fixture);
-        // A paw and a container under the same spot: a binned item goes to neither.
+        // A paw and a container under the same spot: a binned item goes to neither, one
+        // that stays goes into the container and the paw under it leaves it there.
         Paws d = house.doll({-0.5f, 0});
         SceneObject& box = house.box("Basket", {0, 0}, {3, 3}, 0, "Container");
         auto& container = box.add<Prop_Container>();
@@ -572,8 +573,8 @@ TEST(PropRelease, BinAndToiletTakeTheItemAndEndItsRelease) {
         EXPECT_EQ(p->propSavedState.isDisabled, c.disabled);
         EXPECT_EQ(sound.playCount(), c.gone ? 1u : 0u);
         EXPECT_EQ(container.slotsFilled, c.gone ? 0 : 1);
-        EXPECT_EQ(d.right->currentlyHoldingProp, !c.gone);
-        EXPECT_EQ(d.doll->holdingPropInRightPaw, !c.gone);
+        EXPECT_FALSE(d.right->currentlyHoldingProp);
+        EXPECT_FALSE(d.doll->holdingPropInRightPaw);
     }
 }
 
@@ -880,8 +881,8 @@ struct PanCount {
 };
 } // namespace
 
-// An item handed to a doll a finger carries takes her "Selected" band; once she is let go
-// at the screen's edge, the item in her paw does not go on panning the camera.
+// An item handed to a doll a finger carries rests in her paw ("Characters", drawn in her
+// band); once she is let go at the screen's edge, it does not go on panning the camera.
 TEST(PropPaw, AnItemInTheCarriedDollsPawPansOnlyWhileItIsCarried) {
     PropHouse house;
     house.trigger("RightEdge", {0.5f, 0}, {1, 1});
@@ -895,7 +896,7 @@ TEST(PropPaw, AnItemInTheCarriedDollsPawPansOnlyWhileItIsCarried) {
     EXPECT_GT(pans.right, 0) << "a carried item at the edge pans";
     p->OnTouchEnded();
     ASSERT_EQ(p.root->parent(), &d.right->object());
-    EXPECT_EQ(p.layer(), "Selected");
+    EXPECT_EQ(p.layer(), "Characters");
     dollBand->setSortingLayerName("Floor01"); // she is let go
     house.frames(1);
     pans.right = 0;
@@ -905,7 +906,7 @@ TEST(PropPaw, AnItemInTheCarriedDollsPawPansOnlyWhileItIsCarried) {
 }
 
 // One finger carries the doll, another lifts the item out of her left paw and puts it into
-// her right one: the left paw is empty and straight, the right holds it in her band.
+// her right one: the left paw is empty and straight, the right holds it at rest.
 TEST(PropPaw, AnItemMovedFromPawToPawOfACarriedDoll) {
     PropHouse house;
     Paws d = house.doll({0, 0});
@@ -922,7 +923,7 @@ TEST(PropPaw, AnItemMovedFromPawToPawOfACarriedDoll) {
     EXPECT_TRUE(d.doll->holdingPropInRightPaw);
     EXPECT_TRUE(d.right->armIsBent);
     EXPECT_EQ(p.root->parent(), &d.right->object());
-    EXPECT_EQ(p.layer(), "Selected");
+    EXPECT_EQ(p.layer(), "Characters");
 }
 
 // A load while the item bounces on its floor or slides to the drawer: hidden in the other

@@ -148,6 +148,74 @@ TEST(WearHat, ASecondHatIsRefusedAndFalls) {
     EXPECT_EQ(second.get<Rigidbody2D>()->bodyType, BodyType::Dynamic);
 }
 
+// The refused hat lifted again while still over the head: the ears stay tucked under the
+// hat the doll wears, and come back only when that one is lifted.
+TEST(WearHat, ARefusedHatLiftedAgainLeavesTheEarsUnderTheWornOne) {
+    ItemHouse h;
+    DollParts d = h.doll({0, 0});
+    SceneObject& first = hat(h, {4, 0});
+    SceneObject& second = hat(h, {6, 0});
+    h.drop(first, {0, 1});
+    h.drop(second, {0, 1});
+    ASSERT_EQ(d.head->hatOnHead.get(), &first);
+    h.lift(second);
+    EXPECT_EQ(d.head->mySpriteRenderer->sprite, "ears tucked");
+    h.moveTo(second, {6, 0});
+    h.letGo(second);
+    h.lift(first);
+    EXPECT_EQ(d.head->mySpriteRenderer->sprite, "ears up");
+}
+
+// Put on while the doll is shown smaller (in the drawer) or larger (in a finger), a hat,
+// glasses or a beard sits where the rule puts it at that size, and where the rule puts it
+// at her normal size once she is back to it.
+TEST(WearHat, AnItemPutOnAScaledDollKeepsItsPlaceAtHerNormalSize) {
+    using Kind = Prop_Accessory::kindOfAccessory;
+    enum class Item { hat, glasses, beard };
+    struct Case {
+        const char* name;
+        Item item = Item::hat;
+        float dollScale;
+        Vec2 shift; // from the head at scale 1, by the awake rule for a cat
+    };
+    const Vec2 hatShift{kKittyOffset.x, 0.35f + kKittyOffset.y};
+    const Case cases[] = {
+        {.name = "hat, in the drawer", .dollScale = 0.8f, .shift = hatShift},
+        {.name = "hat, in a finger", .dollScale = 1.3f, .shift = hatShift},
+        {.name = "glasses, in the drawer",
+         .item = Item::glasses,
+         .dollScale = 0.8f,
+         .shift = {0.05f, 0.1f}},
+        {.name = "beard, in a finger",
+         .item = Item::beard,
+         .dollScale = 1.3f,
+         .shift = {0.04f, -0.2f}},
+        {.name = "hat, normal size", .dollScale = 1, .shift = hatShift},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemHouse h;
+        DollParts d = h.doll({0, 0});
+        d.root->setLocalScale({c.dollScale, c.dollScale, 1});
+        h.frames(1);
+        SceneObject& o = c.item == Item::hat       ? hat(h, {4, 0})
+                         : c.item == Item::glasses ? accessory(h, {4, 0}, Kind::glasses)
+                                                   : accessory(h, {4, 0}, Kind::beard);
+        const Vec3 head = d.head->object().position();
+        h.drop(o, {head.x, head.y});
+        ASSERT_TRUE(ItemHouse::prop(o).isChildedToDoll);
+        auto shiftNow = [&] {
+            const Vec3 at = o.position(), from = d.head->object().position();
+            return Vec2{at.x - from.x, at.y - from.y};
+        };
+        EXPECT_NEAR(shiftNow().x, c.shift.x * c.dollScale, 1e-4f);
+        EXPECT_NEAR(shiftNow().y, c.shift.y * c.dollScale, 1e-4f);
+        d.root->setLocalScale({1, 1, 1});
+        EXPECT_NEAR(shiftNow().x, c.shift.x, 1e-4f);
+        EXPECT_NEAR(shiftNow().y, c.shift.y, 1e-4f);
+    }
+}
+
 // Let go while it no longer counts as over the head it was meant for, a hat (or glasses)
 // stays an item of the house: kept with the props, listed, and falling to the floor below.
 TEST(WearHat, OneLetGoAwayFromTheHeadFallsAndLandsUnderTheProps) {
