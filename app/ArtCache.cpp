@@ -1,6 +1,7 @@
 // Texture cache: SVG and shape rasterisation, size buckets, tiles, the disk cache, deferred
 // rasterisation on worker threads, and release of unused sizes.
 #include "app/ArtCache.h"
+#include "app/WorkerPool.h"
 
 #include <cairo.h>
 
@@ -206,7 +207,7 @@ void ArtCache::parseDeferred(unsigned threads) {
 }
 
 void ArtCache::onThreads(size_t count, unsigned threads, const std::function<void(size_t)>& work) {
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = WorkerPool::usableCores();
     threads = unsigned(std::min<size_t>(threads, count));
     std::atomic<size_t> next{0};
     auto drain = [&] {
@@ -336,6 +337,7 @@ ArtTexture ArtCache::result(const Texture* t, const Key& exact) const {
     a.height = t->height;
     a.exact = t->key == exact;
     a.pixels = t->pixels.empty() ? nullptr : t->pixels.data();
+    a.pixelsId = t->pixelsId;
     return a;
 }
 
@@ -437,7 +439,7 @@ ArtCache::Texture* ArtCache::upload(Job& job) {
     if (job.fromDisk) ++diskHits_;
     Pixels& pixels = job.pixels;
     const int w = pixels.width, h = pixels.height;
-    Texture t{job.key, w, h, nullptr, {}, frame_, {}};
+    Texture t{job.key, w, h, nullptr, {}, frame_, {}, 0};
     if (atlas_ && !e.shape) t.slot = atlas_->add(pixels);
     if (!t.slot) {
         t.texture.reset(
@@ -453,7 +455,10 @@ ArtCache::Texture* ArtCache::upload(Job& job) {
         SDL_SetTextureScaleMode(t.texture.get(), SDL_ScaleModeLinear);
         ownBytes_ += size_t(w) * h * 4;
     }
-    if (keepPixels_) t.pixels = std::move(pixels.argb);
+    if (keepPixels_) {
+        t.pixels = std::move(pixels.argb);
+        t.pixelsId = ++lastPixelsId_;
+    }
     e.textures.push_back(std::move(t));
     return &e.textures.back();
 }

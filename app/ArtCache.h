@@ -66,6 +66,9 @@ struct ArtTexture {
     // cache keeps them (keepPixels), so a 1:1 copy can be blended straight onto a
     // software renderer's surface; else null.
     const uint32_t* pixels = nullptr;
+    // Names those pixels: never the same for two pictures of one cache, even when a new
+    // picture's pixels take the memory of one let go.
+    uint64_t pixelsId = 0;
     // Empty because it waits for ArtCache::rasteriseDeferred, not because it is broken.
     bool pending = false;
     explicit operator bool() const { return texture != nullptr; }
@@ -166,6 +169,7 @@ class ArtCache {
         ArtAtlas::Slot slot;
         uint64_t lastUsed;
         std::vector<uint32_t> pixels; // a copy of what the texture holds, if kept
+        uint64_t pixelsId = 0;        // ArtTexture::pixelsId
     };
     // A key asked for in consecutive frames since `since`.
     struct Request {
@@ -253,6 +257,7 @@ class ArtCache {
     bool software_ = false;
     bool keepPixels_ = false;
     bool defer_ = false;
+    uint64_t lastPixelsId_ = 0;
 };
 
 } // namespace paw::app

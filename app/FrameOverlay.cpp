@@ -23,8 +23,8 @@ void FrameOverlay::record(double frameMs, double stepMs, double drawMs, size_t o
     frames_ = 0;
 }
 
-void FrameOverlay::draw(SDL_Renderer* renderer, TextCache& text, float scale) {
-    if (!shown_) return;
+SDL_FRect FrameOverlay::draw(SDL_Renderer* renderer, TextCache& text, float scale) {
+    if (!shown_) return {};
     int px = std::max(8, int(std::lround(15 * scale)));
     TextCache::Line l = text.text(line_, px);
     float pad = 6 * scale;
@@ -33,11 +33,12 @@ void FrameOverlay::draw(SDL_Renderer* renderer, TextCache& text, float scale) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, 20, 20, 30, 170);
     SDL_RenderFillRectF(renderer, &box);
-    if (!l.texture) return;
+    if (!l.texture) return box;
     SDL_SetTextureColorMod(l.texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(l.texture, 255);
     SDL_FRect dst{box.x + pad, box.y + pad, float(l.width), float(l.height)};
     SDL_RenderCopyF(renderer, l.texture, nullptr, &dst);
+    return box;
 }
 
 } // namespace paw::app

@@ -17,7 +17,8 @@ class FrameOverlay {
     // times, in milliseconds.
     void record(double frameMs, double stepMs, double drawMs, size_t objects);
     // Draws the overlay at the top left; scale is drawable pixels per window point.
-    void draw(SDL_Renderer* renderer, TextCache& text, float scale);
+    // Returns the area it covered (pixels), empty while hidden.
+    SDL_FRect draw(SDL_Renderer* renderer, TextCache& text, float scale);
     const std::string& line() const { return line_; }
 
   private:

@@ -120,6 +120,17 @@ bool ParticleDrawer::visible(const ParticleSystem& system, float now) {
 size_t ParticleDrawer::draw(SDL_Renderer* renderer, ArtCache& art,
                             const std::vector<SceneObject*>& objects, float now, const View& view) {
     size_t drawn = 0;
+    drawnArea_ = {};
+    auto cover = [&](const SDL_FRect& a) {
+        if (drawnArea_.w <= 0) {
+            drawnArea_ = a;
+            return;
+        }
+        const float x0 = std::min(drawnArea_.x, a.x), y0 = std::min(drawnArea_.y, a.y);
+        const float x1 = std::max(drawnArea_.x + drawnArea_.w, a.x + a.w);
+        const float y1 = std::max(drawnArea_.y + drawnArea_.h, a.y + a.h);
+        drawnArea_ = {x0, y0, x1 - x0, y1 - y0};
+    };
     for (const SceneObject* o : objects) {
         if (!o->activeInHierarchy() || o->destroyed()) continue;
         for (const ParticleSystem* ps : o->getAll<ParticleSystem>()) {
@@ -147,6 +158,9 @@ size_t ParticleDrawer::draw(SDL_Renderer* renderer, ArtCache& art,
                 } else {
                     Renderer::drawQuad(renderer, tex, c, w, h, -p.rotation, false, false, p.color);
                 }
+                // Turned, it reaches no further than the circle about its corners.
+                const float reach = 0.5f * std::sqrt(w * w + h * h);
+                cover({c.x - reach, c.y - reach, 2 * reach, 2 * reach});
                 ++drawn;
             }
         }

@@ -41,8 +41,12 @@ class ParticleDrawer {
     size_t draw(SDL_Renderer* renderer, ArtCache& art, const std::vector<SceneObject*>& objects,
                 float now, const View& view);
 
+    // The screen area (pixels) the last draw covered; empty when it drew nothing.
+    const SDL_FRect& drawnArea() const { return drawnArea_; }
+
   private:
     std::vector<Particle> scratch_;
+    SDL_FRect drawnArea_{};
 };
 
 } // namespace paw::app

@@ -41,6 +41,20 @@ SDL_Color sdlColor(Color c) {
     return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
 }
 
+uint64_t mix(uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+// The square about a centre that holds a w x h picture at any turn.
+SDL_FRect turnedArea(SDL_FPoint c, float w, float h) {
+    const float reach = 0.5f * std::sqrt(w * w + h * h);
+    return {c.x - reach, c.y - reach, 2 * reach, 2 * reach};
+}
+
 } // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer, std::string artDir, ArtDiskCache disk)
@@ -56,7 +70,7 @@ void Renderer::setCanvas(SDL_Surface* surface) {
     canvas_ = argb && surface->pitch % 4 == 0 ? surface : nullptr;
     art_.keepPixels(canvas_ != nullptr);
     if (canvas_ && !bands_) {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned cores = WorkerPool::usableCores();
         bands_.emplace(std::min(kBandHelpers, cores > 2 ? cores - 2 : 0));
     }
 }
@@ -69,7 +83,7 @@ void Renderer::copy(const ArtTexture& tex, const SDL_FRect& dst, Color tint) {
     bool plain = toByte(tint.r) == 255 && toByte(tint.g) == 255 && toByte(tint.b) == 255 &&
                  toByte(tint.a) == 255;
     if (!direct_ || !plain || !tex.pixels || !tex.exact) {
-        beforeRendererDraw();
+        beforeRendererDraw(dst);
         setTint(tex.texture, tint);
         SDL_RenderCopyF(renderer_, tex.texture, &tex.source, &dst);
         return;
@@ -83,9 +97,11 @@ void Renderer::copy(const ArtTexture& tex, const SDL_FRect& dst, Color tint) {
     int x0 = std::max(x, 0), y0 = std::max(y, 0);
     int x1 = std::min(x + tex.width, canvas_->w), y1 = std::min(y + tex.height, canvas_->h);
     if (x0 >= x1 || y0 >= y1) return;
-    Blend b{
-        tex.pixels + size_t(y0 - y) * tex.width + (x0 - x), tex.width, x0, y0, x1 - x0, y1 - y0};
-    pending_.push_back(b);
+    const size_t offset = size_t(y0 - y) * tex.width + (x0 - x);
+    const uint64_t hash =
+        mix(mix(mix(tex.pixelsId) ^ offset) ^ (uint64_t(uint32_t(x0)) << 32 | uint32_t(y0))) ^
+        (uint64_t(uint32_t(x1 - x0)) << 32 | uint32_t(y1 - y0));
+    pending_.push_back({tex.pixels + offset, tex.width, x0, y0, x1 - x0, y1 - y0, mix(hash)});
     if (!holding_) blendPending();
 }
 
@@ -95,15 +111,30 @@ void Renderer::copy(const ArtTexture& tex, const SDL_FRect& dst, Color tint) {
 // the order they were drawn, so the picture is the same as copy after copy. A clear
 // still owed is made band by band the same way. Bands share no pixel, so a large batch
 // of them is shared out over the band workers.
+//
+// The batch that carries the clear (the first of a frame) draws only the cells where the
+// canvas does not already show what it would draw: most of a frame in which little moved
+// is left as the last frame drew it.
 void Renderer::blendPending() {
     if (pending_.empty() && !clearOwed_) return;
-    const size_t pixels = sortIntoBands();
-    const size_t bands = bandStart_.size() - 1;
-    if (bands_ && (clearOwed_ || pixels >= kThreadedPixels))
-        bands_->run(bands, [this](size_t band) { blendBand(int(band)); });
+    const bool first = clearOwed_;
+    size_t work = sortIntoBands();
+    if (first)
+        work = hashCells();
     else
+        for (const Blend& b : pending_)
+            touch(b.x, b.y, b.x + b.width, b.y + b.height);
+    const size_t bands = bandStart_.size() - 1;
+    if (work > 0 && bands_ && work >= kThreadedPixels)
+        bands_->run(bands, [this](size_t band) { blendBand(int(band)); });
+    else if (work > 0)
         for (size_t band = 0; band < bands; ++band)
             blendBand(int(band));
+    if (first) {
+        std::swap(cellDrawn_, cellNext_);
+        std::fill(cellTouched_.begin(), cellTouched_.end(), uint8_t{0});
+        cellsKnown_ = true;
+    }
     clearOwed_ = false;
     pending_.clear();
 }
@@ -132,18 +163,100 @@ size_t Renderer::sortIntoBands() {
     return pixels;
 }
 
+void Renderer::startCells() {
+    const CanvasShape shape{canvas_->pixels, canvas_->w, canvas_->h, canvas_->pitch};
+    if (shape == cellsOf_) return;
+    cellsOf_ = shape;
+    cellColumns_ = (canvas_->w + kCellColumns - 1) / kCellColumns;
+    const size_t cells = size_t((canvas_->h + kBandRows - 1) / kBandRows) * size_t(cellColumns_);
+    cellDrawn_.assign(cells, 0);
+    cellTouched_.assign(cells, 0);
+    cellsKnown_ = false;
+}
+
+// Each cell's hash: the clear's colour, then every copy that reaches the cell, in draw
+// order (a copy's hash names its picture, the part of it and the place). Returns the
+// pixels of the cells to draw.
+size_t Renderer::hashCells() {
+    const int bands = int(bandStart_.size()) - 1;
+    const size_t columns = size_t(cellColumns_);
+    cellNext_.assign(size_t(bands) * columns, mix(clearColour_ ^ 0x5eedull));
+    for (int band = 0; band < bands; ++band) {
+        uint64_t* row = cellNext_.data() + size_t(band) * columns;
+        for (uint32_t k = bandStart_[size_t(band)]; k < bandStart_[size_t(band) + 1]; ++k) {
+            const Blend& b = pending_[bandItems_[k]];
+            const int last = (b.x + b.width - 1) / kCellColumns;
+            for (int c = b.x / kCellColumns; c <= last; ++c)
+                row[c] = mix(row[c] ^ b.hash);
+        }
+    }
+    cellDirty_.resize(cellNext_.size());
+    size_t dirty = 0;
+    for (size_t i = 0; i < cellNext_.size(); ++i) {
+        cellDirty_[i] = !cellsKnown_ || cellTouched_[i] || cellNext_[i] != cellDrawn_[i];
+        dirty += cellDirty_[i];
+    }
+    return dirty * kCellColumns * kBandRows;
+}
+
+void Renderer::touch(const SDL_FRect& a) {
+    if (!(a.w > 0 && a.h > 0)) return;
+    // A pixel of margin each side for filtering, and whole pixels.
+    auto low = [](float v) { return int(std::max(-1e6f, std::floor(v) - 2)); };
+    auto high = [](float v) { return int(std::min(1e6f, std::ceil(v) + 2)); };
+    touch(low(a.x), low(a.y), high(a.x + a.w), high(a.y + a.h));
+}
+
+void Renderer::touch(int x0, int y0, int x1, int y1) {
+    if (cellTouched_.empty()) return;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, cellsOf_.width);
+    y1 = std::min(y1, cellsOf_.height);
+    if (x0 >= x1 || y0 >= y1) return;
+    for (int band = y0 / kBandRows; band <= (y1 - 1) / kBandRows; ++band)
+        for (int c = x0 / kCellColumns; c <= (x1 - 1) / kCellColumns; ++c)
+            cellTouched_[size_t(band) * size_t(cellColumns_) + size_t(c)] = 1;
+}
+
+void Renderer::forgetCanvas() {
+    cellsKnown_ = false;
+}
+
 void Renderer::blendBand(int band) {
+    if (!clearOwed_) {
+        blendRun(band, 0, canvas_->w);
+        return;
+    }
+    // The runs of cells to draw.
+    const uint8_t* dirty = cellDirty_.data() + size_t(band) * size_t(cellColumns_);
+    for (int c = 0; c < cellColumns_;) {
+        if (!dirty[c]) {
+            ++c;
+            continue;
+        }
+        int end = c + 1;
+        while (end < cellColumns_ && dirty[end])
+            ++end;
+        blendRun(band, c * kCellColumns, std::min(end * kCellColumns, canvas_->w));
+        c = end;
+    }
+}
+
+void Renderer::blendRun(int band, int x0, int x1) {
     const int pitch = canvas_->pitch / 4;
     auto* canvas = static_cast<uint32_t*>(canvas_->pixels);
     const int top = band * kBandRows, bottom = std::min(top + kBandRows, canvas_->h);
     if (clearOwed_)
         for (int y = top; y < bottom; ++y)
-            std::fill_n(canvas + size_t(y) * pitch, canvas_->w, clearColour_);
+            std::fill_n(canvas + size_t(y) * pitch + x0, x1 - x0, clearColour_);
     for (uint32_t k = bandStart_[size_t(band)]; k < bandStart_[size_t(band) + 1]; ++k) {
         const Blend& b = pending_[bandItems_[k]];
+        const int bx0 = std::max(b.x, x0), bx1 = std::min(b.x + b.width, x1);
+        if (bx0 >= bx1) continue;
         const int y0 = std::max(b.y, top), y1 = std::min(b.y + b.height, bottom);
-        blendBlock(b.src + size_t(y0 - b.y) * b.srcPitch, b.srcPitch,
-                   canvas + size_t(y0) * pitch + b.x, pitch, b.width, y1 - y0);
+        blendBlock(b.src + size_t(y0 - b.y) * b.srcPitch + (bx0 - b.x), b.srcPitch,
+                   canvas + size_t(y0) * pitch + bx0, pitch, bx1 - bx0, y1 - y0);
     }
 }
 
@@ -236,22 +349,26 @@ void Renderer::drawFrame(World& world, Stats& stats) {
         // The same fill SDL's clear makes, made band by band with the first copies onto
         // the canvas (blendPending), so each band is written once while in the cache.
         SDL_RenderFlush(renderer_);
+        startCells();
         clearColour_ = SDL_MapRGBA(canvas_->format, toByte(bg.r), toByte(bg.g), toByte(bg.b), 255);
         clearOwed_ = true;
         queued_ = false;
     } else {
         SDL_RenderClear(renderer_);
         queued_ = true;
+        cellsKnown_ = false; // SDL draws all of this frame
     }
 
     holding_ = direct_;
-    for (const DrawItem& item : buildDrawList(world))
+    buildDrawList(world, drawList_);
+    for (const DrawItem& item : drawList_)
         drawSprite(*item.renderer, item.pose, view, stats);
     blendPending();
     batch_.flush();
     holding_ = false;
     findOverlays(world);
     stats.particles = particles_.draw(renderer_, art_, effects_, world.now(), view);
+    touch(particles_.drawnArea());
     drawControls(stats);
     queued_ = true;
 }
@@ -325,7 +442,7 @@ void Renderer::drawSprite(const SpriteRenderer& r, const Pose& pose, const View&
         }
         batch_.add(tex, corners, sdlColor(tint), flipH, flipV);
     } else {
-        beforeRendererDraw();
+        beforeRendererDraw(turnedArea(centre, w, h));
         drawQuad(renderer_, tex.texture, centre, w, h, angle, flipH, flipV, tint);
     }
     ++stats.sprites;
@@ -365,6 +482,8 @@ void Renderer::drawTiled(const SpriteRenderer& r, SDL_FPoint centre, float w, fl
 void Renderer::drawImage(const ArtTexture& art, const SDL_FRect& rect, Color color, FillMethod fill,
                          float amount) {
     SDL_Texture* tex = art.texture;
+    // An exact picture is placed on whole pixels at its own size, a pixel or so beyond.
+    touch({rect.x - 1, rect.y - 1, rect.w + 2, rect.h + 2});
     amount = std::clamp(amount, 0.0f, 1.0f);
     if (fill == FillMethod::None || amount >= 1) {
         setTint(tex, color);
@@ -505,6 +624,7 @@ void Renderer::drawControls(Stats& stats) {
                               rect.y + (rect.h - line.height) / 2, float(line.width),
                               float(line.height)};
                 SDL_RenderCopyF(renderer_, line.texture, nullptr, &dst);
+                touch(dst);
                 ++stats.controls;
             }
         }

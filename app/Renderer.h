@@ -46,6 +46,14 @@ class Renderer {
     // software blending but without its per-call and per-pixel costs. 32-bit ARGB or
     // XRGB (a window's surface) only; any other surface is not drawn on directly.
     void setCanvas(SDL_Surface* surface);
+    // Notes that something other than this renderer drew on the canvas over `area`
+    // (pixels) since the last frame (the window's frame overlay): the next frame draws
+    // that part afresh. The canvas keeps what the last frame drew of the sprites, and
+    // each part of it where the same would be drawn again is left as it is.
+    void canvasDrawnOver(const SDL_FRect& area) { touch(area); }
+    // The next frame draws the whole canvas afresh (the window's surface may have been
+    // made again: a resize, full screen).
+    void forgetCanvas();
 
     ArtCache& art() { return art_; }
     TextCache& text() { return text_; }
@@ -83,19 +91,32 @@ class Renderer {
     size_t sortIntoBands();
     // The clear owed and every held-back copy, in order, on the rows of one band.
     void blendBand(int band);
-    // Holds back nothing for the canvas, so the SDL renderer may draw next.
-    void beforeRendererDraw() {
+    // Holds back nothing for the canvas, so the SDL renderer may draw next (over area,
+    // in pixels, which the next frame then draws afresh).
+    void beforeRendererDraw(const SDL_FRect& area) {
         blendPending();
         batch_.flush();
         queued_ = true;
+        touch(area);
     }
+    // The cells of the canvas. A frame's first batch (the clear and the copies held back
+    // with it) leaves alone each cell whose hash of what reaches it is the one the last
+    // first batch drew, unless something drew on it since.
+    void startCells();
+    size_t hashCells();
+    // Marks the cells under an area (pixels) as drawn on since the last first batch.
+    void touch(const SDL_FRect& area);
+    void touch(int x0, int y0, int x1, int y1);
+    // Blends what reaches the band's columns [x0, x1), cleared first if the clear is owed.
+    void blendRun(int band, int x0, int x1);
 
     SDL_Renderer* renderer_;
     ArtCache art_;
     TextCache text_;
     ParticleDrawer particles_;
     std::vector<SceneObject*> effects_, controls_; // found by findOverlays
-    uint64_t overlaysVersion_ = 0;                 // the world layout they were found in
+    std::vector<DrawItem> drawList_;
+    uint64_t overlaysVersion_ = 0; // the world layout they were found in
     SpriteBatch batch_;
     bool batching_ = false; // a GPU renderer: sprites go through batch_
     SDL_Surface* canvas_ = nullptr;
@@ -108,6 +129,7 @@ class Renderer {
         int srcPitch;
         int x, y; // where on the canvas
         int width, height;
+        uint64_t hash; // of the picture, the part of it and the place
     };
     std::vector<Blend> pending_;
     std::vector<uint32_t> bandStart_, bandFill_, bandItems_;
@@ -120,6 +142,20 @@ class Renderer {
     uint32_t clearColour_ = 0;
     bool clearOwed_ = false; // the canvas is still to be cleared to clearColour_
     bool holding_ = false;
+    // Cells of kBandRows rows by kCellColumns pixels: the hash of what the last first
+    // batch drew on each (cellsKnown_: the canvas still shows it), this batch's, whether
+    // something drew on it since, and whether this batch draws it.
+    static constexpr int kCellColumns = 64;
+    struct CanvasShape {
+        void* pixels = nullptr;
+        int width = 0, height = 0, pitch = 0;
+        bool operator==(const CanvasShape&) const = default;
+    };
+    CanvasShape cellsOf_;
+    int cellColumns_ = 0;
+    bool cellsKnown_ = false;
+    std::vector<uint64_t> cellDrawn_, cellNext_;
+    std::vector<uint8_t> cellTouched_, cellDirty_;
 };
 
 } // namespace paw::app

@@ -143,8 +143,8 @@ int Window::run(const FrameHook& afterPresent) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl.get(), &info);
     // SDL's software renderer reports vsync it cannot always keep: the loop paces itself.
-    const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
-                       (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    const bool vsync =
+        (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
 
     SDL_Point drawable = drawableSize(sdl.get());
     Session session;
@@ -180,6 +180,9 @@ int Window::run(const FrameHook& afterPresent) {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.cancelAll();
+                // A resize, full screen or a return from hiding may give the window a
+                // new surface.
+                renderer.forgetCanvas();
                 break;
             case SDL_KEYDOWN: {
                 if (e.key.repeat) break;
@@ -222,7 +225,8 @@ int Window::run(const FrameHook& afterPresent) {
 
         renderer.setCanvas(windowCanvas(window.get(), sdl.get()));
         Renderer::Stats stats = renderer.draw(session.world());
-        overlay.draw(sdl.get(), renderer.text(), float(drawable.y) / float(std::max(points.y, 1)));
+        renderer.canvasDrawnOver(overlay.draw(sdl.get(), renderer.text(),
+                                              float(drawable.y) / float(std::max(points.y, 1))));
         SDL_RenderPresent(sdl.get());
         overlay.record(elapsed * 1000.0, stepMs, stats.drawMs, session.world().objectCount());
         if (afterPresent && !afterPresent(frame)) running = false;

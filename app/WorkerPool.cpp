@@ -2,7 +2,22 @@
 // the shared counter, and leave it; the caller's run ends once no helper is in it.
 #include "app/WorkerPool.h"
 
+#include <algorithm>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace paw::app {
+
+unsigned WorkerPool::usableCores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(std::max(1, CPU_COUNT(&set)));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 WorkerPool::WorkerPool(unsigned helpers) {
     threads_.reserve(helpers);

@@ -30,6 +30,10 @@ class WorkerPool {
     void run(size_t count, std::function<void(size_t)> work);
     unsigned helpers() const { return unsigned(threads_.size()); }
 
+    // The cores this process may run on (its affinity mask, which taskset or a container
+    // may narrow), at least 1: threads beyond that only wait for one another.
+    static unsigned usableCores();
+
   private:
     void serve();
     // Takes pieces until none is left.

@@ -57,6 +57,35 @@ void BM_BuildDrawList(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildDrawList)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// The draw list into a list kept from frame to frame, as the renderer builds it; with
+// "changing" sprites in a thousand taking a new depth every frame (so the order is sorted
+// again: those that changed are sorted and merged into the rest).
+void BM_BuildDrawListKept(benchmark::State& state) {
+    World world;
+    populateSprites(world, int(state.range(0)), 64);
+    std::vector<SceneObject*> changing;
+    const std::vector<SceneObject*>& objects = world.creationOrder();
+    const size_t every = state.range(1) > 0 ? size_t(1000 / state.range(1)) : 0;
+    for (size_t i = 1; every > 0 && i < objects.size(); i += every)
+        changing.push_back(objects[i]);
+    std::vector<DrawItem> list;
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (SceneObject* o : changing) {
+            Vec3 p = o->localPosition();
+            o->setLocalPosition({p.x, p.y, float((int(p.z) + frame) % 50)});
+        }
+        buildDrawList(world, list);
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BuildDrawListKept)
+    ->ArgNames({"sprites", "changing"})
+    ->ArgsProduct({{2000, 20000}, {0, 10}})
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 namespace {

@@ -6,7 +6,10 @@
 // without a graphics device). The time is the whole drawing of the frame
 // up to but not including the present: Renderer::draw, then SDL_RenderFlush and (OpenGL)
 // glFinish, so the work SDL queues is done too. "queueMs" is Renderer::draw alone;
-// "presentMs" is what the present then took.
+// "presentMs" is what the present then took. "moving" is the share of the sprites (in
+// percent) that move a pixel every frame: the software window leaves alone the parts of
+// its canvas that show what they showed, so a steady frame costs far less than one in
+// which everything moves.
 #include "app/Renderer.h"
 #include "app/Window.h"
 #include "bench/SpriteField.h"
@@ -15,6 +18,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +40,19 @@ void BM_WindowDraw(benchmark::State& state, const char* driver, const char* rend
     {
         World world;
         populateSprites(world, int(state.range(0)), float(state.range(1)));
+        // Every k-th sprite moves (the camera is the first object).
+        std::vector<SceneObject*> moving;
+        const int share = int(state.range(2));
+        const std::vector<SceneObject*>& objects = world.creationOrder();
+        for (size_t i = 1; share > 0 && i < objects.size(); ++i)
+            if ((i * size_t(share)) % 100 < size_t(share)) moving.push_back(objects[i]);
+        int step = 0;
+        auto move = [&] {
+            // A pixel right (100 pixels to a unit), back after 16 frames.
+            const float dx = (++step / 16) % 2 ? -0.01f : 0.01f;
+            for (SceneObject* o : moving)
+                o->setLocalPosition(o->localPosition() + Vec3{dx, 0, 0});
+        };
         app::WindowPtr window(SDL_CreateWindow("bench", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN));
         app::RendererPtr sdl = window ? app::createWindowRenderer(window.get()) : nullptr;
         if (!sdl) {
@@ -53,6 +70,7 @@ void BM_WindowDraw(benchmark::State& state, const char* driver, const char* rend
                 double queue, draw, present;
             };
             auto frame = [&] {
+                move();
                 renderer.setCanvas(app::windowCanvas(window.get(), sdl.get()));
                 auto start = Clock::now();
                 renderer.draw(world);
@@ -86,13 +104,13 @@ void BM_WindowDraw(benchmark::State& state, const char* driver, const char* rend
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 BENCHMARK_CAPTURE(BM_WindowDraw, gl, "offscreen", "opengl")
-    ->ArgNames({"sprites", "side"})
-    ->ArgsProduct({{200, 2000, 20000}, {48}})
+    ->ArgNames({"sprites", "side", "moving"})
+    ->ArgsProduct({{200, 2000, 20000}, {48}, {0, 10, 100}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WindowDraw, software, "dummy", nullptr)
-    ->ArgNames({"sprites", "side"})
-    ->ArgsProduct({{200, 2000, 20000}, {48}})
+    ->ArgNames({"sprites", "side", "moving"})
+    ->ArgsProduct({{200, 2000, 20000}, {48}, {0, 10, 100}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -109,7 +109,12 @@ struct DrawItem {
     Pose pose; // world pose of the renderer's object
 };
 
-// Every enabled sprite on an active object, back to front.
+// Every enabled sprite on an active object, back to front. The tree of what draws is
+// kept from call to call (per thread) and listed again only when the world's layout
+// changed or an object has a new parent; a frame in which no sprite changed its place in
+// the order only reads the poses, flags and keys.
 std::vector<DrawItem> buildDrawList(const World& world);
+// The same into a list the caller keeps, so a steady frame allocates nothing.
+void buildDrawList(const World& world, std::vector<DrawItem>& out);
 
 } // namespace paw

@@ -7,6 +7,7 @@
 #include "app/Offscreen.h"
 #include "app/Renderer.h"
 #include "core/CoreTypes.h"
+#include "core/Media.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -447,6 +448,65 @@ TEST(WindowDrawing, TheBlendOntoTheCanvasShowsThePictureSdlDraws) {
             differing += rgb(px) != rgb(canvas.pixel(x, y));
         }
     EXPECT_EQ(differing, 0);
+}
+
+// The canvas keeps what the last frame drew and leaves alone the parts where the same
+// would be drawn again. Whatever changes between frames (sprites moving, turning, going
+// and coming, tints that SDL draws, a sparkle effect, a control, a new background, a
+// drawing on the canvas by someone else), it shows what a canvas drawn afresh shows.
+TEST(WindowDrawing, ACanvasKeptFromFrameToFrameShowsWhatOneDrawnAfreshShows) {
+    World world;
+    crowd(world);
+    SceneObject& fx = world.createObject("Fx");
+    fx.add<ParticleSystem>().effect = "sparkles";
+    world.activate(fx);
+    fx.get<ParticleSystem>()->Play();
+    SceneObject& control = world.createObject("Control");
+    auto& ui = control.add<UiRect>();
+    ui.size = {120, 60};
+    control.add<Image>().color = {1, 1, 0.2f, 0.8f};
+    world.activate(control);
+    Offscreen kept(640, 360, PAWHOUSE_CONTENT_DIR "/art"),
+        afresh(640, 360, PAWHOUSE_CONTENT_DIR "/art");
+    const std::vector<SceneObject*> props(world.creationOrder().begin() + 1,
+                                          world.creationOrder().begin() + 401);
+    // Untinted, so that most frames are one batch that the canvas may partly keep.
+    for (SceneObject* p : props)
+        p->get<SpriteRenderer>()->color = {1, 1, 1, 1};
+    for (int frame = 0; frame < 16; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        for (int k = frame; k < 400; k += 37)
+            props[size_t(k)]->setLocalPosition(props[size_t(k)]->localPosition() +
+                                               Vec3{0.013f * float(frame % 3), -0.02f, 0});
+        props[size_t(frame * 7)]->setActive(frame % 2 == 0);
+        // SDL draws these two: the last in draw order, so that the rest is one batch.
+        props[399]->get<SpriteRenderer>()->color = {1, 1, 1, frame % 2 ? 0.5f : 1};
+        props[392]->setLocalRotation(float(frame * 9));
+        fx.setLocalPosition({float(frame % 5) - 2, 0.5f, 0});
+        ui.offset = {float(frame * 9), 0};
+        if (frame == 10) world.mainCamera()->backgroundColor = {0.9f, 0.8f, 0.7f, 1};
+        world.step(0.05f);
+        if (frame == 6) {
+            // Someone else draws on both canvases, and says so where the canvas is kept.
+            for (Offscreen* c : {&kept, &afresh}) {
+                SDL_SetRenderDrawColor(c->renderer().sdl(), 0, 0, 0, 255);
+                const SDL_Rect box{100, 100, 50, 40};
+                SDL_RenderFillRect(c->renderer().sdl(), &box);
+                SDL_RenderFlush(c->renderer().sdl());
+            }
+            kept.renderer().canvasDrawnOver({100, 100, 50, 40});
+        }
+        afresh.renderer().forgetCanvas();
+        const Renderer::Stats stats = kept.draw(world);
+        afresh.draw(world);
+        EXPECT_GT(stats.particles, 0u);
+        EXPECT_GT(stats.controls, 0u);
+        int differing = 0;
+        for (int y = 0; y < 360; ++y)
+            for (int x = 0; x < 640; ++x)
+                differing += kept.pixel(x, y) != afresh.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST(WindowDrawing, AWindowSurfaceWithoutAlphaShowsThePictureTheCanvasDoes) {

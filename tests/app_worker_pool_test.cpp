@@ -1,8 +1,10 @@
 // The worker pool that shares a frame's bands out over a few threads: every piece is done
-// exactly once, run after run, whatever the number of helpers.
+// exactly once, run after run, whatever the number of helpers; the cores it counts are
+// those the process may run on.
 #include "app/WorkerPool.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <vector>
@@ -31,6 +33,24 @@ TEST(WorkerPool, EveryPieceIsDoneOnceInEveryRun) {
             EXPECT_EQ(wrong, 0) << c.helpers << " helpers, " << c.pieces << " pieces, run " << run;
         }
     }
+}
+
+// Pinned to one core (taskset, a container), helpers could only take turns with the
+// drawing thread: the count follows the affinity mask, not the machine's cores.
+TEST(WorkerPool, TheCoresCountedAreThoseTheProcessMayRunOn) {
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &saved))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned pinned = WorkerPool::usableCores();
+    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+    EXPECT_EQ(pinned, 1u);
+    EXPECT_EQ(WorkerPool::usableCores(), unsigned(CPU_COUNT(&saved)));
 }
 
 } // namespace

@@ -323,6 +323,74 @@ TEST(DrawOrder, TheListIsEverySpriteSortedByItsDrawPath) {
     }
 }
 
+// The draw list keeps what it learnt of the tree from frame to frame; whatever changes
+// between two frames (a new parent, even one that draws nothing; activity; enabled parts;
+// keys; poses; objects made, destroyed and freed), each frame's list is the one made from
+// scratch.
+TEST(DrawOrder, EachFrameShowsTheWorldAsItIsAfterChanges) {
+    registerCoreTypes();
+    const char* layers[] = {"Default", "Back", "Front"};
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        World w;
+        w.sortingLayers().setLayers({"Back", "Front"});
+        std::vector<SceneObject*> made;
+        auto make = [&] {
+            SceneObject* parent =
+                made.empty() || pick(3) == 0 ? nullptr : made[pick(int(made.size()))];
+            SceneObject& o = w.createObject("o" + std::to_string(made.size()), parent);
+            o.setLocalPosition({float(pick(5)), 0, float(pick(3) - 1)});
+            if (pick(5) == 0) o.add<SortingGroup>().setSortingLayerName(layers[pick(3)]);
+            if (pick(4) != 0) o.add<SpriteRenderer>().setSortingLayerName(layers[pick(3)]);
+            if (!parent) w.activate(o);
+            made.push_back(&o);
+        };
+        for (int i = 0; i < 120; ++i)
+            make();
+        for (int frame = 0; frame < 40; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            for (int k = 0, changes = pick(4); k < changes; ++k) {
+                SceneObject& o = *made[pick(int(made.size()))];
+                if (o.destroyed()) continue;
+                SceneObject* other = made[pick(int(made.size()))];
+                switch (pick(8)) {
+                case 0:
+                    o.setParent(other->destroyed() || pick(3) == 0 ? nullptr : other);
+                    break;
+                case 1:
+                    o.setActive(!o.activeSelf());
+                    break;
+                case 2:
+                    if (auto* s = o.get<SpriteRenderer>()) s->setEnabled(!s->enabled());
+                    break;
+                case 3:
+                    if (auto* g = o.get<SortingGroup>()) g->setEnabled(!g->enabled());
+                    break;
+                case 4:
+                    if (auto* s = o.get<SpriteRenderer>()) s->sortingOrder = pick(3) - 1;
+                    break;
+                case 5:
+                    o.setLocalPosition(o.localPosition() + Vec3{1, 0, float(pick(3) - 1)});
+                    break;
+                case 6:
+                    w.destroy(o);
+                    break;
+                default:
+                    make();
+                }
+            }
+            expectDrawnInPathOrder(w);
+            if (pick(4) == 0) {
+                w.step(0.02f); // frees what was destroyed
+                made = w.objects();
+                if (made.empty()) make();
+            }
+        }
+    }
+}
+
 TEST(Camera, ScreenAndWorldMapBothWaysWithTheOriginBottomLeft) {
     struct Case {
         Vec2 resolution;
