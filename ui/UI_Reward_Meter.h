@@ -10,6 +10,9 @@
 // button rests from the moment a delivery starts until the door reports it complete, so a
 // second tap cannot start a second delivery. The front door of the scene now loaded tells
 // the meter about itself when it is created, so a delivery always reaches a live door.
+// Any other scene load while a delivery runs ends it: the meter's state comes back, and a
+// reward spent on a courier who never handed over is given back. Arriving anywhere but the
+// island ends an island trip, however the player left.
 #pragma once
 
 #include "core/Behaviour.h"
@@ -59,12 +62,20 @@ class UI_Reward_Meter : public Behaviour {
     void RegisterFrontDoor(ENV_FrontDoor* door);
 
   private:
+    void onSceneArrived(int index);
+    void abandonDelivery();
+    void endTrip();
+    void placeCameraAtFrontDoor();
     void closeDrawer();
     void showCount();
     void openDoorAndSpend();
     Sequence ChangeSceneForRewardMeter();
     Sequence MoveCameraToFrontDoor();
     Sequence ChangeSceneForIsland();
+    int deliveryRun_ = 0;           // a delivery's sequences stop when it is abandoned
+    SequenceId frontDoorCover_ = 0; // the 2 s cover at the door
+    bool awaitingSceneOne_ = false; // the meter's own load of scene 1 is on its way
+    bool spentOnDelivery_ = false;  // spent on a courier who has not handed over yet
 };
 
 } // namespace paw
