@@ -90,6 +90,7 @@ void UiRect::reflect(Reflector<UiRect>& r) {
     r.field("offset", &UiRect::offset);
     r.field("size", &UiRect::size);
     r.field("raycastTarget", &UiRect::raycastTarget);
+    r.field("sortingOrder", &UiRect::sortingOrder);
 }
 void Button::reflect(Reflector<Button>& r) {
     r.field("interactable", &Button::interactable);

@@ -20,19 +20,39 @@ UiRect::Rect UiRect::screenRect(Vec2 resolution) const {
     return {centre - half, centre + half};
 }
 
+int UiRect::canvasOrder() const {
+    for (const SceneObject* o = &object(); o; o = o->parent())
+        if (const UiRect* r = o->get<UiRect>(); r && r->sortingOrder != 0) return r->sortingOrder;
+    return 0;
+}
+
+bool UiRect::liesOver(const UiRect& other) const {
+    int mine = canvasOrder(), theirs = other.canvasOrder();
+    if (mine != theirs) return mine > theirs;
+    return object().id() > other.object().id();
+}
+
 UiRect* UiSystem::controlAt(Vec2 screen) const {
-    // Later objects draw over earlier ones, so the first hit from the back is the topmost.
+    // Within one order later objects draw over earlier ones: walking from the back, a hit
+    // is passed over only by one of a higher order.
+    UiRect* top = nullptr;
+    int topOrder = 0;
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
         UiRect* r = *it;
         const SceneObject& o = r->object();
         if (!o.activeInHierarchy() || o.destroyed() || !r->enabled() || !r->raycastTarget) continue;
         UiRect::Rect rect = r->screenRect(world_.resolution());
         if (rect.max.x <= rect.min.x || rect.max.y <= rect.min.y) continue; // shrunk away
-        if (screen.x >= rect.min.x && screen.x <= rect.max.x && screen.y >= rect.min.y &&
-            screen.y <= rect.max.y)
-            return r;
+        if (screen.x < rect.min.x || screen.x > rect.max.x || screen.y < rect.min.y ||
+            screen.y > rect.max.y)
+            continue;
+        int order = r->canvasOrder();
+        if (!top || order > topOrder) {
+            top = r;
+            topOrder = order;
+        }
     }
-    return nullptr;
+    return top;
 }
 
 void UiSystem::controlAdded(UiRect& r) {

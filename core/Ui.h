@@ -21,10 +21,19 @@ class UiRect : public Component {
     Vec2 offset; // reference pixels from the anchor to the rectangle's centre
     Vec2 size{100, 100};
     bool raycastTarget = true; // counts for the over-control test
+    // Controls of a higher order lie over those of a lower one (a cover over the scene's
+    // buttons); within one order, later objects lie over earlier ones.
+    int sortingOrder = 0;
     struct Rect {
         Vec2 min, max;
     };
     Rect screenRect(Vec2 resolution) const;
+    // The order the control lies in: its own, or else that of the nearest control around
+    // it that sets one, so a panel's buttons lie where the panel lies.
+    int canvasOrder() const;
+    // Whether this control lies over the other one (a higher order, or the same order and
+    // a later object). The draw pass and the over-control test both follow it.
+    bool liesOver(const UiRect& other) const;
     static constexpr float kReferenceHeight = 720.0f;
 };
 
@@ -66,7 +75,8 @@ class UiSystem {
   public:
     explicit UiSystem(World& world) : world_(world) {}
     // The topmost control with a raycast target under a screen point, or null: among the
-    // enabled ones on active objects, the one whose object was made last.
+    // enabled ones on active objects, the one that lies over the others (UiRect::liesOver),
+    // so a finger reaches what is drawn on top.
     UiRect* controlAt(Vec2 screen) const;
     bool isOverControl(Vec2 screen) const { return controlAt(screen) != nullptr; }
     void processTouches(const std::vector<Touch>& touches);

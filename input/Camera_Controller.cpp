@@ -208,6 +208,15 @@ void Camera_Controller::CloseDrawerForNewScene() {
     MoveScreenCollidersUp(false);
 }
 
+void Camera_Controller::PlaceCameraAt(Vec3 position) {
+    if (_isLerping) {
+        _isLerping = false;
+        if (SceneObject* drawer = CharacterDrawer.get()) drawer->setPosition(characterDrawerEND);
+    }
+    if (Input_Controller* input = UIManager.get()) input->ReanchorPans();
+    object().setPosition(position);
+}
+
 void Camera_Controller::CloseCDInOneFrame() {
     if (Character_Drawer* cd = myCD.get()) cd->ActivateCharacterDrawer();
     _isLerping = false;

@@ -54,6 +54,10 @@ class Camera_Controller : public Behaviour {
     // Closes the drawer at once; a slide still running is stopped, so it cannot carry the
     // view back down to a drawer that is marked closed.
     void CloseCDInOneFrame();
+    // Puts the view where the game wants it (the front door for a delivery): a drawer slide
+    // still running is ended first and fingers panning the house let go of the old view,
+    // so neither carries the camera away again.
+    void PlaceCameraAt(Vec3 position);
     void MoveCameraLeftMethod();
     void MoveCameraRightMethod();
     void MoveScreenCollidersUp(bool moveUp);

@@ -118,6 +118,11 @@ void Input_Controller::pan(const Touch& t) {
     Vec3 w = TouchPos(t);
     Vec3 camPos = cam->object().position();
     Diference = {w.x - camPos.x, 0, w.z - camPos.z};
+    if (panAnchorStale_) {
+        // The point now under the finger is the one that stays under it from here.
+        Origin.x = camPos.x + Diference.x;
+        panAnchorStale_ = false;
+    }
     float x = std::clamp(Origin.x - Diference.x, LeftEdgeBoundary,
                          std::max(LeftEdgeBoundary, RightEdgeBoundary));
     newPositionalVector = {x, drawerOpen ? -5.2f : 0.0f, -100};

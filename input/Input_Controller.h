@@ -47,6 +47,9 @@ class Input_Controller : public Behaviour {
     // The fingers on this object hold nothing from now on (they stay down): a scene load
     // that places a held doll or prop takes it out of the fingers first.
     void forget(const SceneObject& held);
+    // The camera was put somewhere by the game: a finger panning the house takes the new
+    // view as its starting point at its next step instead of dragging the old one back.
+    void ReanchorPans() { panAnchorStale_ = true; }
     // World point (main camera) of a touch's screen position, screen z 0.
     Vec3 TouchPos(const Touch& t) const;
 
@@ -56,6 +59,7 @@ class Input_Controller : public Behaviour {
     bool heldByAnotherFinger(const SceneObject& held) const;
     void release(SceneObject& held, bool tap);
     void begin(int finger, const Touch& t);
+    bool panAnchorStale_ = false;
 };
 
 } // namespace paw

@@ -27,6 +27,7 @@
 #include "ui/ECON_FreeStar_Manager.h"
 #include "ui/ECON_StarObject.h"
 #include "ui/Star_Controller.h"
+#include "ui/UI_BoatButton.h"
 #include "ui/UI_Map.h"
 #include "ui/UI_Reward_Meter.h"
 #include "ui/UI_SceneChange.h"
@@ -585,6 +586,174 @@ TEST(RewardMeter, TheIslandTripHidesTheMeterAndSpendsNothing) {
     run(h.world, 2.1f);
     EXPECT_FALSE(h.rewards->rewardMeterIsChangingScene);
     EXPECT_EQ(h.rewards->rewardCounter, 1);
+}
+
+namespace {
+
+size_t keptNamed(House& h, const std::string& name);
+
+// The house with a front door in scene 1 that takes parcels named "parcel", a kept
+// curtain and drawer button, and two rewards waiting.
+struct DeliveryHouse : House {
+    SceneObject* curtain = nullptr;
+    SceneObject* drawerButton = nullptr;
+    DeliveryHouse() {
+        ENV_FrontDoor::deliveryPersonCounter = 1; // a "parcel" first
+        scenes.fill[1] = [](World& w) {
+            SceneObject& door = w.createObject("Front Door");
+            door.add<Animator>();
+            door.add<ENV_FrontDoor>().DeliveryBox = "parcel";
+        };
+        curtain = &world.createObject("Curtain", &registry->object());
+        drawerButton = &world.createObject("Drawer Button", &registry->object());
+        world.activate(*curtain);
+        world.activate(*drawerButton);
+        curtain->setActive(false);
+        registry->LoadingCurtain.reset(curtain);
+        registry->CDButton.reset(drawerButton);
+        rewards->UpdateRewardMeter(true);
+        rewards->UpdateRewardMeter(true);
+        rewards->UpdateRewardMeterBounce(true);
+    }
+    ENV_FrontDoor* door() { return rewards->myFrontDoor.get(); }
+    // The courier hands the parcel over, as the door's animation does.
+    void handOver() {
+        ASSERT_NE(door(), nullptr);
+        door()->ActivateDelivery();
+        door()->CompleteDelivery();
+    }
+};
+
+} // namespace
+
+// However scene 1 goes while a delivery runs (a button of the scene, the map, a load from
+// elsewhere), the meter's state comes back: button, cover, curtain, the scene-change flag;
+// the reward comes back unless the parcel was already at the door.
+TEST(RewardMeter, LeavingSceneOneMidDeliveryGivesBackTheMeterAndAnUnpaidReward) {
+    struct Case {
+        const char* name;
+        int from = 1;        // the scene the badge is tapped in
+        float before = 0.5f; // seconds from the tap to the leaving load
+        bool handedOver = false;
+        int leaveTo = 3;
+        int rewardsAfter = 2;
+        size_t parcels = 0;
+    };
+    const Case cases[] = {
+        {.name = "scene 1, during the courier's walk"},
+        {.name = "scene 1, after the handover",
+         .handedOver = true,
+         .rewardsAfter = 1,
+         .parcels = 1},
+        {.name = "scene 1 to the map", .leaveTo = 0},
+        {.name = "scene 1 loaded afresh", .leaveTo = 1},
+        {.name = "from scene 2, before the door opens", .from = 2, .before = 0.5f},
+        {.name = "from scene 2, the door open", .from = 2, .before = 1.5f},
+        {.name = "from scene 2, after the handover",
+         .from = 2,
+         .before = 1.5f,
+         .handedOver = true,
+         .rewardsAfter = 1,
+         .parcels = 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeliveryHouse h;
+        ASSERT_EQ(h.world.loadSceneNow(c.from), std::nullopt);
+        h.rewards->TriggerRewardDelivery();
+        run(h.world, c.before);
+        ASSERT_EQ(h.world.activeSceneIndex(), 1);
+        if (c.handedOver) h.handOver();
+        h.curtain->setActive(true); // raised by whatever leaves
+        ASSERT_EQ(h.world.loadSceneNow(c.leaveTo), std::nullopt);
+        EXPECT_EQ(h.rewards->rewardCounter, c.rewardsAfter);
+        EXPECT_EQ(keptNamed(h, "parcel"), c.parcels);
+        EXPECT_FALSE(h.rewards->deliveryUnderWay);
+        EXPECT_FALSE(h.rewards->rewardMeterIsChangingScene);
+        EXPECT_TRUE(h.button->interactable);
+        EXPECT_FALSE(h.rewards->LoadingPanel->activeSelf());
+        EXPECT_FALSE(h.curtain->activeSelf());
+        // The next delivery runs its own course, whatever the first one left running.
+        h.rewards->TriggerRewardDelivery();
+        run(h.world, 1.6f);
+        EXPECT_EQ(h.world.activeSceneIndex(), 1);
+        EXPECT_TRUE(h.rewards->LoadingPanel->activeSelf()) << "its own cover, for 2 s";
+        EXPECT_EQ(h.rewards->rewardCounter, c.rewardsAfter - 1);
+    }
+}
+
+// The boat pays for an island trip; taken without one (the garden reached by the school
+// button) it takes the player home and spends nothing.
+TEST(BoatButton, SpendsOnlyTheRewardOfAnIslandTrip) {
+    struct Case {
+        const char* name;
+        bool trip;
+        int rewards = 2;
+        int rewardsAfter;
+    };
+    const Case cases[] = {
+        {.name = "back from the island trip", .trip = true, .rewardsAfter = 1},
+        {.name = "no trip", .trip = false, .rewardsAfter = 2},
+        {.name = "no trip and no reward", .trip = false, .rewards = 0, .rewardsAfter = 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeliveryHouse h;
+        while (h.rewards->rewardCounter > c.rewards)
+            h.rewards->UpdateRewardMeter(false);
+        UI_BoatButton* boat = nullptr;
+        h.scenes.fill[3] = [&](World& w) {
+            SceneObject& o = w.createObject("Boat Button");
+            o.add<UiRect>();
+            auto& b = o.add<Button>();
+            boat = &o.add<UI_BoatButton>();
+            boat->myButton.reset(&b);
+        };
+        ASSERT_EQ(h.world.loadSceneNow(1), std::nullopt);
+        if (c.trip) {
+            h.rewards->TriggerTripToIsland();
+            run(h.world, 3.2f);
+            EXPECT_FALSE(h.stars->object().activeSelf());
+            EXPECT_TRUE(h.rewards->tripUnderWay);
+        } else {
+            ASSERT_EQ(h.world.loadSceneNow(3), std::nullopt);
+        }
+        ASSERT_EQ(h.world.activeSceneIndex(), 3);
+        ASSERT_NE(boat, nullptr);
+        boat->ReturnToHotel();
+        EXPECT_EQ(h.rewards->rewardCounter, c.rewardsAfter);
+        EXPECT_FALSE(h.rewards->tripUnderWay);
+        EXPECT_TRUE(h.stars->object().activeSelf());
+        EXPECT_TRUE(h.curtain->activeSelf());
+        run(h.world, 1.1f);
+        EXPECT_EQ(h.world.activeSceneIndex(), 1);
+        EXPECT_TRUE(h.drawerButton->activeSelf());
+        EXPECT_EQ(h.rewards->rewardCounter, c.rewardsAfter);
+    }
+}
+
+// Leaving the island by any other way than the boat ends the trip without spending: the
+// star meter, the drawer button and the badge come back, and the badge works again.
+TEST(RewardMeter, AnIslandTripLeftOtherThanByBoatEnds) {
+    for (int leaveTo : {1, 2, 0}) {
+        SCOPED_TRACE(leaveTo);
+        DeliveryHouse h;
+        ASSERT_EQ(h.world.loadSceneNow(1), std::nullopt);
+        h.rewards->TriggerTripToIsland();
+        run(h.world, 3.2f);
+        ASSERT_EQ(h.world.activeSceneIndex(), 3);
+        ASSERT_FALSE(h.drawerButton->activeSelf());
+        h.badgeAnim->triggers.clear();
+        ASSERT_EQ(h.world.loadSceneNow(leaveTo), std::nullopt);
+        EXPECT_FALSE(h.rewards->tripUnderWay);
+        EXPECT_TRUE(h.stars->object().activeSelf());
+        EXPECT_TRUE(h.drawerButton->activeSelf());
+        EXPECT_TRUE(hasTrigger(h.badgeAnim, "show"));
+        EXPECT_TRUE(h.button->interactable);
+        EXPECT_EQ(h.rewards->rewardCounter, 2);
+        h.rewards->TriggerRewardDelivery();
+        EXPECT_TRUE(h.rewards->deliveryUnderWay) << "the badge works again";
+    }
 }
 
 // ---- The front door -------------------------------------------------------------------------
@@ -1322,6 +1491,44 @@ TEST(AdEvents, ThePauseMenuTripTravelsOnThePlaceholderAndLeavesWithTheMenu) {
     EXPECT_EQ(h.world.activeSceneName(), "Halloween - Bonus - Trick or Treating");
     EXPECT_EQ(h.world.ads().handlerCount(), 0u) << "the menu went with the scene";
     EXPECT_EQ(AdEventManager::instance->events.size(), 0u);
+}
+
+// A paid-out video reported twice, after its menu went with a load, or with an empty or
+// malformed id: the reward runs at most once and nothing else happens.
+TEST(AdEvents, ARewardedReplyRunsAtMostOnceAndOnlyForALiveEvent) {
+    struct Case {
+        const char* name;
+        bool twice = false;           // two requests, so the placeholder reports twice
+        bool loadFirst = false;       // the menu's scene is left before the report
+        const char* report = nullptr; // reported by hand instead of the menu's own id
+        bool reaches = true;
+    };
+    const Case cases[] = {
+        {.name = "reported twice", .twice = true},
+        {.name = "after a load", .loadFirst = true, .reaches = false},
+        {.name = "an empty id", .report = "", .reaches = false},
+        {.name = "a malformed id", .report = "not-an-id{}", .reaches = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        House h;
+        if (c.report) h.world.setAds(std::make_unique<RecordingAdvertising>());
+        SceneObject& menu = h.world.createObject("Pause Menu");
+        auto& pause = menu.add<Pause>();
+        h.world.activate(menu);
+        pause.ShowReward();
+        if (c.twice) pause.ShowReward();
+        if (c.loadFirst) {
+            ASSERT_EQ(h.world.loadSceneNow(2), std::nullopt);
+        }
+        const uint64_t loads = h.world.sceneLoadCount();
+        if (c.report) h.world.ads().report(c.report);
+        run(h.world, 1.5f);
+        EXPECT_EQ(h.world.activeSceneName() == "Halloween - Bonus - Trick or Treating", c.reaches);
+        EXPECT_EQ(h.world.sceneLoadCount(), loads + (c.reaches ? 1 : 0));
+        run(h.world, 1.5f);
+        EXPECT_EQ(h.world.sceneLoadCount(), loads + (c.reaches ? 1 : 0)) << "no second trip";
+    }
 }
 
 TEST(AdEvents, RequestsAndHexText) {

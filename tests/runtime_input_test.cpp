@@ -214,6 +214,47 @@ TEST(OnScreenControls, TheTopmostControlIsTheLastMade) {
     EXPECT_EQ(w.ui().controlAt({5, 5}), nullptr);
 }
 
+// A control of a higher order lies over one of a lower order made later (a cover over the
+// buttons a new scene brings); a control inside a panel lies where the panel lies.
+TEST(OnScreenControls, AHigherOrderLiesOverALaterObject) {
+    struct Case {
+        const char* name;
+        int under = 0;        // order of the control made first
+        int over = 0;         // order of the control made later
+        bool inPanel = false; // the first control sits in a panel of order `under`
+        const char* topmost;
+    };
+    const Case cases[] = {
+        {.name = "the same order: the later object", .under = 3, .over = 3, .topmost = "Over"},
+        {.name = "a higher order made first", .under = 100, .topmost = "Under"},
+        {.name = "a lower order made later", .over = -1, .topmost = "Under"},
+        {.name = "inside a raised panel", .under = 100, .inPanel = true, .topmost = "Under"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        SceneObject& panel = w.createObject("Panel");
+        SceneObject& under = w.createObject("Under", c.inPanel ? &panel : nullptr);
+        SceneObject& over = w.createObject("Over");
+        UiRect& p = panel.add<UiRect>();
+        p.size = {10, 10};
+        p.offset = {-400, 0};
+        p.sortingOrder = c.under;
+        UiRect& u = under.add<UiRect>();
+        if (!c.inPanel) u.sortingOrder = c.under;
+        over.add<UiRect>().sortingOrder = c.over;
+        w.activate(panel);
+        if (!c.inPanel) w.activate(under);
+        w.activate(over);
+        UiRect* top = w.ui().controlAt({640, 360});
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->object().name(), c.topmost);
+        const bool underOnTop = std::string(c.topmost) == "Under";
+        EXPECT_EQ(u.liesOver(*over.get<UiRect>()), underOnTop);
+        EXPECT_EQ(over.get<UiRect>()->liesOver(u), !underOnTop);
+    }
+}
+
 // The control on top is the one whose object was made last, however the rects were added;
 // only an object's first rect counts; a destroyed control is not over anything.
 TEST(OnScreenControls, TheTopmostControlGoesByItsObjectsPlace) {

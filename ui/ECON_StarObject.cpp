@@ -48,7 +48,7 @@ void ECON_StarObject::onDisable() {
 
 void ECON_StarObject::ActivateStar() {
     isLit = true;
-    if (SpriteRenderer* s = mySpriteRenderer.get()) s->setEnabled(true);
+    if (SpriteRenderer* s = mySpriteRenderer.get()) s->setEnabled(!awayFromItsPlaces());
     startSequence(ShowFreeStar());
 }
 
@@ -63,7 +63,7 @@ Sequence ECON_StarObject::ShowFreeStar() {
 }
 
 void ECON_StarObject::SendInfo() {
-    if (!isLit) return;
+    if (!isLit || awayFromItsPlaces()) return;
     isLit = false;
     stopAllSequences(); // a star still growing in stops growing
     world().analytics().customEvent("FreeStar_Collected");
@@ -79,17 +79,33 @@ void ECON_StarObject::SendInfo() {
 }
 
 void ECON_StarObject::EnableMyCollider() {
-    if (Collider2D* c = myCollider.get()) c->setEnabled(true);
+    colliderWanted_ = true;
+    showWhereItBelongs();
 }
 
 void ECON_StarObject::DisableMyCollider() {
-    if (Collider2D* c = myCollider.get()) c->setEnabled(false);
+    colliderWanted_ = false;
+    showWhereItBelongs();
 }
 
 void ECON_StarObject::PositionStarOnScene(int) {
     int active = world().activeSceneIndex();
     if (active == 1) object().setPosition(FirstFloorPosition);
     if (active == 2) object().setPosition(SecondFloorPosition);
+    showWhereItBelongs();
+}
+
+// A numbered scene other than the two floors of the house (before any load, in a scene
+// built by hand, the spot counts as at home).
+bool ECON_StarObject::awayFromItsPlaces() const {
+    int active = world().activeSceneIndex();
+    return active >= 0 && active != 1 && active != 2;
+}
+
+void ECON_StarObject::showWhereItBelongs() {
+    const bool away = awayFromItsPlaces();
+    if (SpriteRenderer* s = mySpriteRenderer.get()) s->setEnabled(isLit && !away);
+    if (Collider2D* c = myCollider.get()) c->setEnabled(colliderWanted_ && !away);
 }
 
 } // namespace paw

@@ -1,7 +1,9 @@
 // One free-star spot: a tappable star (physics layer 8, its tap reaches SendInfo through
 // the tap controller) that the free-star manager lights. A tap on a lit star bursts it,
 // sends it flying into the star meter and frees its spot. After every scene load the spot
-// moves to its place for scene 1 or 2; elsewhere it stays where it was.
+// moves to its place for scene 1 or 2; elsewhere (the map, the garden) it keeps its place
+// but neither shows nor takes taps, so no star floats over a scene it has no place in. A lit
+// star stays lit meanwhile and shows again when the player is back in the house.
 #pragma once
 
 #include "core/Behaviour.h"
@@ -41,6 +43,9 @@ class ECON_StarObject : public Behaviour {
 
   private:
     Sequence ShowFreeStar();
+    bool awayFromItsPlaces() const;
+    void showWhereItBelongs();
+    bool colliderWanted_ = true; // as the star meter's celebration last left it
 };
 
 } // namespace paw

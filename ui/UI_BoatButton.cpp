@@ -29,7 +29,8 @@ Sequence UI_BoatButton::ChangeSceneForHotel() {
     UI_Reward_Meter* meter = registry ? registry->myRewardMeter.get() : nullptr;
     if (registry)
         if (UI_Star_Meter* stars = registry->myStarMeter.get()) stars->object().setActive(true);
-    if (meter) {
+    // The reward pays for the island trip: a boat taken without one spends nothing.
+    if (meter && meter->tripUnderWay) {
         meter->UpdateRewardMeter(false);
         meter->tripUnderWay = false;
     }

@@ -1,4 +1,5 @@
-// The boat back from the neighbours' garden: spends one reward, raises the curtain for a
+// The boat back from the neighbours' garden: spends the reward of the island trip (only
+// when a trip is under way; the garden can be reached without one), raises the curtain for a
 // second (sound plays on), then shows the drawer button again, starts the reward meter's
 // bounce, loads scene 1 and requests an interstitial advertisement.
 #pragma once

@@ -45,12 +45,49 @@ void UI_Reward_Meter::awake() {
         registry->myRewardMeter.reset(this);
     if (!mainCamera) mainCamera.reset(world().mainCamera());
     showCount();
-    world().onSceneLoaded(this, [this](int index) { sceneLoaded(index); });
+    world().onSceneLoaded(this, [this](int index) { onSceneArrived(index); });
 }
 
 // The meter's sequences stop with its object: a move it claimed is given up with them.
 void UI_Reward_Meter::onDisable() {
     UI_SceneChange::ReleaseSceneLoad(claimedLoad_);
+}
+
+// Every load: a delivery whose scene 1 is left, or an island trip left other than by boat,
+// ends here.
+void UI_Reward_Meter::onSceneArrived(int index) {
+    if (awaitingSceneOne_ && index == 1)
+        awaitingSceneOne_ = false;
+    else if (deliveryUnderWay || isSequenceRunning(frontDoorCover_))
+        abandonDelivery();
+    if (tripUnderWay && index != 3) endTrip();
+}
+
+// Scene 1 went while the delivery ran or its cover was up, and its door with it: the cover,
+// the curtain and the button come back, and a reward spent on a courier who never handed
+// over is given back.
+void UI_Reward_Meter::abandonDelivery() {
+    ++deliveryRun_;
+    awaitingSceneOne_ = false;
+    const bool refund = spentOnDelivery_;
+    rewardMeterIsChangingScene = false;
+    if (SceneObject* p = LoadingPanel.get()) p->setActive(false);
+    if (PERSISTENCE* registry = PERSISTENCE::instance)
+        if (SceneObject* curtain = registry->LoadingCurtain.get()) curtain->setActive(false);
+    ReactivateButton();
+    if (!refund) return;
+    UpdateRewardMeter(true);
+    UpdateRewardMeterBounce(true);
+}
+
+// The island was left other than by boat: nothing is spent, and the star meter, the drawer
+// button and the badge come back as the boat would bring them.
+void UI_Reward_Meter::endTrip() {
+    tripUnderWay = false;
+    showTripHud(true);
+    if (rewardMeterVisible)
+        if (Animator* a = myRewardMeterAnimator.get()) a->SetTrigger("show");
+    UpdateRewardMeterBounce(true);
 }
 
 void UI_Reward_Meter::onDestroy() {
@@ -114,7 +151,7 @@ void UI_Reward_Meter::TriggerRewardDelivery() {
     if (Button* b = myButton.get()) b->interactable = false;
     closeDrawer();
     if (world().activeSceneIndex() == 1) {
-        startSequence(MoveCameraToFrontDoor());
+        frontDoorCover_ = startSequence(MoveCameraToFrontDoor());
         openDoorAndSpend();
     } else {
         UI_SceneChange::ClaimSceneLoad(claimedLoad_);
@@ -138,14 +175,18 @@ void UI_Reward_Meter::openDoorAndSpend() {
     orderedDoor_ = myFrontDoor;
     deliveriesAtOrder_ = myFrontDoor ? myFrontDoor->deliveries : 0;
     UpdateRewardMeter(false);
+    spentOnDelivery_ = true;
 }
 
 Sequence UI_Reward_Meter::ChangeSceneForRewardMeter() {
+    const int run = deliveryRun_;
     rewardMeterIsChangingScene = true;
+    awaitingSceneOne_ = true;
     world().loadScene(1);
     if (SceneObject* p = LoadingPanel.get()) p->setActive(true);
     co_await waitSeconds(1.0f);
     UI_SceneChange::ReleaseSceneLoad(claimedLoad_);
+    if (run != deliveryRun_) co_return; // abandoned: scene 1 was left meanwhile
     if (world().activeSceneIndex() != 1) {
         // The load did not happen: nothing was spent and play goes on here.
         rewardMeterIsChangingScene = false;
@@ -153,17 +194,30 @@ Sequence UI_Reward_Meter::ChangeSceneForRewardMeter() {
         ReactivateButton();
         co_return;
     }
-    startSequence(MoveCameraToFrontDoor());
+    frontDoorCover_ = startSequence(MoveCameraToFrontDoor());
     if (Button* b = myButton.get()) b->interactable = false;
     openDoorAndSpend();
 }
 
 Sequence UI_Reward_Meter::MoveCameraToFrontDoor() {
+    const int run = deliveryRun_;
     if (SceneObject* p = LoadingPanel.get()) p->setActive(true);
-    if (Camera* cam = mainCamera.get()) cam->object().setPosition(frontDoorCameraPosition);
+    placeCameraAtFrontDoor();
     co_await waitSeconds(2.0f);
+    if (run != deliveryRun_) co_return; // abandoned: its state is already back
     if (SceneObject* p = LoadingPanel.get()) p->setActive(false);
     rewardMeterIsChangingScene = false;
+}
+
+// Through the camera controller where there is one, so a closing drawer slide or a finger
+// panning the house cannot carry the view away from the door again.
+void UI_Reward_Meter::placeCameraAtFrontDoor() {
+    Camera* cam = mainCamera.get();
+    if (!cam) return;
+    if (auto* controller = cam->object().get<Camera_Controller>())
+        controller->PlaceCameraAt(frontDoorCameraPosition);
+    else
+        cam->object().setPosition(frontDoorCameraPosition);
 }
 
 void UI_Reward_Meter::TriggerTripToIsland() {
@@ -182,14 +236,6 @@ void UI_Reward_Meter::showTripHud(bool shown) {
     }
 }
 
-// A trip whose load took the player anywhere but the island is over: what it hid comes
-// back (the boat's return ends the trip before its own load).
-void UI_Reward_Meter::sceneLoaded(int index) {
-    if (!tripUnderWay || index == 3) return;
-    tripUnderWay = false;
-    showTripHud(true);
-}
-
 Sequence UI_Reward_Meter::ChangeSceneForIsland() {
     tripUnderWay = true;
     showTripHud(false);
@@ -198,7 +244,7 @@ Sequence UI_Reward_Meter::ChangeSceneForIsland() {
     if (SceneObject* p = LoadingPanel.get()) p->setActive(true);
     co_await waitSeconds(1.0f);
     UI_SceneChange::ReleaseSceneLoad(claimedLoad_);
-    if (world().activeSceneIndex() != 3) sceneLoaded(world().activeSceneIndex()); // load failed
+    if (tripUnderWay && world().activeSceneIndex() != 3) endTrip(); // the load failed
     if (!tripUnderWay) {
         if (SceneObject* p = LoadingPanel.get()) p->setActive(false);
         rewardMeterIsChangingScene = false;
@@ -214,6 +260,7 @@ Sequence UI_Reward_Meter::ChangeSceneForIsland() {
 void UI_Reward_Meter::ReactivateButton() {
     deliveryUnderWay = false;
     orderedDoor_.reset();
+    spentOnDelivery_ = false; // handed over
     if (Button* b = myButton.get()) b->interactable = true;
 }
 

@@ -12,10 +12,11 @@
 // the meter about itself when it is created, so a delivery always reaches a live door.
 //
 // The meter's trips are scene changes like any other: a press while another move waits
-// for its load does nothing, and the meter's own load holds off the other buttons. A door
-// that leaves with its scene in the middle of a delivery gives the button back, and the
-// reward too if its parcel never came. A load that takes the player elsewhere than the
-// island ends the trip there: the star meter and the buttons it hid come back.
+// for its load does nothing, and the meter's own load holds off the other buttons. Any
+// other scene load while a delivery runs ends it: the button, the cover and the curtain
+// come back, and a reward spent on a courier who never handed over is given back.
+// Arriving anywhere but the island ends an island trip, however the player left: the star
+// meter and the buttons it hid come back.
 #pragma once
 
 #include "core/Behaviour.h"
@@ -72,10 +73,13 @@ class UI_Reward_Meter : public Behaviour {
     ENV_FrontDoor* deliveryDoor() const { return orderedDoor_.get(); }
 
   private:
+    void onSceneArrived(int index);
+    void abandonDelivery();
+    void endTrip();
+    void placeCameraAtFrontDoor();
     void closeDrawer();
     void showCount();
     void openDoorAndSpend();
-    void sceneLoaded(int index);
     void showTripHud(bool shown);
     Sequence ChangeSceneForRewardMeter();
     Sequence MoveCameraToFrontDoor();
@@ -83,6 +87,10 @@ class UI_Reward_Meter : public Behaviour {
     bool claimedLoad_ = false;       // the one pending move is the meter's
     Ref<ENV_FrontDoor> orderedDoor_; // the door of the delivery under way
     int deliveriesAtOrder_ = 0;      // its parcels when the courier was called
+    int deliveryRun_ = 0;            // a delivery's sequences stop when it is abandoned
+    SequenceId frontDoorCover_ = 0;  // the 2 s cover at the door
+    bool awaitingSceneOne_ = false;  // the meter's own load of scene 1 is on its way
+    bool spentOnDelivery_ = false;   // spent on a courier who has not handed over yet
 };
 
 } // namespace paw
