@@ -555,6 +555,13 @@ void Renderer::findOverlays(World& world) {
         if (effect) effects_.push_back(o);
         if (control) controls_.push_back(o);
     }
+    // Controls draw in the order the over-control test hits them: a higher canvas order
+    // over a lower one, and within one order the later object over the earlier.
+    std::stable_sort(controls_.begin(), controls_.end(), [](SceneObject* a, SceneObject* b) {
+        const UiRect* ra = a->get<UiRect>();
+        const UiRect* rb = b->get<UiRect>();
+        return ra->canvasOrder() < rb->canvasOrder();
+    });
 }
 
 void Renderer::drawControls(Stats& stats) {

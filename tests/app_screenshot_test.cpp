@@ -378,6 +378,44 @@ TEST_F(ScreenshotTest, AControlShowsFromTheFrameItIsMadeInAndGoesWhenHiddenOrDes
     }
 }
 
+// A control drawn on top is the one a finger hits: a cover with a higher order hides the
+// buttons made after it, and a control without an order lies where its panel lies.
+TEST_F(ScreenshotTest, ControlsDrawInTheOrderTheyAreHit) {
+    const Rgb red{255, 0, 0}, blue{0, 0, 255};
+    struct Case {
+        const char* what;
+        int coverOrder, buttonOrder;
+        bool buttonUnderCover; // the button is a child of a panel with the button's order
+        Rgb shows;
+    };
+    const Case cases[] = {
+        {"the same order: the later button lies on top", 0, 0, false, blue},
+        {"a cover with a higher order hides a later button", 100, 0, false, red},
+        {"a later button with a higher order lies over the cover", 100, 110, false, blue},
+        {"a button takes its panel's order", 100, 110, true, blue},
+    };
+    for (const Case& c : cases) {
+        Stage stage({640, 360});
+        SceneObject& cover = stage.control({0.5f, 0.5f}, {2000, 1000});
+        cover.get<UiRect>()->sortingOrder = c.coverOrder;
+        cover.add<Image>().color = {1, 0, 0, 1};
+        SceneObject* button = &stage.control({0.5f, 0.5f}, {200, 200});
+        if (c.buttonUnderCover) {
+            SceneObject& panel = stage.control({0.5f, 0.5f}, {1, 1});
+            panel.get<UiRect>()->sortingOrder = c.buttonOrder;
+            button->setParent(&panel);
+        } else {
+            button->get<UiRect>()->sortingOrder = c.buttonOrder;
+        }
+        button->add<Image>().color = {0, 0, 1, 1};
+        Offscreen canvas(640, 360, art_->path());
+        canvas.draw(stage.world);
+        EXPECT_PRED2(near, rgbOf(canvas.pixel(320, 180)), c.shows) << c.what;
+        const UiRect* top = stage.world.ui().controlAt({320, 180});
+        EXPECT_EQ(top == button->get<UiRect>(), c.shows == blue) << c.what << " (hit)";
+    }
+}
+
 TEST_F(ScreenshotTest, TextIsDrawnInsideItsControl) {
     Stage stage({1280, 720});
     SceneObject& o = stage.control({0.25f, 0.5f}, {400, 120});
