@@ -1,9 +1,10 @@
 // The busy house, built here: six long floor triggers, 40 cats from the shipped template,
 // 1,000 resting props and ten cats dragged back and forth, at 1, 5 and 25 houses side by
 // side. A prop is a plain stand-in with a prop's parts: a kinematic body with a box on layer
-// 17, a sprite, and a trigger foot whose behaviour listens for landing and leaving. In the
-// first house real fingers drag through the touch path; in the others ten cats are picked up
-// and moved the way a drag moves them. Frames with one physics step and frames with none are timed
+// 17, a sprite, and a trigger foot whose behaviour listens for landing and leaving. In every
+// house ten cats are picked up and moved among the props the way a drag moves them; ten
+// more, held by real fingers through the touch path, sway in the open left of the houses
+// (the same for any number of houses). Frames with one physics step and frames with none are timed
 // apart; "per house" is the time divided by the houses. Teardown (the world's end) and a
 // scene unload of the same houses are timed too. Read the ratios, not the milliseconds.
 #include "core/World.h"
@@ -36,7 +37,7 @@ class BenchPropFoot : public Behaviour {
 
 struct BusyHouses {
     Session session;
-    std::vector<SceneObject*> dragged; // cats moved by hand in houses after the first
+    std::vector<SceneObject*> dragged; // cats moved by hand, ten a house
     std::vector<Vec3> draggedFrom;
     std::vector<Vec2> grips;
     int frame = 0;
@@ -87,7 +88,7 @@ struct BusyHouses {
             }
             cat->setPosition(
                 {x0 + 4 + static_cast<float>(i / kFloors) * 15, kFloorY[i % kFloors] + 0.9f, 0});
-            if (h > 0 && i < 10) {
+            if (i < 10) {
                 // Held as a finger holds a cat: picked up, then moved every frame.
                 if (auto* doll = cat->get<Doll_Controller>()) doll->OnTouchBegan();
                 dragged.push_back(cat);

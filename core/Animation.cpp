@@ -68,6 +68,7 @@ void Animator::awake() {
 void Animator::SetTrigger(std::string name) {
     if (std::find(triggers.begin(), triggers.end(), name) == triggers.end())
         triggers.push_back(std::move(name));
+    wakeUpdates();
 }
 
 void Animator::ResetTrigger(std::string name) {
@@ -78,6 +79,7 @@ void Animator::SetBool(const std::string& name, bool value) {
     auto it = std::find(booleansOn.begin(), booleansOn.end(), name);
     if (value && it == booleansOn.end()) booleansOn.push_back(name);
     if (!value && it != booleansOn.end()) booleansOn.erase(it);
+    wakeUpdates();
 }
 
 bool Animator::GetBool(const std::string& name) const {
@@ -87,7 +89,36 @@ bool Animator::GetBool(const std::string& name) const {
 void Animator::Play(std::string state) {
     currentState = std::move(state);
     stateTime = 0;
+    wakeUpdates();
     sample();
+}
+
+const AnimationClip* Animator::currentClip() const {
+    const ClipCache& c = cache_;
+    if (c.states == states.data() && c.stateCount == states.size() && c.clips == clips.data() &&
+        c.clipCount == clips.size() && c.state == currentState)
+        return c.clip;
+    cache_ = {currentState,  states.data(), clips.data(),
+              states.size(), clips.size(),  clipOf(currentState)};
+    return cache_.clip;
+}
+
+// Nothing a frame could change: no clip plays and no transition from here can be taken
+// (the conditions of takeTransition, without consuming a trigger).
+bool Animator::idle() const {
+    if (currentClip()) return false;
+    for (const AnimatorTransition& t : transitions) {
+        if (t.from != "*" && t.from != currentState) continue;
+        if (!t.trigger.empty()) {
+            if (std::find(triggers.begin(), triggers.end(), t.trigger) != triggers.end())
+                return false;
+        } else if (!t.boolean.empty()) {
+            if (GetBool(t.boolean) == t.boolValue && t.to != currentState) return false;
+        } else if (t.atEnd) {
+            return false;
+        }
+    }
+    return true;
 }
 
 const AnimationClip* Animator::clipOf(const std::string& state) const {
@@ -99,7 +130,7 @@ const AnimationClip* Animator::clipOf(const std::string& state) const {
 }
 
 bool Animator::takeTransition() {
-    const AnimationClip* clip = clipOf(currentState);
+    const AnimationClip* clip = currentClip();
     for (const AnimatorTransition& t : transitions) {
         if (t.from != "*" && t.from != currentState) continue;
         bool go = false;
@@ -130,10 +161,13 @@ void Animator::fireEvents(const AnimationClip& clip, float from, float to) {
 
 void Animator::update() {
     for (int guard = 0; guard < 8 && takeTransition(); ++guard) {
-        if (const AnimationClip* c = clipOf(currentState)) fireEvents(*c, 0, 0);
+        if (const AnimationClip* c = currentClip()) fireEvents(*c, 0, 0);
     }
-    const AnimationClip* clip = clipOf(currentState);
-    if (!clip) return;
+    const AnimationClip* clip = currentClip();
+    if (!clip) {
+        if (idle()) sleepUpdates();
+        return;
+    }
     float before = stateTime;
     stateTime += world().deltaTime();
     if (clip->loop && clip->length > 0) {
@@ -182,7 +216,7 @@ float at(const std::vector<float>& v, size_t i, float fallback) {
 } // namespace
 
 void Animator::sample() {
-    const AnimationClip* clip = clipOf(currentState);
+    const AnimationClip* clip = currentClip();
     if (!clip) return;
     float t = clip->loop ? stateTime : std::min(stateTime, clip->length);
     for (const AnimationCurve& c : clip->curves) {

@@ -9,6 +9,11 @@
 // of a behaviour, like a button press, when the clip passes its time.
 //
 // The controller is data on the Animator itself, so content describes it inline.
+//
+// An animator in a state that plays no clip, from which no transition can be taken, has
+// nothing to do in a frame (its time stands still): it leaves the per-frame calls until a
+// trigger, a boolean or Play wakes it. The clip of the current state is looked up again only
+// when the state changes.
 #pragma once
 
 #include "Behaviour.h"
@@ -99,6 +104,17 @@ class Animator : public Behaviour {
 
   private:
     const AnimationClip* clipOf(const std::string& state) const;
+    const AnimationClip* currentClip() const;
+    bool idle() const;
+    // The clip found for a state name, while the state and clip lists stay where they are.
+    struct ClipCache {
+        std::string state;
+        const AnimatorState* states = nullptr;
+        const AnimationClip* clips = nullptr;
+        size_t stateCount = 0, clipCount = 0;
+        const AnimationClip* clip = nullptr;
+    };
+    mutable ClipCache cache_;
     bool takeTransition();
     void fireEvents(const AnimationClip& clip, float from, float to);
 };

@@ -46,6 +46,12 @@ class Behaviour : public Component {
     // Whether the sequence with this id is still running.
     bool isSequenceRunning(SequenceId id) const;
     void stopAllSequences();
+    // A behaviour whose update has nothing to do until something changes leaves the
+    // per-frame calls; woken, it is called again from the next turn of its place in the
+    // order (this frame, when the frame's calls have not passed it yet).
+    void sleepUpdates();
+    void wakeUpdates();
+    bool updatesAsleep() const { return updatesAsleep_; }
     // Created and not yet destroyed: trigger contacts and events may reach it.
     bool receivesCalls() const { return awoken_ && !noMoreCalls_; }
 
@@ -83,6 +89,9 @@ class Behaviour : public Component {
     bool started_ = false;
     bool enableCalled_ = false; // onEnable ran and onDisable has not
     bool noMoreCalls_ = false;  // destroyed, or its object destroyed during its creation
+    bool updatesAsleep_ = false;
+    bool inUpdaters_ = false; // in the world's per-frame list (asleep or not)
+    uint64_t order_ = 0;      // the order behaviours were added in
 };
 
 } // namespace paw

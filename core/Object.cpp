@@ -27,6 +27,13 @@ Pose SceneObject::worldPose() const {
     return out;
 }
 
+// The physics hears of a layer change (its colliders' pairs are found again).
+void SceneObject::setLayer(int l) {
+    if (layer_ == l) return;
+    layer_ = l;
+    world_->physics().objectStateChanged(*this);
+}
+
 void SceneObject::setPosition(Vec3 world) {
     local_.position = parent_ ? parent_->worldPose().applyInverse(world) : world;
     poseChanged();
@@ -93,7 +100,11 @@ void SceneObject::setActive(bool active) {
 }
 
 void SceneObject::updateActiveInHierarchy(bool parentActive) {
-    activeInHierarchy_ = activeSelf_ && parentActive;
+    const bool now = activeSelf_ && parentActive;
+    if (now != activeInHierarchy_) {
+        activeInHierarchy_ = now;
+        world_->physics().objectStateChanged(*this);
+    }
     for (SceneObject* c : children_)
         c->updateActiveInHierarchy(activeInHierarchy_);
 }
@@ -151,6 +162,7 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> c) {
 void Component::setEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
+    if (Collider2D* c = asCollider()) object_->world().physics().colliderChanged(*c);
     if (auto* b = dynamic_cast<Behaviour*>(this)) object_->world().behaviourEnabledChanged(*b);
 }
 

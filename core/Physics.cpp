@@ -162,10 +162,66 @@ void PhysicsWorld::setLayersInteract(int a, int b, bool on) {
     matrixChanged_ = true;
 }
 
+void Rigidbody2D::watchedFieldChanged(const void* field) {
+    if (registered_) world().physics().bodyChanged(*this, field == &velocity);
+}
+
+void Collider2D::watchedFieldChanged(const void*) {
+    if (proxy_ != UINT32_MAX) world().physics().colliderChanged(*this);
+}
+
 // A new body may take over colliders at and below its object.
 void PhysicsWorld::addBody(Rigidbody2D& b) {
     bodies_.push_back(&b);
+    b.serial_ = nextBodySerial_++;
+    b.registered_ = true;
+    wake(b);
     placeSubtree(b.object());
+}
+
+void PhysicsWorld::wake(Rigidbody2D& b) {
+    if (!b.registered_ || b.awake_) return;
+    b.awake_ = true;
+    if (!awake_.empty() && awake_.back()->serial_ > b.serial_) awakeUnsorted_ = true;
+    awake_.push_back(&b);
+}
+
+void PhysicsWorld::queueCheck(uint32_t slot) {
+    if (queued_[slot]) return;
+    queued_[slot] = 1;
+    checkQueue_.push_back(slot);
+}
+
+void PhysicsWorld::colliderChanged(Collider2D& c) {
+    if (c.proxy_ != UINT32_MAX) queueCheck(c.proxy_);
+}
+
+namespace {
+
+template <class F> void forSubtree(SceneObject& o, F&& f) {
+    f(o);
+    for (SceneObject* child : o.children())
+        forSubtree(*child, f);
+}
+
+} // namespace
+
+void PhysicsWorld::bodyChanged(Rigidbody2D& b, bool velocityOnly) {
+    wake(b);
+    if (velocityOnly) return;
+    forSubtree(b.object(), [&](SceneObject& o) {
+        for (const auto& comp : o.components())
+            if (Collider2D* c = comp->asCollider()) colliderChanged(*c);
+    });
+}
+
+void PhysicsWorld::objectStateChanged(SceneObject& o) {
+    for (const auto& comp : o.components()) {
+        if (Collider2D* c = comp->asCollider())
+            colliderChanged(*c);
+        else if (Rigidbody2D* b = comp->asRigidbody())
+            wake(*b);
+    }
 }
 
 void PhysicsWorld::addCollider(Collider2D& c) {
@@ -180,12 +236,14 @@ void PhysicsWorld::addCollider(Collider2D& c) {
         proxies_.emplace_back();
         moved_.push_back(0);
         listens_.push_back(0);
+        queued_.push_back(0);
     }
     moved_[slot] = 0;
     listens_[slot] = kStale;
     proxies_[slot].collider = &c;
     c.proxy_ = slot;
     fresh_.push_back(slot); // placed at the next look, once its fields are set
+    queueCheck(slot);
 }
 
 void PhysicsWorld::behaviourAdded(SceneObject& o) {
@@ -204,6 +262,9 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
                                                                b, std::less<>());
                                  }),
                   bodies_.end());
+    for (Rigidbody2D* b : goneBodies)
+        b->registered_ = b->awake_ = false;
+    std::erase_if(awake_, [](const Rigidbody2D* b) { return !b->registered_; });
 
     // Each leaving collider's place in the given order, by slot.
     leaveOrder_.resize(proxies_.size(), kStays);
@@ -218,9 +279,11 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
     // leaves too.
     std::vector<std::pair<uint32_t, Pair>> ended;
     std::erase_if(contacts_, [&](const Pair& p) {
-        const uint32_t first = std::min(leaveOrder_[p.sa], leaveOrder_[p.sb]);
+        const uint32_t la = leaveOrder_[p.sa], lb = leaveOrder_[p.sb];
+        const uint32_t first = std::min(la, lb);
         if (first == kStays) return false;
-        if (!silent) ended.emplace_back(first, p);
+        // Told only when the other side stays.
+        if (!silent && std::max(la, lb) == kStays) ended.emplace_back(first, p);
         return true;
     });
 
@@ -238,6 +301,7 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
         if (!all) gridRemove(slot);
         proxies_[slot] = Proxy{};
         moved_[slot] = 0;
+        queued_[slot] = 0;
         leaveOrder_[slot] = kStays;
         freeSlots_.push_back(slot);
         c->proxy_ = UINT32_MAX;
@@ -245,6 +309,7 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
     auto freed = [&](uint32_t slot) { return proxies_[slot].collider == nullptr; };
     std::erase_if(fresh_, freed);
     std::erase_if(moveBuffer_, freed);
+    std::erase_if(checkQueue_, freed);
     std::erase_if(movedObjects_, [](const SceneObject* o) { return o->destroyed(); });
 
     if (silent) return;
@@ -343,25 +408,38 @@ void PhysicsWorld::step(float dt) {
     reportContacts();
 }
 
-// Gravity on dynamic bodies, then velocity on dynamic and kinematic ones.
-// Like checkStates, the bodies and objects some places on are asked for early.
+// Gravity on dynamic bodies, then velocity on dynamic and kinematic ones, in the order the
+// bodies came. Only awake bodies are looked at; one that cannot move (static, kinematic at
+// rest, not simulated, inactive, destroyed) goes to sleep until something wakes it.
 void PhysicsWorld::integrate(float dt) {
-    constexpr size_t kAhead = 16;
-    const size_t n = bodies_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(bodies_[i + kAhead]);
-        if (i + kAhead / 2 < n) __builtin_prefetch(&bodies_[i + kAhead / 2]->object());
-        Rigidbody2D* b = bodies_[i];
+    if (awakeUnsorted_) {
+        std::sort(awake_.begin(), awake_.end(), [](const Rigidbody2D* a, const Rigidbody2D* b) {
+            return a->serial_ < b->serial_;
+        });
+        awakeUnsorted_ = false;
+    }
+    size_t keep = 0;
+    for (size_t i = 0; i < awake_.size(); ++i) {
+        Rigidbody2D* b = awake_[i];
         SceneObject& o = b->object();
-        if (!b->simulated || !o.activeInHierarchy() || o.destroyed() ||
-            b->bodyType == BodyType::Static)
+        const BodyType type = b->bodyType;
+        Vec2 v = b->velocity;
+        if (!b->simulated || !o.activeInHierarchy() || o.destroyed() || type == BodyType::Static ||
+            (type == BodyType::Kinematic && v.x == 0 && v.y == 0)) {
+            b->awake_ = false;
             continue;
-        if (b->bodyType == BodyType::Dynamic) b->velocity.y += gravity * b->gravityScale * dt;
-        if (b->velocity.x != 0 || b->velocity.y != 0) {
+        }
+        awake_[keep++] = b;
+        if (type == BodyType::Dynamic) {
+            v.y += gravity * b->gravityScale * dt;
+            b->velocity.setQuietly(v);
+        }
+        if (v.x != 0 || v.y != 0) {
             Vec3 pos = o.position();
-            o.setPosition({pos.x + b->velocity.x * dt, pos.y + b->velocity.y * dt, pos.z});
+            o.setPosition({pos.x + v.x * dt, pos.y + v.y * dt, pos.z});
         }
     }
+    awake_.resize(keep);
 }
 
 void PhysicsWorld::markMoved(uint32_t slot) {
@@ -393,6 +471,7 @@ void PhysicsWorld::placeCollider(uint32_t slot) {
     p.radius = c.radius;
     const bool fresh = p.level < 0;
     if (!fresh && sameHull(hull, p.hull) && body == p.body) return;
+    if (body != p.body) queueCheck(slot); // in play and static follow the body
     p.hull = hull;
     p.box = hull.bounds();
     p.body = body;
@@ -445,21 +524,16 @@ bool PhysicsWorld::takeState(Proxy& p) {
     return true;
 }
 
-// One look at every collider's flags and fields: what changed joins the move buffer.
-// In a big house the look waits on memory (each collider, its object and its body lie
-// apart): those some slots on are asked for early. The prefetches are written out in the
-// loop: GCC 12 dropped them from a helper function that did nothing else.
+// The colliders whose fields or state were written since the last step (and all of them
+// when the layer matrix changed): what changed joins the move buffer.
 void PhysicsWorld::checkStates() {
-    constexpr size_t kAhead = 16;
-    const size_t n = proxies_.size();
-    for (uint32_t slot = 0; slot < n; ++slot) {
-        if (slot + kAhead < n)
-            if (const Collider2D* c = proxies_[slot + kAhead].collider) __builtin_prefetch(c);
-        if (slot + kAhead / 2 < n)
-            if (const Proxy& q = proxies_[slot + kAhead / 2]; q.collider) {
-                __builtin_prefetch(&q.collider->object());
-                __builtin_prefetch(q.body);
-            }
+    if (matrixChanged_)
+        for (uint32_t slot = 0; slot < proxies_.size(); ++slot)
+            if (proxies_[slot].collider) queueCheck(slot);
+    // By index: placing a collider whose body changed queues it again.
+    for (size_t i = 0; i < checkQueue_.size(); ++i) {
+        const uint32_t slot = checkQueue_[i];
+        queued_[slot] = 0;
         Proxy& p = proxies_[slot];
         if (!p.collider) continue;
         const Collider2D& c = *p.collider;
@@ -467,6 +541,7 @@ void PhysicsWorld::checkStates() {
             placeCollider(slot);
         if (takeState(proxies_[slot]) || matrixChanged_) markMoved(slot);
     }
+    checkQueue_.clear();
     matrixChanged_ = false;
 }
 

@@ -17,8 +17,14 @@
 // changed, it came into or left play (enabled, active, destroyed, body simulated), or its
 // trigger flag, layer or body changed. Moved colliders sit in the move buffer; each step
 // finds the pairs of every moved collider in play afresh, keeps every contact between two
-// colliders that did not move, and drops the rest. Resting colliders cost one look at their
-// flags per step and nothing else; a step where nothing moved reports the same stays again.
+// colliders that did not move, and drops the rest. What the step reads of a collider's
+// state is heard of, not looked for: a collider's size, offset, radius and trigger flag and a
+// body's type, simulated flag and velocity are watched fields (Watched.h) whose writes queue
+// them, and enabling a collider or changing an object's layer, activity or destruction queues
+// the object's colliders; only queued colliders are looked at. Bodies move only while awake
+// (dynamic, or kinematic with a velocity, simulated and active); one that comes to rest
+// leaves the list until a write or an activation wakes it. Resting colliders and bodies cost
+// a step nothing; a step where nothing moved reports the same stays again.
 //
 // Broad phase: a hierarchical grid. Level k has square cells 4^k units wide; a collider sits
 // in the finest level whose cells are at least its size, so it is in at most 2 x 2 cells and
@@ -34,6 +40,7 @@
 
 #include "CellTable.h"
 #include "Object.h"
+#include "Watched.h"
 
 #include <array>
 #include <bitset>
@@ -50,12 +57,21 @@ class Rigidbody2D : public Component {
     PAW_COMPONENT(Rigidbody2D)
   public:
     Rigidbody2D* asRigidbody() override { return this; }
-    BodyType bodyType = BodyType::Dynamic;
-    bool simulated = true;
+    // Watched: a write tells the physics, which otherwise leaves a resting body alone.
+    Watched<BodyType, Rigidbody2D> bodyType{this, BodyType::Dynamic};
+    Watched<bool, Rigidbody2D> simulated{this, true};
     float gravityScale = 1;
-    Vec2 velocity;
+    Watched<Vec2, Rigidbody2D> velocity{this, {}};
     bool isKinematic() const { return bodyType == BodyType::Kinematic; }
     void setKinematic(bool k) { bodyType = k ? BodyType::Kinematic : BodyType::Dynamic; }
+
+  private:
+    friend class PhysicsWorld;
+    template <class, class> friend class Watched;
+    void watchedFieldChanged(const void* field);
+    uint64_t serial_ = 0; // registration order: bodies move in this order
+    bool awake_ = false;  // in the physics' list of bodies that may move
+    bool registered_ = false;
 };
 
 enum class ColliderShape { Box, Circle, Capsule };
@@ -83,11 +99,12 @@ class Collider2D : public Component {
     Collider2D* asCollider() override { return this; }
     static constexpr const char* kTypeName = "Collider2D"; // any shape
     ColliderShape shape() const { return shape_; }
-    bool isTrigger = false;
-    Vec2 offset;
+    // Watched: a write tells the physics, which otherwise never reads a resting collider.
+    Watched<bool, Collider2D> isTrigger{this, false};
+    Watched<Vec2, Collider2D> offset{this, {}};
     // Box and capsule size; a capsule is vertical when its height is at least its width.
-    Vec2 size{1, 1};
-    float radius = 0.5f; // circle
+    Watched<Vec2, Collider2D> size{this, {1, 1}};
+    Watched<float, Collider2D> radius{this, 0.5f}; // circle
 
     // The rigid body this collider belongs to: the nearest at or above its object.
     Rigidbody2D* attachedBody() const;
@@ -101,6 +118,8 @@ class Collider2D : public Component {
 
   private:
     friend class PhysicsWorld;
+    template <class, class> friend class Watched;
+    void watchedFieldChanged(const void* field);
     ColliderShape shape_;
     uint64_t serial_ = 0;
     uint32_t proxy_ = UINT32_MAX; // its slot in the physics
@@ -138,6 +157,15 @@ class PhysicsWorld {
 
     void addBody(Rigidbody2D& b);
     void addCollider(Collider2D& c);
+    // A collider's watched field was written, or it was enabled or disabled: it is looked at
+    // again in the next step.
+    void colliderChanged(Collider2D& c);
+    // A body's watched field was written: it wakes, and unless only its velocity changed,
+    // the colliders at and below its object are looked at again.
+    void bodyChanged(Rigidbody2D& b, bool velocityOnly);
+    // The object's layer, activity or destruction changed: its colliders are looked at
+    // again and its bodies wake.
+    void objectStateChanged(SceneObject& o);
     // A behaviour was added to the object: its colliders list their listeners again.
     void behaviourAdded(SceneObject& o);
     // The object's pose changed (called by the object, once until the physics looks).
@@ -217,6 +245,8 @@ class PhysicsWorld {
     void clearMoveBuffer();
 
     void markMoved(uint32_t slot);
+    void queueCheck(uint32_t slot);
+    void wake(Rigidbody2D& b);
     void placeCollider(uint32_t slot);
     void placeSubtree(SceneObject& o);
     bool takeState(Proxy& p);
@@ -251,6 +281,11 @@ class PhysicsWorld {
     std::vector<SceneObject*> movedObjects_; // poses changed, not yet placed
     std::vector<SceneObject*> placing_;      // scratch for placeMoved
     std::vector<uint32_t> moveBuffer_;       // colliders moved since the last step
+    std::vector<uint32_t> checkQueue_;       // colliders whose state may have changed
+    std::vector<uint8_t> queued_;            // by slot: in checkQueue_
+    std::vector<Rigidbody2D*> awake_;        // bodies that may move, by serial when sorted
+    bool awakeUnsorted_ = false;
+    uint64_t nextBodySerial_ = 1;
     std::array<GridLevel, kLevels> levels_;
     std::vector<uint32_t> oversize_;
     uint64_t queryMark_ = 0;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Object.h"
+#include "Watched.h"
 
 #include <nlohmann/json.hpp>
 
@@ -233,6 +234,18 @@ template <class T> struct Codec<Ref<T>> {
     }
 };
 
+// A watched field reads and writes its value; a load that fails leaves it as it was.
+template <class T, class Owner> struct Codec<Watched<T, Owner>> {
+    static std::string kind() { return Codec<T>::kind(); }
+    static Json save(const Watched<T, Owner>& w) { return Codec<T>::save(w.get()); }
+    static std::string load(const Json& j, Watched<T, Owner>& w, FieldLoader& l) {
+        T v = w.get();
+        std::string e = Codec<T>::load(j, v, l);
+        if (e.empty()) w = v;
+        return e;
+    }
+};
+
 template <class T> struct Codec<std::vector<T>> {
     static std::string kind() { return "array:" + Codec<T>::kind(); }
     static Json save(const std::vector<T>& v) {
@@ -354,8 +367,9 @@ template <class T> class Reflector {
         FieldInfo f;
         f.name = name;
         f.kind = Codec<F>::kind();
-        if constexpr (NamedEnum<F>)
-            for (const char* n : enumNames(static_cast<F*>(nullptr)))
+        using V = typename WatchedValueOf<F>::type;
+        if constexpr (NamedEnum<V>)
+            for (const char* n : enumNames(static_cast<V*>(nullptr)))
                 f.enumValues.push_back(n);
         f.save = [member](const void* self) {
             return Codec<F>::save(static_cast<const T*>(self)->*member);

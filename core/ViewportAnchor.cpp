@@ -28,7 +28,7 @@ void ViewportAnchor::place() {
         if (!box || scale <= 0) return;
         if (ownWidth_ < 0) ownWidth_ = box->size.x;
         float reach = std::fabs(c.x - (p.x + box->offset.x * scale)) + halfWidth;
-        box->size.x = std::max(ownWidth_, 2 * reach / scale);
+        box->size = {std::max(ownWidth_, 2 * reach / scale), box->size.y};
         return;
     }
     object().setPosition({c.x + (viewport.x * 2 - 1) * halfWidth + offset.x,

@@ -5,6 +5,19 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <new>
+#include <utility>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// A freed object's place stays unreadable until it is taken again, so a stale pointer to
+// it is still caught.
+#define PAW_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define PAW_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define PAW_POISON(p, n) ((void)(p), (void)(n))
+#define PAW_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace paw {
 
@@ -87,6 +100,26 @@ World::~World() {
     for (auto& r : sequences_)
         if (r.handle) r.handle.destroy();
     sequences_.clear();
+    for (Slot& s : slots_)
+        if (s.object) std::exchange(s.object, nullptr)->~SceneObject();
+}
+
+void* World::ObjectStore::take() {
+    if (free_.empty()) {
+        blocks_.push_back(std::make_unique<Place[]>(kPerBlock));
+        Place* block = blocks_.back().get();
+        for (size_t i = kPerBlock; i-- > 0;)
+            give(&block[i]);
+    }
+    void* place = free_.back();
+    free_.pop_back();
+    PAW_UNPOISON(place, sizeof(Place));
+    return place;
+}
+
+void World::ObjectStore::give(void* place) {
+    PAW_POISON(place, sizeof(Place));
+    free_.push_back(place);
 }
 
 SceneObject& World::createObject(std::string name, SceneObject* parent) {
@@ -99,7 +132,7 @@ SceneObject& World::createObject(std::string name, SceneObject* parent) {
         slots_.emplace_back();
     }
     Slot& s = slots_[slot];
-    s.object = std::make_unique<SceneObject>(*this, std::move(name));
+    s.object = new (objectStore_.take()) SceneObject(*this, std::move(name));
     SceneObject& o = *s.object;
     o.id_ = {slot, s.generation};
     o.serial_ = nextSerial_++;
@@ -224,7 +257,11 @@ void World::componentAdded(Component& c) {
     if (Behaviour* b = c.asBehaviour()) {
         behaviours_.push_back(b);
         pendingStarts_.push_back(b);
-        if (b->calls_ & Behaviour::kUpdate) updaters_.push_back(b);
+        b->order_ = nextBehaviourOrder_++;
+        if (b->calls_ & Behaviour::kUpdate) {
+            updaters_.push_back(b);
+            b->inUpdaters_ = true;
+        }
         if (b->calls_ & Behaviour::kFixedUpdate) fixedUpdaters_.push_back(b);
         SceneObject& o = c.object();
         physics_.behaviourAdded(o);
@@ -259,8 +296,10 @@ void World::destroy(SceneObject& object) {
     collectSubtree(object, tree);
     // The subtree's sequences stop now: one on an object being destroyed never resumes and
     // no longer counts as running; the removal pass cancels and frees them.
-    for (SceneObject* t : tree)
+    for (SceneObject* t : tree) {
         t->destroyPending_ = true;
+        physics_.objectStateChanged(*t);
+    }
     destroyQueue_.push_back(object.handleId());
 }
 
@@ -309,7 +348,7 @@ struct World::Nested {
 // ---- Removal ------------------------------------------------------------------------------
 
 SceneObject* World::objectAt(ObjectId id) const {
-    return isAlive(id) ? slots_[id.slot].object.get() : nullptr;
+    return isAlive(id) ? slots_[id.slot].object : nullptr;
 }
 
 void World::removeObjects(const std::vector<SceneObject*>& roots, bool sceneUnload) {
@@ -420,12 +459,16 @@ void World::freeObjects(const std::vector<SceneObject*>& leaving) {
         list->erase(std::remove_if(list->begin(), list->end(), leaves), list->end());
     for (SceneObject* t : leaving)
         t->components_.clear();
+    // Grown once: a growing list would ask the allocator for a large block again and again
+    // while it is busy taking back the objects' small ones.
+    freeSlots_.reserve(freeSlots_.size() + leaving.size());
     for (SceneObject* t : leaving) {
         Slot& s = slots_[t->id_.slot];
         ++s.generation;
         freeSlots_.push_back(t->id_.slot);
         --liveCount_;
-        s.object.reset();
+        s.object->~SceneObject();
+        objectStore_.give(std::exchange(s.object, nullptr));
     }
 }
 
@@ -506,16 +549,59 @@ void World::step(float dt) {
     }
 
     runPendingStarts();
-    for (size_t i = 0, n = updaters_.size(); i < n; ++i) {
-        Behaviour* b = updaters_[i];
-        if (b->started_ && !b->noMoreCalls_ && b->isActiveAndEnabled() &&
-            !b->object().destroyPending_)
-            b->update();
-    }
+    runUpdates();
     resumeSequences();
     ads_->advance(time_);
     endOfFrame();
     inFrame_ = false;
+}
+
+// The per-frame calls of the awake behaviours, in the order they were added. One added
+// during the calls has not started, so it waits for the next frame; one gone to sleep leaves
+// the list once the calls are over.
+void World::runUpdates() {
+    inUpdates_ = true;
+    for (updateAt_ = 0; updateAt_ < updaters_.size(); ++updateAt_) {
+        Behaviour* b = updaters_[updateAt_];
+        if (b->started_ && !b->updatesAsleep_ && !b->noMoreCalls_ && b->isActiveAndEnabled() &&
+            !b->object().destroyPending_)
+            b->update();
+    }
+    inUpdates_ = false;
+    if (!fellAsleep_) return;
+    fellAsleep_ = false;
+    std::erase_if(updaters_, [](Behaviour* b) {
+        if (!b->updatesAsleep_) return false;
+        b->inUpdaters_ = false;
+        return true;
+    });
+}
+
+void World::sleepUpdates(Behaviour& b) {
+    if (b.updatesAsleep_ || !b.inUpdaters_) return;
+    b.updatesAsleep_ = fellAsleep_ = true;
+}
+
+// Back in its place in the order; a place the calls under way have passed is called from
+// the next frame on, as it would have been had it never slept.
+void World::wakeUpdates(Behaviour& b) {
+    if (!b.updatesAsleep_) return;
+    b.updatesAsleep_ = false;
+    if (b.inUpdaters_) return;
+    auto at =
+        std::lower_bound(updaters_.begin(), updaters_.end(), b.order_,
+                         [](const Behaviour* x, uint64_t order) { return x->order_ < order; });
+    const auto index = static_cast<size_t>(at - updaters_.begin());
+    updaters_.insert(at, &b);
+    b.inUpdaters_ = true;
+    if (inUpdates_ && index <= updateAt_) ++updateAt_;
+}
+
+void Behaviour::sleepUpdates() {
+    world().sleepUpdates(*this);
+}
+void Behaviour::wakeUpdates() {
+    world().wakeUpdates(*this);
 }
 
 // ---- Scenes -----------------------------------------------------------------------------

@@ -240,10 +240,33 @@ class World {
     void subtreeActivated(SceneObject& o);
     void subtreeDeactivated(SceneObject& o);
     void behaviourEnabledChanged(Behaviour& b);
+    friend class Behaviour;
+    void sleepUpdates(Behaviour& b);
+    void wakeUpdates(Behaviour& b);
+    void runUpdates();
 
     struct Slot {
-        std::unique_ptr<SceneObject> object;
+        SceneObject* object = nullptr; // in objectStore_
         uint32_t generation = 0;
+    };
+    // The objects' memory, in blocks of many: a freed object's place goes back on a list
+    // for the next one, and the blocks go with the world, so a removal pass hands the
+    // allocator no object of its own (and objects made together lie together).
+    class ObjectStore {
+      public:
+        ObjectStore() = default;
+        ObjectStore(const ObjectStore&) = delete;
+        ObjectStore& operator=(const ObjectStore&) = delete;
+        void* take();
+        void give(void* place);
+
+      private:
+        struct alignas(SceneObject) Place {
+            unsigned char bytes[sizeof(SceneObject)];
+        };
+        static constexpr size_t kPerBlock = 256;
+        std::vector<std::unique_ptr<Place[]>> blocks_;
+        std::vector<void*> free_;
     };
     struct RunningSequence {
         SequenceId id;
@@ -275,12 +298,17 @@ class World {
     // Not stopped, and its object is neither gone nor being destroyed.
     bool runs(const RunningSequence& r) const;
 
+    ObjectStore objectStore_; // outlives everything else: the world's end frees the objects
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
     std::vector<SceneObject*> order_; // creation order (live and pending destruction)
     std::vector<Behaviour*> behaviours_;
     // Subsets of behaviours_, in its order: not yet started; overriding update; fixedUpdate.
+    // updaters_ holds only the awake ones (by order_), and those gone to sleep this frame.
     std::vector<Behaviour*> pendingStarts_, updaters_, fixedUpdaters_;
+    uint64_t nextBehaviourOrder_ = 1;
+    size_t updateAt_ = 0; // the per-frame call under way
+    bool inUpdates_ = false, fellAsleep_ = false;
     std::vector<ObjectId> destroyQueue_; // by handle: a request never outlives its object
     size_t liveCount_ = 0;
     uint64_t layoutVersion_ = 0;

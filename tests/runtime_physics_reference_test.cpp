@@ -1,9 +1,11 @@
 // The trigger layer against a brute-force reference: a random house of colliders that move,
 // rest, change shape, flags, layers and bodies, come and go (destroyed during the physics
-// step's calls among them), stepped thousands of times. Each step the reference tests every
-// pair of colliders in play and diffs against its own last step; the contact calls the
-// behaviours hear must be exactly the reference's ends, begins and stays, in its order, and
-// the pick must find exactly the colliders under the point.
+// step's calls among them), stepped thousands of times. The fields the physics watches
+// (size, offset, radius, trigger, body type, simulated, velocity) are written between steps,
+// during the step's calls, on a parent's body, and written and written back. Each step the
+// reference tests every pair of colliders in play and diffs against its own last step; the contact
+// calls the behaviours hear must be exactly the reference's ends, begins and stays, in its order,
+// and the pick must find exactly the colliders under the point.
 #include "core/CoreTypes.h"
 #include "core/World.h"
 
@@ -50,6 +52,40 @@ class RefDestroyer : public Behaviour {
                         break;
                     }
             }
+    }
+};
+
+// Writes a collider's or its body's fields during the physics step's per-step calls.
+class RefWriter : public Behaviour {
+    PAW_COMPONENT(RefWriter)
+  public:
+    std::vector<ObjectId> targets;
+    int turn = 0;
+    void fixedUpdate() override {
+        for (ObjectId id : std::exchange(targets, {}))
+            for (SceneObject* o : world().objects())
+                if (o->handleId() == id) {
+                    write(*o);
+                    break;
+                }
+    }
+    void write(SceneObject& o) {
+        Collider2D* c = o.get<Collider2D>();
+        Rigidbody2D* body = c->attachedBody();
+        switch (turn++ % 4) {
+        case 0:
+            c->isTrigger = !c->isTrigger;
+            break;
+        case 1:
+            c->size = {c->size.y, c->size.x};
+            break;
+        case 2:
+            c->radius = c->radius + 0.125f;
+            break;
+        default:
+            if (body) body->setKinematic(!body->isKinematic());
+            break;
+        }
     }
 };
 
@@ -135,6 +171,7 @@ struct RandomHouse {
     std::mt19937 rng;
     std::vector<ObjectId> things;
     RefDestroyer* destroyer = nullptr;
+    RefWriter* writer = nullptr;
     int made = 0;
 
     explicit RandomHouse(unsigned seed) : rng(seed) {
@@ -142,6 +179,7 @@ struct RandomHouse {
         world.physics().gravity = 0;
         SceneObject& d = world.createObject("Destroyer");
         destroyer = &d.add<RefDestroyer>();
+        writer = &d.add<RefWriter>();
         world.activate(d);
     }
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
@@ -193,7 +231,7 @@ struct RandomHouse {
         }
         Collider2D* c = o->get<Collider2D>();
         Rigidbody2D* body = o->get<Rigidbody2D>();
-        switch (pick(12)) {
+        switch (pick(16)) {
         case 0:
         case 1:
             o->setLocalPosition(o->localPosition() + Vec3{coord(2), coord(2), 0});
@@ -235,6 +273,33 @@ struct RandomHouse {
                 world.physics().setLayersInteract(pick(3), pick(3), chance(50));
             else
                 o->rotate(15);
+            break;
+        case 12:
+            c->radius = 0.125f + float(pick(6)) / 8;
+            break;
+        case 13: { // written and written back: nothing changed
+            const Vec2 size = c->size, offset = c->offset;
+            const float radius = c->radius;
+            c->size = {size.x + 1, size.y};
+            c->offset = {offset.x, offset.y - 1};
+            c->radius = radius * 2;
+            c->isTrigger = !c->isTrigger;
+            c->size = size;
+            c->offset = offset;
+            c->radius = radius;
+            c->isTrigger = !c->isTrigger;
+            break;
+        }
+        case 14:
+            writer->targets.push_back(o->handleId()); // during the step's calls
+            break;
+        case 15: // the body that carries it may be a parent's
+            if (Rigidbody2D* carrier = c->attachedBody()) {
+                if (chance(50))
+                    carrier->bodyType = static_cast<BodyType>(pick(3));
+                else
+                    carrier->simulated = !carrier->simulated;
+            }
             break;
         }
     }

@@ -529,8 +529,8 @@ Json stateDump(World& w) {
         }
         if (auto* b = o->get<Rigidbody2D>()) {
             static const char* types[] = {"dynamic", "kinematic", "static"};
-            j["body"] = {{"type", types[static_cast<int>(b->bodyType)]},
-                         {"simulated", b->simulated},
+            j["body"] = {{"type", types[static_cast<int>(b->bodyType.get())]},
+                         {"simulated", b->simulated.get()},
                          {"velocity", Codec<Vec2>::save(b->velocity)}};
         }
         Json cols = Json::array();
@@ -538,7 +538,7 @@ Json stateDump(World& w) {
             static const char* shapes[] = {"box", "circle", "capsule"};
             Aabb bb = c->bounds();
             cols.push_back({{"shape", shapes[static_cast<int>(c->shape())]},
-                            {"trigger", c->isTrigger},
+                            {"trigger", c->isTrigger.get()},
                             {"enabled", c->enabled()},
                             {"min", Codec<Vec2>::save(bb.min)},
                             {"max", Codec<Vec2>::save(bb.max)}});
