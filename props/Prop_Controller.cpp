@@ -720,10 +720,17 @@ Sequence Prop_Controller::BounceProp() {
     co_await waitFor(startSequence(MoveProp(object().position(), landed, 0.1f, false, 0)));
 }
 
+// The slide ends at the drawer's edge (y -7), where a ground floor usually takes the item.
+// Beyond the ends of the floors (outside the house, at a pan limit) nothing lies there and
+// the drawer is no longer under it: it falls as an item let go in the air does, and is put
+// back where it last landed, instead of hanging in mid-air.
 Sequence Prop_Controller::OnDroppedOverCD() {
     const Vec3 p = object().position();
-    startSequence(MoveProp(p, {p.x, -7, 0}, 0.2f, false, 0));
+    const SequenceId slide = startSequence(MoveProp(p, {p.x, -7, 0}, 0.2f, false, 0));
     co_await waitSeconds(0.2f);
+    co_await waitFor(slide);
+    if (!isSelected && parentIsProps() && !collidingWithFloor && !overCD && !inMachine)
+        fallFreely();
 }
 
 // ---- After a scene load -------------------------------------------------------------------------
