@@ -193,9 +193,12 @@ void Prop_Controller::fixedUpdate() {
     }
 }
 
+// A doll standing in front of the rest place, or the cupboard's doors closed since, hold
+// back only an item let go there, not one put back where it already stood.
 void Prop_Controller::putBackAfterFall() {
     makeKinematic();
     hasBeenReleased = true; // it lands again, with its bounce, when its foot meets the surface
+    backToRest_ = true;
     object().setPosition(restPlace_);
 }
 
@@ -263,6 +266,7 @@ void Prop_Controller::mirrorPictures(SceneObject& o) {
 void Prop_Controller::OnTouchBegan() {
     // A bounce or a drawer slide still running would keep moving the item under the finger.
     stopAllSequences();
+    backToRest_ = false;
     if (propRotates) setEulerAngles(rotationWhenSelected);
     if (isSliceOfPizza)
         if (auto* slice = object().get<Prop_Food_PizzaSlice>()) slice->SelectPortion();
@@ -520,9 +524,11 @@ void Prop_Controller::ChildPropToPaw(SceneObject* newParent) {
 // ---- Settling on a floor ------------------------------------------------------------------------
 
 void Prop_Controller::SetFloorLayer(FloorCollidesWith CollisionMask) {
+    const bool heldBack = (overDoll || cupboardCount != 0) && !backToRest_;
     if (isSelected || CollisionMask == FloorCollidesWith::Doll || !parentIsProps() ||
-        !collidingWithFloor || overDoll || cupboardCount != 0)
+        !collidingWithFloor || heldBack)
         return;
+    backToRest_ = false;
     makeKinematic();
     AdjustPropOrderInLayer();
     const std::string layer = sortingLayerForLevel(FloorLayer);
