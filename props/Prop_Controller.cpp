@@ -193,9 +193,12 @@ void Prop_Controller::fixedUpdate() {
     }
 }
 
+// A doll standing in front of the rest place, or the cupboard's doors closed since, hold
+// back only an item let go there, not one put back where it already stood.
 void Prop_Controller::putBackAfterFall() {
     makeKinematic();
     hasBeenReleased = true; // it lands again, with its bounce, when its foot meets the surface
+    backToRest_ = true;
     object().setPosition(restPlace_);
 }
 
@@ -265,6 +268,7 @@ void Prop_Controller::mirrorPictures(SceneObject& o) {
 void Prop_Controller::OnTouchBegan() {
     // A bounce or a drawer slide still running would keep moving the item under the finger.
     stopAllSequences();
+    backToRest_ = false;
     if (propRotates) setEulerAngles(rotationWhenSelected);
     if (isSliceOfPizza)
         if (auto* slice = object().get<Prop_Food_PizzaSlice>()) slice->SelectPortion();
@@ -563,9 +567,11 @@ void Prop_Controller::ChildPropToPaw(SceneObject* newParent) {
 // ---- Settling on a floor ------------------------------------------------------------------------
 
 void Prop_Controller::SetFloorLayer(FloorCollidesWith CollisionMask) {
+    const bool heldBack = (overDoll || cupboardCount != 0) && !backToRest_;
     if (isSelected || CollisionMask == FloorCollidesWith::Doll || !parentIsProps() ||
-        !collidingWithFloor || overDoll || cupboardCount != 0)
+        !collidingWithFloor || heldBack)
         return;
+    backToRest_ = false;
     makeKinematic();
     AdjustPropOrderInLayer();
     const std::string layer = sortingLayerForLevel(FloorLayer);
@@ -762,10 +768,17 @@ Sequence Prop_Controller::BounceProp() {
     co_await waitFor(startSequence(MoveProp(object().position(), landed, 0.1f, false, 0)));
 }
 
+// The slide ends at the drawer's edge (y -7), where a ground floor usually takes the item.
+// Beyond the ends of the floors (outside the house, at a pan limit) nothing lies there and
+// the drawer is no longer under it: it falls as an item let go in the air does, and is put
+// back where it last landed, instead of hanging in mid-air.
 Sequence Prop_Controller::OnDroppedOverCD() {
     const Vec3 p = object().position();
-    startSequence(MoveProp(p, {p.x, -7, 0}, 0.2f, false, 0));
+    const SequenceId slide = startSequence(MoveProp(p, {p.x, -7, 0}, 0.2f, false, 0));
     co_await waitSeconds(0.2f);
+    co_await waitFor(slide);
+    if (!isSelected && parentIsProps() && !collidingWithFloor && !overCD && !inMachine)
+        fallFreely();
 }
 
 // ---- After a scene load -------------------------------------------------------------------------

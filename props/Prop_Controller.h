@@ -182,7 +182,8 @@ class Prop_Controller : public Behaviour {
     std::vector<Ref<SceneObject>> pawsEntered_;
 
     Vec2 originalSize{1, 1}, originalOffset;
-    Vec3 restPlace_; // where it was made, then where it last landed
+    Vec3 restPlace_;          // where it was made, then where it last landed
+    bool backToRest_ = false; // put back after a fall: it lands at restPlace_ whatever is in front
     // The lowest surface's bottom, looked up once a fall and again after a load (an item in
     // a paw or a falling one may come through a load into a scene of other surfaces).
     std::optional<float> fallFloor_;

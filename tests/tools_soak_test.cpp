@@ -8,9 +8,11 @@
 #include "core/Rendering.h"
 #include "dolls/Doll_Arm.h"
 #include "dolls/Doll_Controller.h"
+#include "dolls/Doll_Head.h"
 #include "fixtures/ENV_Bed.h"
 #include "props/Prop_Container.h"
 #include "props/Prop_Controller.h"
+#include "props/Prop_Hat.h"
 #include "tools/Invariants.h"
 #include "tools/Runner.h"
 #include "tools/Soak.h"
@@ -272,6 +274,12 @@ TEST(SoakRules, EachRewardRuleReportsATripOrFlightLeftHanging) {
     }
 }
 
+// Puts the hat on the doll's head, as letting it go over her head does.
+void wearHat(Played& p, const char* hat, const char* doll) {
+    p.item(hat).getInChildren<Prop_Hat>()->CheckIfDollShouldWearHat(&p.doll(doll).myHead->object(),
+                                                                    true);
+}
+
 TEST(SoakRules, EachItemRuleReportsThePlaceNoPlayMayLeave) {
     struct Case {
         const char* name;
@@ -359,6 +367,18 @@ TEST(SoakRules, EachItemRuleReportsThePlaceNoPlayMayLeave) {
                  armOf(p, "Pip").get<Doll_Arm>()->itemBeingHeld.reset();
              },
          .expected = "Cupcake\" in the paw \"PERSISTENCE/PERSIST_DOLLS/Pip/"},
+        {.name = "worn on a head",
+         .spoil = [](Played& p) { wearHat(p, "Crown", "Pip"); },
+         .frames = 5,
+         .expected = ""},
+        {.name = "on a head that wears another hat",
+         .spoil =
+             [](Played& p) {
+                 wearHat(p, "Crown", "Pip");
+                 p.doll("Pip").myHead->hatOnHead.reset();
+             },
+         .expected = "Crown\" on the head \"PERSISTENCE/PERSIST_DOLLS/Pip/Head\", which wears "
+                     "something else"},
         {.name = "a paw's item, still under the keeper",
          .spoil = [](Played& p) { p.prop("Cupcake").isChildedToDoll = true; },
          .expected = "prop: \"PERSISTENCE/PERSIST_PROPS/Cupcake\" in a paw but parented to "

@@ -367,13 +367,28 @@ bool contains(const std::vector<const SceneObject*>& v, const SceneObject* o) {
     return std::find(v.begin(), v.end(), o) != v.end();
 }
 
-// Held by something else: a paw, a container, a plate, the washing machine, or another
+// Worn: a hat on the head that names it, glasses or a beard on the face that names them.
+bool wornBy(const SceneObject& wearer, const SceneObject& item) {
+    if (const Doll_Head* head = wearer.get<Doll_Head>())
+        if (head->isWearingHat && head->hatOnHead.get() == &item) return true;
+    if (const Doll_Face* face = wearer.get<Doll_Face>())
+        return (face->isWearingGlasses && face->glassesOnHead.get() == &item) ||
+               (face->isWearingBeard && face->beardOnHead.get() == &item);
+    return false;
+}
+
+// Held by something else: a head or face that wears it, a paw, a container, a plate, the
+// washing machine, or another
 // item of a pile. Returns "" when the holder and the item agree, else what is wrong; sets
 // `held` when one of these holds it.
 std::string propHolder(const Prop_Controller& p, bool& held) {
     const SceneObject& o = p.object();
     const SceneObject* parent = o.parent();
     held = true;
+    if (parent && (parent->get<Doll_Head>() || parent->get<Doll_Face>())) {
+        if (wornBy(*parent, o)) return {};
+        return "on the head \"" + parent->path() + "\", which wears something else";
+    }
     if (p.isChildedToDoll) {
         const Doll_Arm* arm = parent ? parent->get<Doll_Arm>() : nullptr;
         if (!arm) return "in a paw but parented to \"" + (parent ? parent->path() : "") + "\"";
@@ -426,7 +441,7 @@ std::string propHolder(const Prop_Controller& p, bool& held) {
 //   gone       inactive (binned, flushed, or under an inactive object)
 //   held       isSelected, a finger holds it, "Selected", kinematic, under the keeper
 //   hidden     kept for another scene: scale 0, collider off, body not simulated
-//   in a paw, a container, on a plate, in the machine, on a pile (see propHolder)
+//   worn, in a paw, a container, on a plate, in the machine, on a pile (see propHolder)
 //   moving     a sequence of its own runs (a bounce, a slide over the drawer)
 //   falling    dynamic and simulated; below the lowest surface (below set) it must be put
 //              back within a physics step or two
