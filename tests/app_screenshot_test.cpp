@@ -386,13 +386,13 @@ TEST_F(ScreenshotTest, ControlsDrawInTheOrderTheyAreHit) {
         const char* what;
         int coverOrder, buttonOrder;
         bool buttonUnderCover; // the button is a child of a panel with the button's order
-        Rgb shows;
+        bool buttonOnTop;
     };
     const Case cases[] = {
-        {"the same order: the later button lies on top", 0, 0, false, blue},
-        {"a cover with a higher order hides a later button", 100, 0, false, red},
-        {"a later button with a higher order lies over the cover", 100, 110, false, blue},
-        {"a button takes its panel's order", 100, 110, true, blue},
+        {"the same order: the later button lies on top", 0, 0, false, true},
+        {"a cover with a higher order hides a later button", 100, 0, false, false},
+        {"a later button with a higher order lies over the cover", 100, 110, false, true},
+        {"a button takes its panel's order", 100, 110, true, true},
     };
     for (const Case& c : cases) {
         Stage stage({640, 360});
@@ -410,9 +410,9 @@ TEST_F(ScreenshotTest, ControlsDrawInTheOrderTheyAreHit) {
         button->add<Image>().color = {0, 0, 1, 1};
         Offscreen canvas(640, 360, art_->path());
         canvas.draw(stage.world);
-        EXPECT_PRED2(near, rgbOf(canvas.pixel(320, 180)), c.shows) << c.what;
+        EXPECT_PRED2(near, rgbOf(canvas.pixel(320, 180)), c.buttonOnTop ? blue : red) << c.what;
         const UiRect* top = stage.world.ui().controlAt({320, 180});
-        EXPECT_EQ(top == button->get<UiRect>(), c.shows == blue) << c.what << " (hit)";
+        EXPECT_EQ(top == button->get<UiRect>(), c.buttonOnTop) << c.what << " (hit)";
     }
 }
 
