@@ -399,14 +399,16 @@ TEST_F(ScreenshotTest, ControlsDrawInTheOrderTheyAreHit) {
         SceneObject& cover = stage.control({0.5f, 0.5f}, {2000, 1000});
         cover.get<UiRect>()->sortingOrder = c.coverOrder;
         cover.add<Image>().color = {1, 0, 0, 1};
-        SceneObject* button = &stage.control({0.5f, 0.5f}, {200, 200});
+        SceneObject* panel = nullptr;
         if (c.buttonUnderCover) {
-            SceneObject& panel = stage.control({0.5f, 0.5f}, {1, 1});
-            panel.get<UiRect>()->sortingOrder = c.buttonOrder;
-            button->setParent(&panel);
-        } else {
-            button->get<UiRect>()->sortingOrder = c.buttonOrder;
+            panel = &stage.control({0.5f, 0.5f}, {1, 1});
+            panel->get<UiRect>()->sortingOrder = c.buttonOrder;
         }
+        SceneObject* button = &stage.control({0.5f, 0.5f}, {200, 200});
+        if (panel)
+            button->setParent(panel);
+        else
+            button->get<UiRect>()->sortingOrder = c.buttonOrder;
         button->add<Image>().color = {0, 0, 1, 1};
         Offscreen canvas(640, 360, art_->path());
         canvas.draw(stage.world);
