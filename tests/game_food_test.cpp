@@ -79,7 +79,7 @@ Prop_Container& basket(ItemHouse& h, Vec2 at) {
 
 TEST(FoodEating, FoodLetGoAtAMouthIsEatenAndReportedOnce) {
     ItemHouse h;
-    DollParts d = h.doll({0, 0});
+    h.doll({0, 0});
     SceneObject& apple = food(h, "Apple", {4, 0});
     h.lift(apple);
     h.moveTo(apple, kMouth);

@@ -198,6 +198,7 @@ struct PokedRig {
     PokedRig(bool sleeps, const std::vector<int>& planBefore, const std::vector<int>& planAfter) {
         registerCoreTypes();
         TypeRegistry::global().add<EventCounter>();
+        TypeRegistry::global().add<Poker>();
         SceneObject& first = world.createObject("Before");
         before = &first.add<Poker>();
         root = &world.createObject("Root");

@@ -64,11 +64,12 @@ void UI_Reward_Meter::onSceneArrived(int index) {
 }
 
 // Scene 1 went while the delivery ran or its cover was up, and its door with it: the cover,
-// the curtain and the button come back, and a reward spent on a courier who never handed
-// over is given back.
+// the curtain, the button and the move it claimed come back, and a reward spent on a courier who
+// never handed over is given back.
 void UI_Reward_Meter::abandonDelivery() {
     ++deliveryRun_;
     awaitingSceneOne_ = false;
+    UI_SceneChange::ReleaseSceneLoad(claimedLoad_); // its load has come and gone
     const bool refund = spentOnDelivery_;
     rewardMeterIsChangingScene = false;
     if (SceneObject* p = LoadingPanel.get()) p->setActive(false);
