@@ -86,4 +86,15 @@ void removeEmptyPackage(SceneObject& package) {
     Prop_Controller::takeOutOfPlay(package, Prop_Controller::Leaving::forgottenAndDestroyed);
 }
 
+int drawBagContents(World& world, const std::vector<std::string>& list, DrawHistory& history,
+                    std::vector<std::string>& contents) {
+    contents.resize(4);
+    int drawn = -1;
+    for (std::string& item : contents) {
+        drawn = drawWithoutRecentRepeat(world.random(), int(list.size()), history);
+        item = drawn >= 0 ? list[size_t(drawn)] : std::string();
+    }
+    return drawn;
+}
+
 } // namespace paw

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Behaviour.h"
+#include "world/NoRepeatDraw.h"
 
 #include <optional>
 #include <string>
@@ -52,6 +53,10 @@ std::optional<Vec3> liftCourierPackage(Behaviour& package, const PackageParts& p
 // A grocery bag's four items, made side by side at x - 0.5, x - 0.2, x + 0.2 and x + 0.5.
 void spawnBagContents(World& world, const std::vector<std::string>& contents, Vec3 at,
                       SceneObject* parent, Ref<SceneObject>* (&gifts)[4]);
+// Draws a grocery bag's four items from its list without recent repeats (the kind's own
+// history), into contents; returns the last index drawn (-1 from an empty list).
+int drawBagContents(World& world, const std::vector<std::string>& list, DrawHistory& history,
+                    std::vector<std::string>& contents);
 // The empty package leaves play a second after opening (started by each package).
 void removeEmptyPackage(SceneObject& package);
 

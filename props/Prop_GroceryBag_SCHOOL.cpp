@@ -41,12 +41,7 @@ void Prop_GroceryBag_SCHOOL::OnSelect() {
 }
 
 void Prop_GroceryBag_SCHOOL::SelectContentsOfBag() {
-    contentsOfBag.resize(4);
-    for (size_t k = 0; k < 4; ++k) {
-        nextPresent =
-            drawWithoutRecentRepeat(world().random(), int(GroceryList.size()), LastFiveGifts);
-        contentsOfBag[k] = nextPresent >= 0 ? GroceryList[size_t(nextPresent)] : std::string();
-    }
+    nextPresent = drawBagContents(world(), GroceryList, LastFiveGifts, contentsOfBag);
 }
 
 // The empty package leaves play a second after opening.
