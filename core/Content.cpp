@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -26,7 +27,7 @@ constexpr const char* kFileKey = "__file";
 
 const std::set<std::string> kObjectKeys = {"name",       "template", "tag",      "layer",
                                            "active",     "position", "rotation", "scale",
-                                           "components", "children"};
+                                           "components", "children", "offers"};
 
 // nlohmann's texts start with "[json.exception.parse_error.101] "; the rest is for people.
 std::string jsonMessage(const std::exception& e) {
@@ -379,7 +380,9 @@ class ContentBuilder : public FieldLoader {
             return nullptr;
         }
         ++templateDepth_;
-        bool ok = expand(j, tfile, textOr(j, "name", name), 1);
+        offersAllowed_ = true;
+        bool ok = expand(j, tfile, textOr(j, "name", name), 1) &&
+                  checkOffers(j, tfile, textOr(j, "name", name));
         --templateDepth_;
         if (!ok) return nullptr;
         j[kFileKey] = tfile;
@@ -389,14 +392,28 @@ class ContentBuilder : public FieldLoader {
     // Replaces every "template" in an object tree by the template merged with the
     // instance's own settings. Works in place: each node is visited once per expansion.
     bool expand(Json& node, const std::string& file, const std::string& objectPath, int depth) {
+        if (!node.is_object()) return fail(file, objectPath, "", "expected an object");
+        const bool templateObject = std::exchange(offersAllowed_, false);
+        if (!templateObject && node.contains("offers"))
+            return fail(file, objectPath, "offers",
+                        "only a template file's object offers settings");
+        const Json* t = nullptr;
+        Json given = Json::object(); // the values this object gives its template's offers
+        if (node.contains("template")) {
+            if (!node["template"].is_string())
+                return fail(file, objectPath, "template", "expected a template name");
+            t = templateJson(node["template"].get<std::string>(), file, objectPath);
+            if (!t) return false;
+            takeOffered(node, *t, given);
+        }
         if (!checkObject(node, file, objectPath)) return false;
-        if (node.contains("template") && !applyTemplate(node, file, objectPath)) return false;
+        if (t && !applyTemplate(node, *t, given, file, objectPath)) return false;
+        if (!templateObject) node.erase("offers"); // a placement's copy offers nothing more
         if (!checkComponents(node, file, objectPath)) return false;
         return expandChildren(node, file, objectPath, depth);
     }
 
     bool checkObject(const Json& node, const std::string& file, const std::string& objectPath) {
-        if (!node.is_object()) return fail(file, objectPath, "", "expected an object");
         for (auto it = node.begin(); it != node.end(); ++it)
             if (!kObjectKeys.count(it.key()) && it.key() != kFileKey)
                 return fail(file, objectPath, it.key(), "unknown object setting");
@@ -405,14 +422,140 @@ class ContentBuilder : public FieldLoader {
         return true;
     }
 
-    bool applyTemplate(Json& node, const std::string& file, const std::string& objectPath) {
-        if (!node["template"].is_string())
-            return fail(file, objectPath, "template", "expected a template name");
-        const Json* t = templateJson(node["template"].get<std::string>(), file, objectPath);
-        if (!t) return false;
-        Json base = *t; // the one copy of this subtree
+    // The object's own settings lay over the template with its offers filled in, so a
+    // field the object writes itself wins over the one an offer writes.
+    bool applyTemplate(Json& node, const Json& t, const Json& given, const std::string& file,
+                       const std::string& objectPath) {
+        Json base = t; // the one copy of this subtree
+        if (!giveOffered(base, given, file, objectPath)) return false;
         if (!merge(base, std::move(node), file, objectPath)) return false;
         node = std::move(base);
+        return true;
+    }
+
+    // ---- Offers: short settings a template gives its placements
+
+    // A template's "offers" names settings that write fields deeper in the copy, so a
+    // placement says {"fur": "#ffc68a"} once instead of a child and component for every
+    // part. An offer lists targets, each "[Child/...]Type.field", or {"to": target,
+    // "text": "... {} ..."} to write the given value into a text.
+    static std::vector<const Json*> targetsOf(const Json& offer) {
+        std::vector<const Json*> list;
+        if (offer.is_array())
+            for (const Json& t : offer)
+                list.push_back(&t);
+        else
+            list.push_back(&offer);
+        return list;
+    }
+
+    // The component JSON and field a target names inside an expanded object, or null with
+    // what is missing in `why`.
+    static Json* componentAt(Json& root, const std::string& target, std::string& field,
+                             std::string& why) {
+        size_t slash = target.rfind('/');
+        size_t dot = target.find('.', slash == std::string::npos ? 0 : slash + 1);
+        if (dot == std::string::npos || dot + 1 == target.size()) {
+            why = "expected \"Type.field\" or \"Child/Type.field\", not \"" + target + "\"";
+            return nullptr;
+        }
+        Json* node = &root;
+        size_t from = 0;
+        while (slash != std::string::npos && from <= slash) {
+            size_t end = target.find('/', from);
+            std::string child = target.substr(from, end - from);
+            Json* next = nullptr;
+            if (node->contains("children") && (*node)["children"].is_array())
+                for (Json& k : (*node)["children"])
+                    if (textOr(k, "name", "") == child) {
+                        next = &k;
+                        break;
+                    }
+            if (!next) {
+                why = "no child \"" + child + "\" for \"" + target + "\"";
+                return nullptr;
+            }
+            node = next;
+            from = end + 1;
+        }
+        const std::string type = target.substr(from, dot - from);
+        field = target.substr(dot + 1);
+        if (node->contains("components") && (*node)["components"].is_array())
+            for (Json& c : (*node)["components"])
+                if (typeOf(c) == type) return &c;
+        why = "no component " + type + " for \"" + target + "\"";
+        return nullptr;
+    }
+
+    bool checkOffers(Json& t, const std::string& file, const std::string& objectPath) {
+        if (!t.contains("offers")) return true;
+        if (!t["offers"].is_object())
+            return fail(file, objectPath, "offers", "expected an object of offered settings");
+        for (auto it = t["offers"].begin(); it != t["offers"].end(); ++it) {
+            const std::string where = "offers." + it.key();
+            if (it.key().empty() || kObjectKeys.count(it.key()) || it.key() == kFileKey)
+                return fail(file, objectPath, where, "an object setting cannot be offered");
+            if (it.value().is_array() && it.value().empty())
+                return fail(file, objectPath, where, "expected at least one target");
+            for (const Json* target : targetsOf(it.value())) {
+                std::string to, field, why;
+                if (!targetText(*target, to, why) || !componentAt(t, to, field, why))
+                    return fail(file, objectPath, where, why);
+            }
+        }
+        return true;
+    }
+
+    static bool targetText(const Json& target, std::string& to, std::string& why) {
+        if (target.is_string()) {
+            to = target.get<std::string>();
+            return true;
+        }
+        if (target.is_object() && target.size() == 2 && target.contains("to") &&
+            target["to"].is_string() && target.contains("text") && target["text"].is_string() &&
+            target["text"].get<std::string>().find("{}") != std::string::npos) {
+            to = target["to"].get<std::string>();
+            return true;
+        }
+        why = "expected a target \"Type.field\" or {\"to\": target, \"text\": \"... {} ...\"}";
+        return false;
+    }
+
+    // Moves the settings an object gives its template's offers out of it, before its
+    // own settings are checked.
+    static void takeOffered(Json& node, const Json& t, Json& given) {
+        if (!t.contains("offers")) return;
+        for (auto it = t["offers"].begin(); it != t["offers"].end(); ++it)
+            if (node.contains(it.key())) {
+                given[it.key()] = std::move(node[it.key()]);
+                node.erase(it.key());
+            }
+    }
+
+    // Writes each given value into its targets in a copy of the expanded template; the
+    // build then checks them like any written field.
+    bool giveOffered(Json& node, const Json& given, const std::string& file,
+                     const std::string& objectPath) {
+        for (auto it = given.begin(); it != given.end(); ++it)
+            for (const Json* target : targetsOf(node["offers"][it.key()])) {
+                std::string to, field, why;
+                targetText(*target, to, why);
+                Json* component = componentAt(node, to, field, why);
+                if (!component) return fail(file, objectPath, it.key(), why);
+                if (!target->is_object()) {
+                    (*component)[field] = it.value();
+                    continue;
+                }
+                if (!it.value().is_string() && !it.value().is_number())
+                    return fail(file, objectPath, it.key(), "expected a text or a number");
+                std::string value =
+                    it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
+                std::string text = (*target)["text"].get<std::string>();
+                for (size_t at = text.find("{}"); at != std::string::npos;
+                     at = text.find("{}", at + value.size()))
+                    text.replace(at, 2, value);
+                (*component)[field] = text;
+            }
         return true;
     }
 
@@ -451,6 +594,9 @@ class ContentBuilder : public FieldLoader {
                 if (!mergeComponents(base, std::move(it.value()), file, objectPath)) return false;
             } else if (k == "children") {
                 if (!mergeChildren(base, std::move(it.value()), file, objectPath)) return false;
+            } else if (k == "offers" && base.contains("offers") && it.value().is_object()) {
+                for (auto o = it.value().begin(); o != it.value().end(); ++o)
+                    base["offers"][o.key()] = std::move(o.value());
             } else {
                 base[k] = std::move(it.value());
             }
@@ -701,6 +847,7 @@ class ContentBuilder : public FieldLoader {
     SceneObject* current_ = nullptr;
     std::string currentFile_, currentField_;
     int templateDepth_ = 0;
+    bool offersAllowed_ = false; // set for the object of a template file, read by its expand
 };
 
 std::optional<ContentError> ContentPack::build(World& world, int index) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -166,6 +167,65 @@ TEST(ContentTemplates, ATemplateCanBuildOnATemplate) {
     EXPECT_EQ(head->sprite, "kitten_head");
     EXPECT_EQ(head->sortingOrder, 2);
     EXPECT_EQ(head->sortingLayerName(), "Dolls");
+}
+
+// A template's offers: a placement gives one short setting and the template writes it into
+// the fields it names, on itself, on its children, or into a text.
+TEST(ContentTemplates, AnOfferWritesItsTargetsAndTheObjectsOwnFieldsWin) {
+    registerTypes();
+    TempContent content;
+    content.templ("toy", R"({"name": "toy",
+        "offers": {"hue": ["SpriteRenderer.color", "Ear/SpriteRenderer.color"],
+                   "label": {"to": "RtContentProbe.label", "text": "toy {} of {}"},
+                   "n": "RtContentProbe.count"},
+        "components": [{"type": "SpriteRenderer"}, {"type": "RtContentProbe", "label": "plain"}],
+        "children": [{"name": "Ear", "components": [{"type": "SpriteRenderer"}]}]})");
+    content.templ("small_toy", R"({"name": "small_toy", "template": "toy", "n": 7,
+        "offers": {"size": "RtContentProbe.speed"}})");
+    content.templ("shelf", R"({"name": "shelf",
+        "children": [{"name": "Toy", "template": "toy", "hue": "#00ff00"}]})");
+    content.scene(R"({"objects": [
+        {"name": "A", "template": "toy", "hue": "#ff0000", "label": 3},
+        {"name": "B", "template": "small_toy", "label": "b", "size": 2.5,
+         "components": [{"type": "RtContentProbe", "count": 9}]},
+        {"name": "C", "template": "small_toy"},
+        {"name": "S", "template": "shelf"},
+        {"name": "Plain", "template": "toy"}]})");
+    ContentPack pack;
+    ASSERT_EQ(ContentPack::open(content.dir(), "", pack), std::nullopt);
+    World w;
+    pack.applySettings(w);
+    w.setSceneSource(&pack);
+    ASSERT_EQ(w.loadSceneNow(1), std::nullopt);
+
+    const Color red{1, 0, 0, 1}, green{0, 1, 0, 1};
+    const struct {
+        const char* path;
+        std::optional<Color> color; // none: the template's own (white)
+        const char* label;
+        int count;
+        float speed;
+    } cases[] = {
+        {"A", red, "toy 3 of 3", 0, 0},
+        {"B", std::nullopt, "toy b of b", 9, 2.5f}, // the object's own count wins over the offer
+        {"C", std::nullopt, "plain", 7, 0},         // a template built on a template gives one
+        {"Plain", std::nullopt, "plain", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        RtContentProbe& p = probeOf(w, c.path);
+        EXPECT_EQ(p.label, c.label);
+        EXPECT_EQ(p.count, c.count);
+        EXPECT_EQ(p.speed, c.speed);
+        const Color want = c.color.value_or(Color{});
+        EXPECT_EQ(w.find(c.path)->get<SpriteRenderer>()->color, want);
+        EXPECT_EQ(w.find(std::string(c.path) + "/Ear")->get<SpriteRenderer>()->color, want);
+    }
+    EXPECT_EQ(w.find("S/Toy/Ear")->get<SpriteRenderer>()->color, green)
+        << "a placement inside a template gives its offers too";
+    SceneObject* copy = w.instantiate("small_toy");
+    ASSERT_NE(copy, nullptr) << "a copy made in play takes the template as it stands";
+    EXPECT_EQ(copy->get<RtContentProbe>()->count, 7);
 }
 
 TEST(ContentTemplates, EachCopyMadeDuringPlayHasItsOwnReferences) {
@@ -431,6 +491,79 @@ TEST(ContentErrors, StopTheLoadNamingFileObjectAndFieldAndLeaveNothing) {
          .message = "nests deeper than 256 levels",
          .templates = {{"deep", tower(100000)}},
          .file = "houses/h/templates/deep.json"},
+        {.name = "offers that are not an object",
+         .object = R"({"name": "T", "template": "toy"})",
+         .objectPath = "toy",
+         .field = "offers",
+         .message = "expected an object of offered settings",
+         .templates = {{"toy", R"({"name": "toy", "offers": ["hue"]})"}},
+         .file = "houses/h/templates/toy.json"},
+        {.name = "an offer to a child the template lacks",
+         .object = R"({"name": "T", "template": "toy"})",
+         .objectPath = "toy",
+         .field = "offers.hue",
+         .message = "no child \"Ear\"",
+         .templates = {{"toy",
+                        R"({"name": "toy", "offers": {"hue": ["Ear/SpriteRenderer.color"]}})"}},
+         .file = "houses/h/templates/toy.json"},
+        {.name = "an offer to a component the template lacks",
+         .object = R"({"name": "T", "template": "toy"})",
+         .objectPath = "toy",
+         .field = "offers.hue",
+         .message = "no component SpriteRenderer",
+         .templates = {{"toy", R"({"name": "toy", "offers": {"hue": "SpriteRenderer.color"}})"}},
+         .file = "houses/h/templates/toy.json"},
+        {.name = "an offer without a field",
+         .object = R"({"name": "T", "template": "toy"})",
+         .objectPath = "toy",
+         .field = "offers.hue",
+         .message = "expected \"Type.field\"",
+         .templates = {{"toy", R"({"name": "toy", "offers": {"hue": "SpriteRenderer"},
+                                   "components": [{"type": "SpriteRenderer"}]})"}},
+         .file = "houses/h/templates/toy.json"},
+        {.name = "an offered text without its place for the value",
+         .object = R"({"name": "T", "template": "toy"})",
+         .objectPath = "toy",
+         .field = "offers.label",
+         .message = "expected a target",
+         .templates = {{"toy", R"({"name": "toy",
+             "offers": {"label": {"to": "RtContentProbe.label", "text": "no place"}},
+             "components": [{"type": "RtContentProbe"}]})"}},
+         .file = "houses/h/templates/toy.json"},
+        {.name = "an object setting offered",
+         .object = R"({"name": "T", "template": "toy"})",
+         .objectPath = "toy",
+         .field = "offers.position",
+         .message = "an object setting cannot be offered",
+         .templates = {{"toy", R"({"name": "toy", "offers": {"position": "Transform.x"}})"}},
+         .file = "houses/h/templates/toy.json"},
+        {.name = "offers written in a scene",
+         .object = R"({"name": "T", "offers": {"hue": "SpriteRenderer.color"}})",
+         .objectPath = "T",
+         .field = "offers",
+         .message = "only a template file's object offers settings"},
+        {.name = "a setting the template does not offer",
+         .object = R"({"name": "T", "template": "toy", "hoo": "#ff0000"})",
+         .objectPath = "T",
+         .field = "hoo",
+         .message = "unknown object setting",
+         .templates = {{"toy", R"({"name": "toy", "offers": {"hue": "SpriteRenderer.color"},
+                                   "components": [{"type": "SpriteRenderer"}]})"}}},
+        {.name = "an offered text given a list",
+         .object = R"({"name": "T", "template": "toy", "label": [1]})",
+         .objectPath = "T",
+         .field = "label",
+         .message = "expected a text or a number",
+         .templates = {{"toy", R"({"name": "toy",
+             "offers": {"label": {"to": "RtContentProbe.label", "text": "toy {}"}},
+             "components": [{"type": "RtContentProbe"}]})"}}},
+        {.name = "an offered value of the wrong kind for its field",
+         .object = R"({"name": "T", "template": "toy", "n": "three"})",
+         .objectPath = "T",
+         .field = "RtContentProbe.count",
+         .message = "expected a whole number",
+         .templates = {{"toy", R"({"name": "toy", "offers": {"n": "RtContentProbe.count"},
+                                   "components": [{"type": "RtContentProbe"}]})"}}},
         {.name = "a template file that nests one object more than the limit",
          .object = R"({"name": "T", "template": "deep"})",
          .objectPath = towerPath(64),

@@ -45,6 +45,19 @@ Json schemaOfKind(const std::string& kind, const std::vector<std::string>& enumV
     return Json::object();
 }
 
+// What a template's offer writes: "[Child/...]Type.field", {"to": ..., "text": "... {} ..."},
+// or a list of those.
+Json offerTargets() {
+    Json target = {
+        {"oneOf",
+         {{{"type", "string"}},
+          {{"type", "object"},
+           {"required", {"to", "text"}},
+           {"properties", {{"to", {{"type", "string"}}}, {"text", {{"type", "string"}}}}},
+           {"additionalProperties", false}}}}};
+    return {{"oneOf", {target, {{"type", "array"}, {"minItems", 1}, {"items", target}}}}};
+}
+
 } // namespace
 
 Json contentSchema(const TypeRegistry& registry) {
@@ -70,8 +83,10 @@ Json contentSchema(const TypeRegistry& registry) {
                      {"rotation", {{"type", "number"}}},
                      {"scale", numberArray(2, 3)},
                      {"components", {{"type", "array"}, {"items", {{"oneOf", components}}}}},
-                     {"children", {{"type", "array"}, {"items", {{"$ref", "#/$defs/object"}}}}}}},
-                   {"additionalProperties", false}};
+                     {"children", {{"type", "array"}, {"items", {{"$ref", "#/$defs/object"}}}}},
+                     {"offers", {{"type", "object"}, {"additionalProperties", offerTargets()}}}}},
+                   // Any other setting is one the object's template offers.
+                   {"additionalProperties", {{"description", "a setting the template offers"}}}};
     return {{"$schema", "https://json-schema.org/draft/2020-12/schema"},
             {"title", "Pawhouse scene or template"},
             {"$defs", {{"object", object}}},
