@@ -275,6 +275,10 @@ void Doll_Controller::OnTouchEnded() {
     // is let go (the drawer included, where no later load would take her back to it).
     if (OnBed && !BedTransform) RemoveDollFromBed();
     object().setLocalScale(OriginalScale);
+    // Held through a load (onto the map, say), her feet may still count the floors of the
+    // scene left behind: those hold her no more, so she falls rather than standing, and
+    // taking as her rest place, where this scene may have no floor.
+    if (Doll_Foot* foot = feet()) foot->forgetGoneFloors();
     if (!collidingWithFloor) makeDynamic();
     const unsigned landingsBefore = landings_;
     settleOnFloorUnderFeet();
