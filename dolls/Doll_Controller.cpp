@@ -276,8 +276,8 @@ void Doll_Controller::OnTouchEnded() {
     if (OnBed && !BedTransform) RemoveDollFromBed();
     object().setLocalScale(OriginalScale);
     // Held through a load (onto the map, say), her feet may still count the floors of the
-    // scene left behind: those hold her no more, so she falls rather than standing, and
-    // taking as her rest place, where this scene may have no floor.
+    // scene left behind. Those hold her no more: she falls, rather than standing on them and
+    // taking this place as her rest place, where her own scene may have no floor.
     if (Doll_Foot* foot = feet()) foot->forgetGoneFloors();
     if (!collidingWithFloor) makeDynamic();
     const unsigned landingsBefore = landings_;
