@@ -275,6 +275,10 @@ void Doll_Controller::OnTouchEnded() {
     // is let go (the drawer included, where no later load would take her back to it).
     if (OnBed && !BedTransform) RemoveDollFromBed();
     object().setLocalScale(OriginalScale);
+    // Held through a load (onto the map, say), her feet may still count the floors of the
+    // scene left behind. Those hold her no more: she falls, rather than standing on them and
+    // taking this place as her rest place, where her own scene may have no floor.
+    if (Doll_Foot* foot = feet()) foot->forgetGoneFloors();
     if (!collidingWithFloor) makeDynamic();
     const unsigned landingsBefore = landings_;
     settleOnFloorUnderFeet();

@@ -50,6 +50,12 @@ void Doll_Foot::onTriggerExit(Collider2D& other) {
     if (Doll_Controller* doll = dollParent.get()) doll->collidingWithFloor = false;
 }
 
+void Doll_Foot::forgetGoneFloors() {
+    if (!floors_.dropGone()) return;
+    level = 0;
+    if (Doll_Controller* doll = dollParent.get()) doll->collidingWithFloor = false;
+}
+
 const std::vector<Doll_Foot::FloorContact>& Doll_Foot::floorsUnderFeet() {
     return floors_.under();
 }

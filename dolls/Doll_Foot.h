@@ -40,6 +40,9 @@ class Doll_Foot : public Behaviour {
     // The floors under the feet now, the one entered first at the front; floors destroyed
     // meanwhile are left out.
     const std::vector<FloorContact>& floorsUnderFeet();
+    // Floors that have gone (with the scene she was held out of) hold her no more: when
+    // every floor the feet were in has gone, the doll's contact ends as if she left them.
+    void forgetGoneFloors();
     // Takes this floor as the one the feet stand in, on the feet and on the doll.
     void standIn(const FloorContact& floor);
     // The bottom of the lowest floor trigger in the world, none when there is no floor.

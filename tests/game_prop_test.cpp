@@ -1014,3 +1014,55 @@ TEST(ShippedHouse, TheElevatorAndTheParcelPlaceStandClearOfTheItems) {
             EXPECT_FALSE(box->bounds().overlaps(area)) << o->name() << " stands over " << name;
     }
 }
+
+namespace {
+
+// The items the first scene of the shipped house shows loose (not in a holder), after its
+// first steps, with the touch box of each.
+struct ShownItems {
+    Session session;
+    std::vector<Prop_Controller*> items;
+
+    ShownItems() {
+        Session::Options options;
+        options.seed = 1;
+        EXPECT_EQ(session.open(options), std::nullopt);
+        for (int i = 0; i < 3; ++i)
+            session.step(kFrame, {});
+        const SceneObject* keeper = &PERSIST_PROPS::instance->object();
+        for (SceneObject* o : session.world().objects()) {
+            auto* prop = o->get<Prop_Controller>();
+            if (prop && o->parent() == keeper && o->activeInHierarchy() &&
+                prop->myBoxCollider2D.get())
+                items.push_back(prop);
+        }
+    }
+    static Aabb box(const Prop_Controller* p) { return p->myBoxCollider2D->bounds(); }
+    static std::string where(const Prop_Controller* p) {
+        const Vec3 at = p->object().position();
+        return p->object().name() + " at (" + std::to_string(at.x) + ", " + std::to_string(at.y) +
+               ")";
+    }
+};
+
+} // namespace
+
+// Every item the house puts down stands on a surface that holds it up: none over the first
+// floor's stairwell, none but unpurchased ones on the shop counter.
+TEST(ShippedHouse, EveryItemStandsOnASurfaceThatHoldsItUp) {
+    ShownItems shown;
+    ASSERT_GT(shown.items.size(), 50u);
+    for (const Prop_Controller* p : shown.items)
+        EXPECT_TRUE(p->collidingWithFloor) << ShownItems::where(p) << " stands on nothing";
+}
+
+// No two items of the house stand over each other where it puts them down, so each can be
+// seen and lifted alone.
+TEST(ShippedHouse, NoTwoItemsStandOverEachOther) {
+    ShownItems shown;
+    const auto& items = shown.items;
+    for (size_t i = 0; i < items.size(); ++i)
+        for (size_t j = i + 1; j < items.size(); ++j)
+            EXPECT_FALSE(ShownItems::box(items[i]).overlaps(ShownItems::box(items[j])))
+                << ShownItems::where(items[i]) << " stands over " << ShownItems::where(items[j]);
+}

@@ -700,6 +700,8 @@ TEST(PerDollKeeper, CarriesAStaircaseDollByItsOwnStairTable) {
         int floor;
         Vec3 want;
         int keptLevel = active; // the keeper's working level afterwards
+        bool stairs = true;     // the loaded scene has a stair under her carried place
+        bool stowed = false;
     };
     const Case cases[] = {
         {.active = 1, .floor = 56, .want = {10 - 9.05f, -1.53f, -3}},
@@ -710,17 +712,24 @@ TEST(PerDollKeeper, CarriesAStaircaseDollByItsOwnStairTable) {
         {.active = 2, .floor = 54, .want = {10 + 7.82f, -1.34f, -3}},
         {.active = 2, .floor = 2, .want = {10, -1.5f, -64.1f}},
         {.active = 3, .floor = 55, .want = {10, -1.5f, -64.1f}, .keptLevel = 0},
+        // Carried where the scene has no stair: into her drawer, not left in the air.
+        {.active = 2, .floor = 55, .keptLevel = 2, .stairs = false, .stowed = true},
+        {.active = 1, .floor = 54, .keptLevel = 1, .stairs = false, .stowed = true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("scene " + std::to_string(c.active) + ", floor " + std::to_string(c.floor));
+        SCOPED_TRACE("scene " + std::to_string(c.active) + ", floor " + std::to_string(c.floor) +
+                     (c.stairs ? "" : ", no stair"));
         Travel t(true);
+        if (c.stairs)
+            for (int scene : {1, 2, 3})
+                t.stairIn(scene);
         Doll_Controller& d = t.doll();
         d.isOnStaircase = true;
         d.FloorLayer = c.floor;
         d.object().setPosition({10, -1.5f, -64.1f});
         t.load(c.active, 1);
-        expectNear(d.object().position(), c.want);
-        EXPECT_FALSE(d.overCharacterDrawer);
+        if (!c.stowed) expectNear(d.object().position(), c.want);
+        EXPECT_EQ(d.overCharacterDrawer, c.stowed);
         EXPECT_EQ(PERSIST_Doll_01::instance->dollIsOnLevel, c.keptLevel);
     }
 }

@@ -59,7 +59,7 @@ void Doll_Persistence::NINJAkitty() {
             carryAlongStaircase(*doll, active);
             // Carried where this scene has no stair (a scene without one, or arriving by way
             // of the map, which moves nobody): into the drawer, not hanging in the air.
-            if (!feetOnAStair(*doll)) p = Placement::stow;
+            if (!feetOnACarryingStair(world(), *doll)) p = Placement::stow;
         }
     } else {
         p = byLevel(active, dollIsOnLevel, Placement::putBack);
@@ -86,13 +86,12 @@ void Doll_Persistence::NINJAkitty() {
     }
 }
 
-// Whether her feet are in a stair floor of this scene that carries dolls across loads.
-bool Doll_Persistence::feetOnAStair(const Doll_Controller& doll) const {
+bool feetOnACarryingStair(const World& world, const Doll_Controller& doll) {
     const SceneObject* feet = doll.myFeet.get();
     const Collider2D* foot = feet ? feet->get<Collider2D>() : nullptr;
     if (!foot) return false;
     const Aabb at = foot->bounds();
-    for (const SceneObject* o : world().objects()) {
+    for (const SceneObject* o : world.objects()) {
         const ENV_FloorCollider* f = o->get<ENV_FloorCollider>();
         if (!f || f->floorColliderLevel < 54 || f->floorColliderLevel > 56 ||
             !o->activeInHierarchy())

@@ -23,6 +23,11 @@
 namespace paw {
 
 class Doll_Controller;
+class World;
+
+// Whether her feet are in a stair floor of the scene that carries dolls across loads (stair
+// levels 54 to 56); a doll carried along a stair to a place without one goes to her drawer.
+bool feetOnACarryingStair(const World& world, const Doll_Controller& doll);
 
 class Doll_Persistence : public Behaviour {
     PAW_COMPONENT(Doll_Persistence)
@@ -41,7 +46,6 @@ class Doll_Persistence : public Behaviour {
     enum class Placement { nothing, stow, takeOut, putBack };
     static Placement byLevel(int active, int level, Placement home);
     void carryAlongStaircase(Doll_Controller& doll, int active);
-    bool feetOnAStair(const Doll_Controller& doll) const;
     void takeOutOfDrawer(Doll_Controller& doll, int active);
     void putBack(Doll_Controller& doll);
 };

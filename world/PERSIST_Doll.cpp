@@ -4,6 +4,7 @@
 #include "core/Rendering.h"
 #include "dolls/Doll_Body.h"
 #include "dolls/Doll_Controller.h"
+#include "world/Doll_Persistence.h"
 
 #include <string>
 
@@ -34,7 +35,7 @@ template <int N> void PerDollKeeper<N>::onDestroy() {
 
 template <int N> void PerDollKeeper<N>::OnLevelFinishedLoading(int /*buildIndex*/) {
     if (Doll_Controller* doll = MyDoll.get())
-        placeKeptDoll(*doll, world().activeSceneIndex(), dollIsOnLevel, lastPosition);
+        placeKeptDoll(world(), *doll, world().activeSceneIndex(), dollIsOnLevel, lastPosition);
 }
 
 template class PerDollKeeper<1>;
@@ -92,7 +93,8 @@ void takeOut(Doll_Controller& doll, int active, Vec3 lastPosition) {
 
 } // namespace
 
-void placeKeptDoll(Doll_Controller& doll, int active, int& dollIsOnLevel, Vec3& lastPosition) {
+void placeKeptDoll(const World& world, Doll_Controller& doll, int active, int& dollIsOnLevel,
+                   Vec3& lastPosition) {
     if (active != 1 && active != 2) return;
     dollIsOnLevel = doll.currentLevel;
     if (!doll.overCharacterDrawer && !doll.isOnStaircase && !doll.isSelected)
@@ -104,6 +106,8 @@ void placeKeptDoll(Doll_Controller& doll, int active, int& dollIsOnLevel, Vec3& 
     } else if (doll.isOnStaircase) {
         dollIsOnLevel = active;
         carryAlongStaircase(doll, active);
+        // Carried where this scene has no stair: into the drawer, not hanging in the air.
+        if (!feetOnACarryingStair(world, doll)) p = Placement::stow;
     } else {
         p = byLevel(active, dollIsOnLevel, Placement::putBack);
     }

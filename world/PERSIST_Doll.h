@@ -6,7 +6,8 @@
 //                      stowed, noting where she stood; the floor's own doll is taken out
 //                      where she was last stowed (drawn in her floor's band, her slot
 //                      freed), unless the player put her there.
-//   on a staircase     carried onto the same stair (x moves, y and z are the stair's).
+//   on a staircase     carried onto the same stair (x moves, y and z are the stair's);
+//                      carried where the scene has no stair, she is stowed in the drawer.
 //   otherwise          the other floor's doll is stowed, the floor's own is put back.
 // Levels 3 and 4 and every other scene leave the doll as she is.
 //
@@ -55,8 +56,9 @@ using PERSIST_Doll_04 = PerDollKeeper<4>;
 using PERSIST_Doll_05 = PerDollKeeper<5>;
 using PERSIST_Doll_06 = PerDollKeeper<6>;
 
-// The placement the six keepers share, after a load into scene active.
-void placeKeptDoll(Doll_Controller& doll, int active, int& dollIsOnLevel, Vec3& lastPosition);
+// The placement the six keepers share, after a load into scene active of world.
+void placeKeptDoll(const World& world, Doll_Controller& doll, int active, int& dollIsOnLevel,
+                   Vec3& lastPosition);
 
 extern template class PerDollKeeper<1>;
 extern template class PerDollKeeper<2>;
