@@ -49,6 +49,13 @@ void SceneObject::notePoseChanged() {
     world_->physics().objectMoved(*this);
 }
 
+void SceneObject::noteDrawChanged() {
+    World& w = *world_;
+    if (drawNotedIn_ == w.drawRound_) return;
+    drawNotedIn_ = w.drawRound_;
+    w.noteDrawChanged(*this);
+}
+
 void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     if (parent == parent_ || parent == this) return;
     if (parent && parent->isDescendantOf(this)) return; // would make a cycle
@@ -104,6 +111,7 @@ void SceneObject::updateActiveInHierarchy(bool parentActive) {
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
         world_->physics().objectStateChanged(*this);
+        noteDrawChanged();
     }
     for (SceneObject* c : children_)
         c->updateActiveInHierarchy(activeInHierarchy_);
@@ -163,6 +171,7 @@ void Component::setEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
     if (Collider2D* c = asCollider()) object_->world().physics().colliderChanged(*c);
+    if (asSpriteRenderer() || asSortingGroup()) object_->noteDrawChanged();
     if (auto* b = dynamic_cast<Behaviour*>(this)) object_->world().behaviourEnabledChanged(*b);
 }
 

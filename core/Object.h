@@ -4,7 +4,9 @@
 // (local position, rotation about z in degrees, local scale) with a parent and children,
 // and a list of components. The world owns every object; an object owns its components.
 // World poses are computed from the parent chain on demand, so moving a parent moves its
-// whole subtree without bookkeeping.
+// whole subtree without bookkeeping. Every write that can change how an object draws (its
+// pose, activity, destruction or parent, or its sprite's or sorting group's order, layer or
+// enabled flag) notes the object for the draw list, which reads only what was noted.
 #pragma once
 
 #include "Handle.h"
@@ -124,13 +126,19 @@ class alignas(64) SceneObject {
   private:
     friend class World;
     friend class PhysicsWorld;
+    friend class Component;
+    friend class Sortable;
     void updateActiveInHierarchy(bool parentActive);
     // The physics hears of the first change of the pose since it last looked (the subtree's
-    // colliders are placed again), so resting objects cost it nothing.
+    // colliders are placed again), so resting objects cost it nothing; so does the draw list.
     void poseChanged() {
         if (!poseDirty_) notePoseChanged();
+        noteDrawChanged();
     }
     void notePoseChanged();
+    // Tells the world's draw list that this object (and so its subtree) may draw otherwise
+    // now; the first note since the draw list last looked is kept.
+    void noteDrawChanged();
 
     // What the per-frame walks read (flags, pose, tree, draw parts) comes first, in the
     // object's first cache lines.
@@ -152,6 +160,7 @@ class alignas(64) SceneObject {
     const SpriteRenderer* spriteRenderer_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     std::string name_, tag_ = "Untagged";
+    uint64_t drawNotedIn_ = 0; // the world's draw round in which it was last noted
 };
 
 // Anything attached to a scene object. Built-in runtime parts (bodies, colliders,
@@ -173,6 +182,10 @@ class Component {
     bool isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
     // The type's registered name ("Doll_Controller", "BoxCollider2D").
     virtual const char* typeName() const = 0;
+
+  protected:
+    // False until the component is added to an object.
+    bool attached() const { return object_ != nullptr; }
 
   private:
     friend class SceneObject;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Object.h"
+#include "Watched.h"
 
 #include <span>
 #include <string>
@@ -33,14 +34,16 @@ class SortingLayers {
 // Something that takes part in sorting: a sprite renderer or a sorting group.
 class Sortable : public Component {
   public:
-    // First, with the rank, so the draw list reads one cache line of a sprite.
-    int sortingOrder = 0;
+    // Watched: a write tells the draw list, which otherwise never reads a sprite at rest.
+    Watched<int, Sortable> sortingOrder{this, 0};
     const std::string& sortingLayerName() const { return layerName_; }
     // Unknown names are logged once and draw in "Default".
     void setSortingLayerName(const std::string& name);
     int sortingLayerRank() const { return layerRank_; }
 
   private:
+    template <class, class> friend class Watched;
+    void watchedFieldChanged(const void* field);
     int layerRank_ = 0;
     std::string layerName_ = "Default";
 };
@@ -109,10 +112,12 @@ struct DrawItem {
     Pose pose; // world pose of the renderer's object
 };
 
-// Every enabled sprite on an active object, back to front. The tree of what draws is
-// kept from call to call (per thread) and listed again only when the world's layout
-// changed or an object has a new parent; a frame in which no sprite changed its place in
-// the order only reads the poses, flags and keys.
+// Every enabled sprite on an active object, back to front. The tree of what draws and
+// each listed object's pose, key and place in the list are kept from call to call (per
+// thread); a call reads only the objects the world noted as changed since the last one
+// (World::takeDrawChanges) and their subtrees, and lists the tree again only when the
+// world's layout changed, a listed object has a new parent, or the world's notes went to
+// another thread's list.
 std::vector<DrawItem> buildDrawList(const World& world);
 // The same into a list the caller keeps, so a steady frame allocates nothing.
 void buildDrawList(const World& world, std::vector<DrawItem>& out);

@@ -252,6 +252,28 @@ void World::layoutChanged() {
     layoutVersion_ = ++versions;
 }
 
+void World::noteDrawChanged(const SceneObject& o) {
+    if (drawChangesLost_) return;
+    // Each object is noted once a round, so only objects freed since (a layout change, after
+    // which the draw list lists everything again anyway) make the list outgrow the objects.
+    if (drawChanges_.size() > order_.size()) {
+        drawChangesLost_ = true;
+        drawChanges_.clear();
+        return;
+    }
+    drawChanges_.push_back(o.id_.slot);
+}
+
+bool World::takeDrawChanges(uint64_t reader, std::vector<uint32_t>& slots) const {
+    const bool whole = reader != 0 && reader == drawReader_ && !drawChangesLost_;
+    slots.clear();
+    slots.swap(drawChanges_);
+    drawReader_ = reader;
+    drawChangesLost_ = false;
+    ++drawRound_;
+    return whole;
+}
+
 void World::componentAdded(Component& c) {
     layoutChanged();
     if (Behaviour* b = c.asBehaviour()) {
@@ -300,6 +322,7 @@ void World::destroy(SceneObject& object) {
         t->destroyPending_ = true;
         physics_.objectStateChanged(*t);
     }
+    object.noteDrawChanged(); // its subtree leaves the draw list with it
     destroyQueue_.push_back(object.handleId());
 }
 

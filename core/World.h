@@ -188,6 +188,17 @@ class World {
     void setAds(std::unique_ptr<Advertising> s);
     void setPreferences(std::unique_ptr<Preferences> s);
 
+    // ---- Drawing
+    // Hands the draw list the slots (ObjectId::slot) of the objects whose drawing may have
+    // changed since it last asked: a pose, activity, destruction or parent, or the order,
+    // layer or enabled flag of a sprite renderer or sorting group; each once, in no set
+    // order. A change to an object may change how its whole subtree draws. The next list
+    // starts empty. False when the list does not hold every change: `reader` (any number
+    // other than 0, one per kept draw list) did not take the last one, or the list grew past
+    // the objects' number (with objects freed, so the layout changed too) and was dropped.
+    // The draw list calls it while it reads a const world; never from two threads at once.
+    bool takeDrawChanges(uint64_t reader, std::vector<uint32_t>& slots) const;
+
     // The global sound pause: while set, no audio source is heard (scene changes use it).
     void setAudioPaused(bool paused) { audioPaused_ = paused; }
     bool audioPaused() const { return audioPaused_; }
@@ -314,6 +325,12 @@ class World {
     uint64_t layoutVersion_ = 0;
     void layoutChanged(); // takes the next version, counted over every world
     uint64_t nextSerial_ = 1;
+    // The objects noted since the draw list last took them (SceneObject::noteDrawChanged
+    // notes each once a round), and who took them last. Taken from a const world.
+    void noteDrawChanged(const SceneObject& o);
+    mutable std::vector<uint32_t> drawChanges_;
+    mutable uint64_t drawRound_ = 1, drawReader_ = 0;
+    mutable bool drawChangesLost_ = false;
 
     PhysicsWorld physics_;
     SortingLayers sorting_;

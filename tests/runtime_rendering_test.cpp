@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace paw;
@@ -386,6 +387,109 @@ TEST(DrawOrder, EachFrameShowsTheWorldAsItIsAfterChanges) {
                 w.step(0.02f); // frees what was destroyed
                 made = w.objects();
                 if (made.empty()) make();
+            }
+        }
+    }
+}
+
+// Over many frames of random writes of everything that places a sprite (the order and layer
+// of sprites and sorting groups, every pose setter, parents with and without the world pose
+// kept, enabled parts, activity, destruction, objects and parts added), the list kept from
+// frame to frame is the one made from scratch; and so it stays when the list of another
+// world, or another thread's list of this one, was made in between.
+TEST(DrawOrder, TheKeptListIsTheOneMadeFromScratchAfterAnyWrites) {
+    registerCoreTypes();
+    const char* layers[] = {"Default", "Back", "Front"};
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        auto small = [&] { return float(pick(3) - 1); }; // -1, 0, 1: equal keys are common
+        World w, other;
+        w.sortingLayers().setLayers({"Back", "Front"});
+        std::vector<SceneObject*> made;
+        auto make = [&] {
+            SceneObject* parent =
+                made.empty() || pick(3) == 0 ? nullptr : made[pick(int(made.size()))];
+            if (parent && parent->destroyed()) parent = nullptr;
+            SceneObject& o = w.createObject("o" + std::to_string(made.size()), parent);
+            o.setLocalPosition({small(), small(), small()});
+            if (pick(4) == 0) o.add<SortingGroup>().setSortingLayerName(layers[pick(3)]);
+            if (pick(4) != 0) o.add<SpriteRenderer>().setSortingLayerName(layers[pick(3)]);
+            if (!parent) w.activate(o);
+            made.push_back(&o);
+        };
+        for (int i = 0; i < 150; ++i)
+            make();
+        SceneObject& elsewhere = other.createObject("elsewhere");
+        elsewhere.add<SpriteRenderer>();
+        other.activate(elsewhere);
+
+        for (int frame = 0; frame < 300; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            for (int k = 0, writes = pick(6); k < writes; ++k) {
+                SceneObject& o = *made[pick(int(made.size()))];
+                if (o.destroyed()) continue;
+                SceneObject* to = made[pick(int(made.size()))];
+                auto* s = o.get<SpriteRenderer>();
+                auto* g = o.get<SortingGroup>();
+                Sortable* part = pick(2) == 0 ? static_cast<Sortable*>(s) : g;
+                switch (pick(14)) {
+                case 0:
+                    if (part) part->sortingOrder = pick(3) - 1;
+                    break;
+                case 1:
+                    if (part) part->setSortingLayerName(layers[pick(3)]);
+                    break;
+                case 2:
+                    if (part) part->setEnabled(!part->enabled());
+                    break;
+                case 3:
+                    o.setLocalPosition(o.localPosition() + Vec3{small(), 0, small()});
+                    break;
+                case 4:
+                    pick(2) == 0 ? o.setLocalRotation(45 * small()) : o.rotate(90);
+                    break;
+                case 5:
+                    o.setLocalScale({1 + small(), 1, small() * 2});
+                    break;
+                case 6:
+                    o.setPosition({small(), small(), small()});
+                    break;
+                case 7:
+                    o.setRotation(30 * small());
+                    break;
+                case 8:
+                    o.setParent(to->destroyed() || pick(4) == 0 ? nullptr : to, pick(2) == 0);
+                    break;
+                case 9:
+                    o.setActive(!o.activeSelf());
+                    break;
+                case 10:
+                    w.destroy(o);
+                    break;
+                case 11:
+                    if (!s) o.add<SpriteRenderer>().sortingOrder = pick(3) - 1;
+                    if (!g && pick(2) == 0) o.add<SortingGroup>();
+                    break;
+                default:
+                    make();
+                }
+            }
+            expectDrawnInPathOrder(w);
+            switch (pick(16)) {
+            case 0:
+                w.step(0.02f); // frees what was destroyed
+                made = w.objects();
+                if (made.empty()) make();
+                break;
+            case 1:
+                elsewhere.setLocalPosition({small(), 0, small()});
+                expectDrawnInPathOrder(other);
+                break;
+            case 2:
+                std::thread([&] { expectDrawnInPathOrder(w); }).join();
+                break;
             }
         }
     }

@@ -525,7 +525,7 @@ Json stateDump(World& w) {
         j["parent"] = o->parent() ? Json(o->parent()->path()) : Json(nullptr);
         if (const Sortable* s = drawSortableOf(*o)) {
             j["sortingLayer"] = s->sortingLayerName();
-            j["sortingOrder"] = s->sortingOrder;
+            j["sortingOrder"] = s->sortingOrder.get();
         }
         if (auto* b = o->get<Rigidbody2D>()) {
             static const char* types[] = {"dynamic", "kinematic", "static"};
