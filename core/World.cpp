@@ -378,8 +378,7 @@ void World::markLeaving(SceneObject& o, std::vector<SceneObject*>& leaving) {
 // marked, so no hook can start a new one on it).
 void World::callLeavingHooks(const std::vector<SceneObject*>& leaving) {
     for (RunningSequence& r : sequences_)
-        if (!r.cancelled && (!isAlive(r.ownerObject) || r.owner->object().leaving_))
-            r.cancelled = true;
+        if (!r.cancelled && (!isAlive(r.ownerObject) || r.owner->object().leaving_)) stop(r);
     for (SceneObject* t : leaving) {
         for (size_t i = 0; i < t->components_.size(); ++i) {
             Behaviour* b = t->components_[i]->asBehaviour();
@@ -486,13 +485,7 @@ void World::flushDestroyed() {
 
 void World::endOfFrame() {
     flushDestroyed();
-    sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
-                                    [](RunningSequence& r) {
-                                        if (!r.cancelled) return false;
-                                        if (r.handle) r.handle.destroy();
-                                        return true;
-                                    }),
-                     sequences_.end());
+    freeStoppedSequences();
     if (pendingLoad_) {
         int index = *pendingLoad_;
         pendingLoad_.reset();
@@ -720,13 +713,59 @@ SequenceId World::startSequence(Behaviour& owner, Sequence s) {
     h.promise().world = this;
     sequences_.push_back({id, &owner, owner.object().handleId(), h, false, true});
     h.resume();
-    for (auto& r : sequences_)
-        if (r.id == id) {
-            r.running = false;
-            if (h.done()) r.cancelled = true;
-            break;
-        }
+    // The vector may have grown while the sequence ran (it may start others).
+    if (RunningSequence* r = sequenceEntry(id)) {
+        r->running = false;
+        if (h.done())
+            stop(*r);
+        else if (!r->cancelled)
+            queueSequence(*r);
+    }
     return id;
+}
+
+World::RunningSequence* World::sequenceEntry(SequenceId id) {
+    return const_cast<RunningSequence*>(std::as_const(*this).sequenceEntry(id));
+}
+
+const World::RunningSequence* World::sequenceEntry(SequenceId id) const {
+    auto at = std::lower_bound(sequences_.begin(), sequences_.end(), id,
+                               [](const RunningSequence& r, SequenceId x) { return r.id < x; });
+    return at != sequences_.end() && at->id == id ? &*at : nullptr;
+}
+
+namespace {
+// The heap's order: the earliest due time on top.
+bool dueLater(const auto& a, const auto& b) {
+    return a.until != b.until ? a.until > b.until : a.id > b.id;
+}
+} // namespace
+
+void World::queueSequence(const RunningSequence& r) {
+    const SequenceWait& w = r.handle.promise().wait;
+    if (w.kind == SequenceWait::Kind::Seconds) {
+        timed_.push_back({w.until, r.id});
+        std::push_heap(timed_.begin(), timed_.end(), dueLater<TimedSequence, TimedSequence>);
+        return;
+    }
+    // Nearly always the newest: placed from the back.
+    auto at = std::lower_bound(waiting_.begin(), waiting_.end(), r.id);
+    if (at == waiting_.end() || *at != r.id) waiting_.insert(at, r.id);
+}
+
+// Stopped sequences leave; their places in the queues are dropped when next looked at, and
+// the heap is rebuilt when most of it is such places (long waits stopped early).
+void World::freeStoppedSequences() {
+    if (!sequencesStopped_) return;
+    sequencesStopped_ = false;
+    std::erase_if(sequences_, [](RunningSequence& r) {
+        if (!r.cancelled) return false;
+        if (r.handle) r.handle.destroy();
+        return true;
+    });
+    if (timed_.size() <= 2 * sequences_.size() + 64) return;
+    std::erase_if(timed_, [&](const TimedSequence& t) { return !sequenceEntry(t.id); });
+    std::make_heap(timed_.begin(), timed_.end(), dueLater<TimedSequence, TimedSequence>);
 }
 
 bool World::runs(const RunningSequence& r) const {
@@ -734,9 +773,8 @@ bool World::runs(const RunningSequence& r) const {
 }
 
 bool World::isSequenceRunning(SequenceId id) const {
-    for (const auto& r : sequences_)
-        if (r.id == id) return runs(r);
-    return false;
+    const RunningSequence* r = sequenceEntry(id);
+    return r && runs(*r);
 }
 
 size_t World::runningSequenceCount() const {
@@ -756,11 +794,11 @@ void World::stopSequencesOf(const SceneObject& object, bool subtree) {
     for (auto& r : sequences_) {
         if (r.cancelled) continue;
         if (!isAlive(r.ownerObject)) {
-            r.cancelled = true;
+            stop(r);
             continue;
         }
         const SceneObject& o = r.owner->object();
-        if (&o == &object || (subtree && o.isDescendantOf(&object))) r.cancelled = true;
+        if (&o == &object || (subtree && o.isDescendantOf(&object))) stop(r);
     }
 }
 
@@ -768,47 +806,63 @@ void World::stopSequencesOf(const Behaviour& owner) {
     // An entry of a removed behaviour may hold the same address as a new one: it is already
     // stopped, and its object's handle is empty.
     for (auto& r : sequences_)
-        if (r.owner == &owner && isAlive(r.ownerObject)) r.cancelled = true;
+        if (r.owner == &owner && isAlive(r.ownerObject)) stop(r);
 }
 
+// The sequences due this frame, in start order: every one waiting on a frame or another
+// sequence, and those waiting on a time that has come. One started during the pass waits
+// for the next frame; one stopped before its turn is not resumed.
 void World::resumeSequences() {
-    for (size_t i = 0, n = sequences_.size(); i < n; ++i) {
-        RunningSequence& r = sequences_[i];
-        if (r.cancelled) continue;
-        if (!isAlive(r.ownerObject) || !r.owner->object().activeInHierarchy() ||
-            r.owner->object().destroyPending_) {
-            r.cancelled = true;
-            continue;
-        }
-        const SequenceWait& w = r.handle.promise().wait;
-        bool ready = false;
-        switch (w.kind) {
-        case SequenceWait::Kind::None:
-            ready = true;
-            break;
-        case SequenceWait::Kind::Frame:
-            ready = frame_ > w.frame;
-            break;
-        case SequenceWait::Kind::Seconds:
-            ready = frame_ > w.frame && time_ + 1e-7 >= w.until;
-            break;
-        case SequenceWait::Kind::Sequence:
-            ready = !isSequenceRunning(w.other);
-            break;
-        }
-        if (!ready) continue;
-        Sequence::Handle h = r.handle;
-        SequenceId id = r.id;
-        r.running = true;
-        h.resume();
-        // The vector may have grown while the sequence ran: find the entry again.
-        for (auto& x : sequences_)
-            if (x.id == id) {
-                x.running = false;
-                if (h.done()) x.cancelled = true;
-                break;
-            }
+    due_.clear();
+    std::swap(due_, waiting_);
+    const auto untimed = static_cast<std::ptrdiff_t>(due_.size());
+    while (!timed_.empty() && time_ + 1e-7 >= timed_.front().until) {
+        std::pop_heap(timed_.begin(), timed_.end(), dueLater<TimedSequence, TimedSequence>);
+        due_.push_back(timed_.back().id);
+        timed_.pop_back();
     }
+    if (due_.size() > static_cast<size_t>(untimed)) {
+        std::sort(due_.begin() + untimed, due_.end());
+        std::inplace_merge(due_.begin(), due_.begin() + untimed, due_.end());
+    }
+    for (size_t i = 0; i < due_.size(); ++i)
+        resumeIfReady(due_[i]);
+}
+
+void World::resumeIfReady(SequenceId id) {
+    RunningSequence* r = sequenceEntry(id);
+    if (!r || r->cancelled) return;
+    if (!isAlive(r->ownerObject) || !r->owner->object().activeInHierarchy() ||
+        r->owner->object().destroyPending_)
+        return stop(*r);
+    const SequenceWait& w = r->handle.promise().wait;
+    bool ready = false;
+    switch (w.kind) {
+    case SequenceWait::Kind::None:
+        ready = true;
+        break;
+    case SequenceWait::Kind::Frame:
+        ready = frame_ > w.frame;
+        break;
+    case SequenceWait::Kind::Seconds:
+        ready = frame_ > w.frame && time_ + 1e-7 >= w.until;
+        break;
+    case SequenceWait::Kind::Sequence:
+        ready = !isSequenceRunning(w.other);
+        break;
+    }
+    if (!ready) return queueSequence(*r);
+    Sequence::Handle h = r->handle;
+    r->running = true;
+    h.resume();
+    // The vector may have grown while the sequence ran: find the entry again.
+    r = sequenceEntry(id);
+    if (!r) return;
+    r->running = false;
+    if (h.done())
+        stop(*r);
+    else if (!r->cancelled)
+        queueSequence(*r);
 }
 
 void WaitSecondsAwaiter::await_suspend(Sequence::Handle h) const {
