@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iostream>
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -88,11 +89,16 @@ void World::setPreferences(std::unique_ptr<Preferences> s) {
 
 World::~World() {
     // Tear down like the end of a run: disable and destroy everything so that static
-    // events and singletons let go of this world's behaviours.
-    for (SceneObject* o : roots())
-        destroy(*o);
+    // events and singletons let go of this world's behaviours. Destruction asked for and not
+    // yet done goes first, then every top-level object, all in one pass.
     for (auto& r : sequences_)
         r.cancelled = true;
+    std::vector<SceneObject*> batch;
+    for (ObjectId id : std::exchange(destroyQueue_, {}))
+        if (SceneObject* o = objectAt(id)) batch.push_back(o);
+    for (SceneObject* o : order_)
+        if (!o->parent_ && !o->destroyPending_) batch.push_back(o);
+    removeObjects(batch, false);
     // Leaving behaviours may still ask for a load; a world that is going builds nothing new,
     // or what it built would never be disabled or destroyed.
     flushDestroyed();
@@ -393,6 +399,28 @@ void World::callLeavingHooks(const std::vector<SceneObject*>& leaving) {
     }
 }
 
+namespace {
+
+enum class PartKind : uint8_t { Other, Camera, Control };
+
+// Whether a component is a camera or an on-screen control, by its class: a failed
+// dynamic_cast walks the class tree, which shows when a pass frees every sprite.
+PartKind partKind(Component& c) {
+    thread_local std::vector<std::pair<const std::type_info*, PartKind>> known;
+    const std::type_info& type = typeid(c);
+    for (const auto& [t, kind] : known)
+        if (t == &type) return kind;
+    for (const auto& [t, kind] : known)
+        if (*t == type) return kind;
+    const PartKind kind = dynamic_cast<Camera*>(&c)   ? PartKind::Camera
+                          : dynamic_cast<UiRect*>(&c) ? PartKind::Control
+                                                      : PartKind::Other;
+    known.emplace_back(&type, kind);
+    return kind;
+}
+
+} // namespace
+
 // Colliders leave the physics (the other side told, unless a scene unload drops them
 // silently), bodies too, controls leave the on-screen list, and the camera cache forgets a
 // leaving camera.
@@ -407,10 +435,10 @@ void World::leaveSubsystems(const std::vector<SceneObject*>& leaving, bool scene
                 colliders.push_back(col);
             else if (Rigidbody2D* body = c->asRigidbody())
                 bodies.push_back(body);
-            else if (dynamic_cast<Camera*>(c.get()))
+            else if (const PartKind kind = partKind(*c); kind == PartKind::Camera)
                 cameraCache_ = nullptr;
-            else if (auto* control = dynamic_cast<const UiRect*>(c.get()))
-                controls.push_back(control);
+            else if (kind == PartKind::Control)
+                controls.push_back(static_cast<const UiRect*>(c.get()));
         }
     }
     physics_.removeAll(colliders, bodies, sceneUnload);
