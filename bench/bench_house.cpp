@@ -5,8 +5,9 @@
 // house ten cats are picked up and moved among the props the way a drag moves them; ten
 // more, held by real fingers through the touch path, sway in the open left of the houses
 // (the same for any number of houses). Frames with one physics step and frames with none are timed
-// apart; "per house" is the time divided by the houses. Teardown (the world's end) and a
-// scene unload of the same houses are timed too. Read the ratios, not the milliseconds.
+// apart (the latter with the rare step among them, and without it); "per house" is the time divided
+// by the houses. Teardown (the world's end) and a scene unload of the same houses are timed too.
+// Read the ratios, not the milliseconds.
 #include "core/World.h"
 #include "dolls/Doll_Controller.h"
 #include "fixtures/ENV_FloorCollider.h"
@@ -148,6 +149,35 @@ void BM_BusyFrameNoStep(benchmark::State& state) {
     houseFrame(state, 0.0001f);
 }
 BENCHMARK(BM_BusyFrameNoStep)->Arg(1)->Arg(5)->Arg(25)->Unit(benchmark::kMicrosecond);
+
+// Frames without a physics step alone (the one in 200 frames of dt 0.0001 s that steps is
+// played untimed): what a still frame costs besides the steps it is between.
+void BM_BusyFrameStill(benchmark::State& state) {
+    const int houses = static_cast<int>(state.range(0));
+    BusyHouses b;
+    if (!b.open(houses, state)) return;
+    const World& w = b.session.world();
+    const double stepLength = w.physics().fixedStep;
+    constexpr float dt = 0.0001f;
+    double stepped = 0; // the world's physics time, followed by the world's own sums
+    auto steps = [&](double time) {
+        bool any = false;
+        for (; stepped + stepLength <= time + 1e-9; any = true)
+            stepped += stepLength;
+        return any;
+    };
+    steps(w.timeExact());
+    for (auto _ : state) {
+        while (steps(w.timeExact() + static_cast<double>(dt))) {
+            state.PauseTiming();
+            b.frameWith(dt);
+            state.ResumeTiming();
+        }
+        b.frameWith(dt);
+    }
+    state.counters["houses"] = houses;
+}
+BENCHMARK(BM_BusyFrameStill)->Arg(1)->Arg(5)->Arg(25)->Unit(benchmark::kMicrosecond);
 
 // The world's end with every house in it.
 void BM_Teardown(benchmark::State& state) {

@@ -31,6 +31,7 @@ Pose SceneObject::worldPose() const {
 void SceneObject::setLayer(int l) {
     if (layer_ == l) return;
     layer_ = l;
+    ++world_->layerChanges_;
     world_->physics().objectStateChanged(*this);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iostream>
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -88,11 +89,16 @@ void World::setPreferences(std::unique_ptr<Preferences> s) {
 
 World::~World() {
     // Tear down like the end of a run: disable and destroy everything so that static
-    // events and singletons let go of this world's behaviours.
-    for (SceneObject* o : roots())
-        destroy(*o);
+    // events and singletons let go of this world's behaviours. Destruction asked for and not
+    // yet done goes first, then every top-level object, all in one pass.
     for (auto& r : sequences_)
         r.cancelled = true;
+    std::vector<SceneObject*> batch;
+    for (ObjectId id : std::exchange(destroyQueue_, {}))
+        if (SceneObject* o = objectAt(id)) batch.push_back(o);
+    for (SceneObject* o : order_)
+        if (!o->parent_ && !o->destroyPending_) batch.push_back(o);
+    removeObjects(batch, false);
     // Leaving behaviours may still ask for a load; a world that is going builds nothing new,
     // or what it built would never be disabled or destroyed.
     flushDestroyed();
@@ -401,8 +407,7 @@ void World::markLeaving(SceneObject& o, std::vector<SceneObject*>& leaving) {
 // marked, so no hook can start a new one on it).
 void World::callLeavingHooks(const std::vector<SceneObject*>& leaving) {
     for (RunningSequence& r : sequences_)
-        if (!r.cancelled && (!isAlive(r.ownerObject) || r.owner->object().leaving_))
-            r.cancelled = true;
+        if (!r.cancelled && (!isAlive(r.ownerObject) || r.owner->object().leaving_)) stop(r);
     for (SceneObject* t : leaving) {
         for (size_t i = 0; i < t->components_.size(); ++i) {
             Behaviour* b = t->components_[i]->asBehaviour();
@@ -416,6 +421,28 @@ void World::callLeavingHooks(const std::vector<SceneObject*>& leaving) {
         }
     }
 }
+
+namespace {
+
+enum class PartKind : uint8_t { Other, Camera, Control };
+
+// Whether a component is a camera or an on-screen control, by its class: a failed
+// dynamic_cast walks the class tree, which shows when a pass frees every sprite.
+PartKind partKind(Component& c) {
+    thread_local std::vector<std::pair<const std::type_info*, PartKind>> known;
+    const std::type_info& type = typeid(c);
+    for (const auto& [t, kind] : known)
+        if (t == &type) return kind;
+    for (const auto& [t, kind] : known)
+        if (*t == type) return kind;
+    const PartKind kind = dynamic_cast<Camera*>(&c)   ? PartKind::Camera
+                          : dynamic_cast<UiRect*>(&c) ? PartKind::Control
+                                                      : PartKind::Other;
+    known.emplace_back(&type, kind);
+    return kind;
+}
+
+} // namespace
 
 // Colliders leave the physics (the other side told, unless a scene unload drops them
 // silently), bodies too, controls leave the on-screen list, and the camera cache forgets a
@@ -431,10 +458,10 @@ void World::leaveSubsystems(const std::vector<SceneObject*>& leaving, bool scene
                 colliders.push_back(col);
             else if (Rigidbody2D* body = c->asRigidbody())
                 bodies.push_back(body);
-            else if (dynamic_cast<Camera*>(c.get()))
+            else if (const PartKind kind = partKind(*c); kind == PartKind::Camera)
                 cameraCache_ = nullptr;
-            else if (auto* control = dynamic_cast<const UiRect*>(c.get()))
-                controls.push_back(control);
+            else if (kind == PartKind::Control)
+                controls.push_back(static_cast<const UiRect*>(c.get()));
         }
     }
     physics_.removeAll(colliders, bodies, sceneUnload);
@@ -509,13 +536,7 @@ void World::flushDestroyed() {
 
 void World::endOfFrame() {
     flushDestroyed();
-    sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
-                                    [](RunningSequence& r) {
-                                        if (!r.cancelled) return false;
-                                        if (r.handle) r.handle.destroy();
-                                        return true;
-                                    }),
-                     sequences_.end());
+    freeStoppedSequences();
     if (pendingLoad_) {
         int index = *pendingLoad_;
         pendingLoad_.reset();
@@ -743,13 +764,59 @@ SequenceId World::startSequence(Behaviour& owner, Sequence s) {
     h.promise().world = this;
     sequences_.push_back({id, &owner, owner.object().handleId(), h, false, true});
     h.resume();
-    for (auto& r : sequences_)
-        if (r.id == id) {
-            r.running = false;
-            if (h.done()) r.cancelled = true;
-            break;
-        }
+    // The vector may have grown while the sequence ran (it may start others).
+    if (RunningSequence* r = sequenceEntry(id)) {
+        r->running = false;
+        if (h.done())
+            stop(*r);
+        else if (!r->cancelled)
+            queueSequence(*r);
+    }
     return id;
+}
+
+World::RunningSequence* World::sequenceEntry(SequenceId id) {
+    return const_cast<RunningSequence*>(std::as_const(*this).sequenceEntry(id));
+}
+
+const World::RunningSequence* World::sequenceEntry(SequenceId id) const {
+    auto at = std::lower_bound(sequences_.begin(), sequences_.end(), id,
+                               [](const RunningSequence& r, SequenceId x) { return r.id < x; });
+    return at != sequences_.end() && at->id == id ? &*at : nullptr;
+}
+
+namespace {
+// The heap's order: the earliest due time on top.
+bool dueLater(const auto& a, const auto& b) {
+    return a.until != b.until ? a.until > b.until : a.id > b.id;
+}
+} // namespace
+
+void World::queueSequence(const RunningSequence& r) {
+    const SequenceWait& w = r.handle.promise().wait;
+    if (w.kind == SequenceWait::Kind::Seconds) {
+        timed_.push_back({w.until, r.id});
+        std::push_heap(timed_.begin(), timed_.end(), dueLater<TimedSequence, TimedSequence>);
+        return;
+    }
+    // Nearly always the newest: placed from the back.
+    auto at = std::lower_bound(waiting_.begin(), waiting_.end(), r.id);
+    if (at == waiting_.end() || *at != r.id) waiting_.insert(at, r.id);
+}
+
+// Stopped sequences leave; their places in the queues are dropped when next looked at, and
+// the heap is rebuilt when most of it is such places (long waits stopped early).
+void World::freeStoppedSequences() {
+    if (!sequencesStopped_) return;
+    sequencesStopped_ = false;
+    std::erase_if(sequences_, [](RunningSequence& r) {
+        if (!r.cancelled) return false;
+        if (r.handle) r.handle.destroy();
+        return true;
+    });
+    if (timed_.size() <= 2 * sequences_.size() + 64) return;
+    std::erase_if(timed_, [&](const TimedSequence& t) { return !sequenceEntry(t.id); });
+    std::make_heap(timed_.begin(), timed_.end(), dueLater<TimedSequence, TimedSequence>);
 }
 
 bool World::runs(const RunningSequence& r) const {
@@ -757,9 +824,8 @@ bool World::runs(const RunningSequence& r) const {
 }
 
 bool World::isSequenceRunning(SequenceId id) const {
-    for (const auto& r : sequences_)
-        if (r.id == id) return runs(r);
-    return false;
+    const RunningSequence* r = sequenceEntry(id);
+    return r && runs(*r);
 }
 
 size_t World::runningSequenceCount() const {
@@ -779,11 +845,11 @@ void World::stopSequencesOf(const SceneObject& object, bool subtree) {
     for (auto& r : sequences_) {
         if (r.cancelled) continue;
         if (!isAlive(r.ownerObject)) {
-            r.cancelled = true;
+            stop(r);
             continue;
         }
         const SceneObject& o = r.owner->object();
-        if (&o == &object || (subtree && o.isDescendantOf(&object))) r.cancelled = true;
+        if (&o == &object || (subtree && o.isDescendantOf(&object))) stop(r);
     }
 }
 
@@ -791,47 +857,63 @@ void World::stopSequencesOf(const Behaviour& owner) {
     // An entry of a removed behaviour may hold the same address as a new one: it is already
     // stopped, and its object's handle is empty.
     for (auto& r : sequences_)
-        if (r.owner == &owner && isAlive(r.ownerObject)) r.cancelled = true;
+        if (r.owner == &owner && isAlive(r.ownerObject)) stop(r);
 }
 
+// The sequences due this frame, in start order: every one waiting on a frame or another
+// sequence, and those waiting on a time that has come. One started during the pass waits
+// for the next frame; one stopped before its turn is not resumed.
 void World::resumeSequences() {
-    for (size_t i = 0, n = sequences_.size(); i < n; ++i) {
-        RunningSequence& r = sequences_[i];
-        if (r.cancelled) continue;
-        if (!isAlive(r.ownerObject) || !r.owner->object().activeInHierarchy() ||
-            r.owner->object().destroyPending_) {
-            r.cancelled = true;
-            continue;
-        }
-        const SequenceWait& w = r.handle.promise().wait;
-        bool ready = false;
-        switch (w.kind) {
-        case SequenceWait::Kind::None:
-            ready = true;
-            break;
-        case SequenceWait::Kind::Frame:
-            ready = frame_ > w.frame;
-            break;
-        case SequenceWait::Kind::Seconds:
-            ready = frame_ > w.frame && time_ + 1e-7 >= w.until;
-            break;
-        case SequenceWait::Kind::Sequence:
-            ready = !isSequenceRunning(w.other);
-            break;
-        }
-        if (!ready) continue;
-        Sequence::Handle h = r.handle;
-        SequenceId id = r.id;
-        r.running = true;
-        h.resume();
-        // The vector may have grown while the sequence ran: find the entry again.
-        for (auto& x : sequences_)
-            if (x.id == id) {
-                x.running = false;
-                if (h.done()) x.cancelled = true;
-                break;
-            }
+    due_.clear();
+    std::swap(due_, waiting_);
+    const auto untimed = static_cast<std::ptrdiff_t>(due_.size());
+    while (!timed_.empty() && time_ + 1e-7 >= timed_.front().until) {
+        std::pop_heap(timed_.begin(), timed_.end(), dueLater<TimedSequence, TimedSequence>);
+        due_.push_back(timed_.back().id);
+        timed_.pop_back();
     }
+    if (due_.size() > static_cast<size_t>(untimed)) {
+        std::sort(due_.begin() + untimed, due_.end());
+        std::inplace_merge(due_.begin(), due_.begin() + untimed, due_.end());
+    }
+    for (size_t i = 0; i < due_.size(); ++i)
+        resumeIfReady(due_[i]);
+}
+
+void World::resumeIfReady(SequenceId id) {
+    RunningSequence* r = sequenceEntry(id);
+    if (!r || r->cancelled) return;
+    if (!isAlive(r->ownerObject) || !r->owner->object().activeInHierarchy() ||
+        r->owner->object().destroyPending_)
+        return stop(*r);
+    const SequenceWait& w = r->handle.promise().wait;
+    bool ready = false;
+    switch (w.kind) {
+    case SequenceWait::Kind::None:
+        ready = true;
+        break;
+    case SequenceWait::Kind::Frame:
+        ready = frame_ > w.frame;
+        break;
+    case SequenceWait::Kind::Seconds:
+        ready = frame_ > w.frame && time_ + 1e-7 >= w.until;
+        break;
+    case SequenceWait::Kind::Sequence:
+        ready = !isSequenceRunning(w.other);
+        break;
+    }
+    if (!ready) return queueSequence(*r);
+    Sequence::Handle h = r->handle;
+    r->running = true;
+    h.resume();
+    // The vector may have grown while the sequence ran: find the entry again.
+    r = sequenceEntry(id);
+    if (!r) return;
+    r->running = false;
+    if (h.done())
+        stop(*r);
+    else if (!r->cancelled)
+        queueSequence(*r);
 }
 
 void WaitSecondsAwaiter::await_suspend(Sequence::Handle h) const {

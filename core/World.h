@@ -127,6 +127,8 @@ class World {
     // same in two worlds: a list of objects picked out of objects() (and their components)
     // stays good while this holds, though each object's active state may change.
     uint64_t layoutVersion() const { return layoutVersion_; }
+    // How many times an object of this world has moved to another physics layer.
+    uint64_t layerChangeCount() const { return layerChanges_; }
     // Every object in creation order, without a copy: those being destroyed (destroyed()
     // is true) included. Valid until the next object is made or a removal pass ends.
     const std::vector<SceneObject*>& creationOrder() const { return order_; }
@@ -323,6 +325,7 @@ class World {
     std::vector<ObjectId> destroyQueue_; // by handle: a request never outlives its object
     size_t liveCount_ = 0;
     uint64_t layoutVersion_ = 0;
+    uint64_t layerChanges_ = 0;
     void layoutChanged(); // takes the next version, counted over every world
     uint64_t nextSerial_ = 1;
     // The objects noted since the draw list last took them (SceneObject::noteDrawChanged
@@ -360,8 +363,30 @@ class World {
     std::optional<int> pendingLoad_;
     std::vector<std::pair<const void*, std::function<void(int)>>> sceneLoaded_;
 
+    // Every sequence in start order (so by id); stopped ones leave at the end of the frame.
     std::vector<RunningSequence> sequences_;
     SequenceId nextSequence_ = 1;
+    // Where each waiting sequence is looked for: one waiting on game time sits in timed_, a
+    // heap by due time, until its time has come; any other wait (a frame, another sequence)
+    // is in waiting_, by id, and looked at every frame. A frame resumes what is due in id
+    // order, the order of sequences_, so a still frame touches none of the timed ones.
+    struct TimedSequence {
+        double until;
+        SequenceId id;
+    };
+    std::vector<TimedSequence> timed_;
+    std::vector<SequenceId> waiting_, due_;
+    bool sequencesStopped_ = false; // some entry of sequences_ is stopped and not yet freed
+    RunningSequence* sequenceEntry(SequenceId id);
+    const RunningSequence* sequenceEntry(SequenceId id) const;
+    void stop(RunningSequence& r) {
+        r.cancelled = true;
+        sequencesStopped_ = true;
+    }
+    // After a sequence has run up to its next wait: it waits where that wait is looked for.
+    void queueSequence(const RunningSequence& r);
+    void resumeIfReady(SequenceId id);
+    void freeStoppedSequences();
     mutable Camera* cameraCache_ = nullptr;
 };
 

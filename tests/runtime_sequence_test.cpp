@@ -131,6 +131,18 @@ class RtSequencer : public Behaviour {
         note("fanned out");
     }
 
+    // Notes its name after each of its waits: seconds, or a frame when seconds < 0.
+    Sequence named(std::string name, float seconds, int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            if (seconds < 0)
+                co_await nextFrame();
+            else
+                co_await waitSeconds(seconds);
+            ++hits;
+            note(name);
+        }
+    }
+
     void onDisable() override { journal->push_back("onDisable"); }
 };
 
@@ -446,5 +458,59 @@ TEST(Sequence, StartingManySequencesFromARunningOneIsSafe) {
     rig.run(4);
     EXPECT_EQ(count(rig.journal, "fanned out"), 1);
     EXPECT_EQ(count(rig.journal, "done"), 64);
+    EXPECT_EQ(rig.world.runningSequenceCount(), 0u);
+}
+
+TEST(Sequence, SequencesDueInOneFrameResumeInTheOrderTheyStarted) {
+    struct Wait {
+        const char* name;
+        float seconds; // < 0: the next frame
+        int rounds = 1;
+    };
+    struct Case {
+        const char* name;
+        float dt;
+        std::vector<Wait> waits; // started in this order before the first frame
+        Journal journal;
+    };
+    const Case cases[] = {
+        {.name = "a shorter wait started later",
+         .dt = 0.5f,
+         .waits = {{"long", 0.375f}, {"short", 0.125f}},
+         .journal = {"long @1", "short @1"}},
+        {.name = "time and frame waits together",
+         .dt = 0.5f,
+         .waits = {{"time", 0.25f}, {"frame", -1}, {"early", 0.0f}, {"later", 2.0f}},
+         .journal = {"time @1", "frame @1", "early @1", "later @4"}},
+        {.name = "a wait taken again meets a later one",
+         .dt = 0.25f,
+         .waits = {{"twice", 0.5f, 2}, {"once", 1.0f}, {"frames", -1, 5}},
+         .journal = {"frames @1", "twice @2", "frames @2", "frames @3", "twice @4", "once @4",
+                     "frames @4", "frames @5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        for (const Wait& w : c.waits)
+            rig.seq->startSequence(rig.seq->named(w.name, w.seconds, w.rounds));
+        rig.run(6, c.dt);
+        EXPECT_EQ(rig.journal, c.journal);
+    }
+}
+
+TEST(Sequence, ManyLongWaitsStoppedEarlyLeaveTheOthersOnTime) {
+    Rig rig;
+    auto& stopped = rig.object->add<RtSequencer>(rig.journal);
+    rig.seq->startSequence(rig.seq->named("kept", 0.5f, 1));
+    for (int i = 0; i < 300; ++i)
+        stopped.startSequence(stopped.named("stopped", 0.3f + 0.001f * static_cast<float>(i), 1));
+    rig.seq->startSequence(rig.seq->named("late", 0.7f, 1));
+    rig.run(1);
+    stopped.stopAllSequences();
+    rig.run(1); // the stopped ones are freed
+    rig.seq->startSequence(rig.seq->named("new", 0.15f, 1));
+    rig.run(8);
+    EXPECT_EQ(stopped.hits, 0);
+    EXPECT_EQ(rig.journal, (Journal{"new @4", "kept @5", "late @7"}));
     EXPECT_EQ(rig.world.runningSequenceCount(), 0u);
 }
