@@ -104,7 +104,12 @@ PAW_AVX2 void blendBlockAvx2(const uint32_t* src, int srcPitch, uint32_t* dst, i
         int x = 0;
         for (; x + 8 <= w; x += 8) {
             __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
-            if (_mm256_testz_si256(sv, _mm256_set1_epi32(int(0xff000000u)))) continue;
+            const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
+            if (_mm256_testz_si256(sv, alpha)) continue;
+            if (_mm256_testc_si256(sv, alpha)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), sv);
+                continue;
+            }
             __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), blendEight(sv, dv));
         }
