@@ -94,8 +94,8 @@ PAW_AVX2 inline __m256i blendEight(__m256i sv, __m256i dv) {
     return _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, dv, clear), sv, opaque);
 }
 
-// Clear lanes are skipped eight at a time; opaque ones are taken by the blend's select
-// (a branch per vector costs more in mispredictions than it saves at sprite edges).
+// Eight clear pixels are skipped and eight opaque ones copied, as blendBlock's four-pixel
+// loop does; the rest are blended.
 PAW_AVX2 void blendBlockAvx2(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w,
                              int h) {
     for (int y = 0; y < h; ++y) {

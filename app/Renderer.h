@@ -144,10 +144,8 @@ class Renderer {
     bool holding_ = false;
     // Cells of kBandRows rows by kCellColumns pixels: the hash of what the last first
     // batch drew on each (cellsKnown_: the canvas still shows it), this batch's, whether
-    // something drew on it since, and whether this batch draws it. Cells 32 pixels wide
-    // (rather than 64) redraw about a fifth fewer pixels when a tenth of the sprites
-    // move, for a few more runs per band.
-    static constexpr int kCellColumns = 32;
+    // something drew on it since, and whether this batch draws it.
+    static constexpr int kCellColumns = 64;
     struct CanvasShape {
         void* pixels = nullptr;
         int width = 0, height = 0, pitch = 0;
