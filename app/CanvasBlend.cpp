@@ -1,10 +1,15 @@
-// The canvas blend: SSE2 over four pixels at a time, with a plain fallback.
+// The canvas blend: AVX2 over eight pixels at a time where the processor has it, else
+// SSE2 over four, with a plain fallback.
 #include "app/CanvasBlend.h"
 
 #include <algorithm>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define PAW_BLEND_AVX2 1
 #endif
 
 namespace paw::app {
@@ -55,13 +60,94 @@ inline __m128i blendFour(__m128i sv, __m128i dv) {
 } // namespace
 #endif
 
-void blendBlock(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w, int h) {
+#if PAW_BLEND_AVX2
+#if !defined(__clang__)
+// AVX values passed between the functions below only, all compiled for AVX2.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+namespace {
+
+#define PAW_AVX2 __attribute__((target("avx2")))
+
+// Sixteen 16-bit channels (four pixels, two in each 128-bit lane) blended.
+PAW_AVX2 inline __m256i blendHalf(__m256i s16, __m256i d16) {
+    const __m256i alphaLane =
+        _mm256_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0);
+    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xff), 0xff);
+    __m256i sa = _mm256_or_si256(a, alphaLane);
+    __m256i inv = _mm256_xor_si256(a, _mm256_set1_epi16(0x00ff));
+    return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s16, sa), 8),
+                            _mm256_srli_epi16(_mm256_mullo_epi16(d16, inv), 8));
+}
+
+// Eight source pixels over eight destination pixels: blendFour's arithmetic in both
+// 128-bit lanes (every unpack, shuffle and pack stays within its lane).
+PAW_AVX2 inline __m256i blendEight(__m256i sv, __m256i dv) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i a32 = _mm256_srli_epi32(sv, 24);
+    const __m256i clear = _mm256_cmpeq_epi32(a32, zero);
+    const __m256i opaque = _mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255));
+    __m256i lo = blendHalf(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero));
+    __m256i hi = blendHalf(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero));
+    __m256i mixed = _mm256_packus_epi16(lo, hi);
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, dv, clear), sv, opaque);
+}
+
+// Eight clear pixels are skipped and eight opaque ones copied, as blendBlock's four-pixel
+// loop does; the rest are blended.
+PAW_AVX2 void blendBlockAvx2(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w,
+                             int h) {
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* s = src + size_t(y) * srcPitch;
+        uint32_t* d = dst + size_t(y) * dstPitch;
+        int x = 0;
+        for (; x + 8 <= w; x += 8) {
+            __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+            const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
+            if (_mm256_testz_si256(sv, alpha)) continue;
+            if (_mm256_testc_si256(sv, alpha)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), sv);
+                continue;
+            }
+            __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), blendEight(sv, dv));
+        }
+        // The last pixels four, then one at a time, in the same lanes.
+        for (; x + 4 <= w; x += 4) {
+            __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), blendFour(sv, dv));
+        }
+        for (; x < w; ++x) {
+            const __m128i sv = _mm_cvtsi32_si128(int(s[x])), dv = _mm_cvtsi32_si128(int(d[x]));
+            d[x] = uint32_t(_mm_cvtsi128_si32(blendFour(sv, dv)));
+        }
+    }
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+
+} // namespace
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+void blendBlock(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w, int h,
+                BlendLoop loop) {
+#if PAW_BLEND_AVX2
+    if (loop == BlendLoop::Widest && kHasAvx2) {
+        blendBlockAvx2(src, srcPitch, dst, dstPitch, w, h);
+        return;
+    }
+#endif
     for (int y = 0; y < h; ++y) {
         const uint32_t* s = src + size_t(y) * srcPitch;
         uint32_t* d = dst + size_t(y) * dstPitch;
         int x = 0;
 #if defined(__SSE2__)
-        for (; x + 4 <= w; x += 4) {
+        for (; loop != BlendLoop::One && x + 4 <= w; x += 4) {
             __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
             __m128i a32 = _mm_srli_epi32(sv, 24);
             if (_mm_movemask_epi8(_mm_cmpeq_epi32(a32, _mm_setzero_si128())) == 0xffff) continue;
@@ -73,7 +159,7 @@ void blendBlock(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, 
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), blendFour(sv, dv));
         }
         // The last pixels one at a time, in the same lanes.
-        for (; x < w; ++x) {
+        for (; loop != BlendLoop::One && x < w; ++x) {
             const __m128i sv = _mm_cvtsi32_si128(int(s[x])), dv = _mm_cvtsi32_si128(int(d[x]));
             d[x] = uint32_t(_mm_cvtsi128_si32(blendFour(sv, dv)));
         }

@@ -10,7 +10,13 @@ namespace paw::app {
 // One pixel of a straight-alpha source over a destination, as SDL blends it.
 uint32_t blendPixel(uint32_t source, uint32_t destination);
 
+// The loops blendBlock may take: the widest the processor has (eight pixels at a time
+// with AVX2, else four with SSE2), four at a time, or one at a time. All give the same
+// pixels.
+enum class BlendLoop { Widest, Four, One };
+
 // A w x h block of source pixels over the destination, row pitches in pixels.
-void blendBlock(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w, int h);
+void blendBlock(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w, int h,
+                BlendLoop loop = BlendLoop::Widest);
 
 } // namespace paw::app

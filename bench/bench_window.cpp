@@ -10,13 +10,16 @@
 // percent) that move a pixel every frame: the software window leaves alone the parts of
 // its canvas that show what they showed, so a steady frame costs far less than one in
 // which everything moves.
+#include "app/CanvasBlend.h"
 #include "app/Renderer.h"
 #include "app/Window.h"
 #include "bench/SpriteField.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -103,6 +106,34 @@ void BM_WindowDraw(benchmark::State& state, const char* driver, const char* rend
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
+// The blend loops alone (CanvasBlend), on a canvas of 256x128 that stays in the cache: a
+// round picture of `side` pixels, opaque inside, a soft edge two pixels wide and clear
+// corners, as the art is, blended at 64 places. Loop 0 is the widest the processor has
+// (AVX2), 1 four pixels at a time (SSE2), 2 one at a time.
+void BM_CanvasBlend(benchmark::State& state) {
+    const auto loop = app::BlendLoop(state.range(0));
+    const int side = int(state.range(1));
+    std::vector<uint32_t> picture(size_t(side) * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const float r = std::hypot(float(x) + 0.5f - side / 2.f, float(y) + 0.5f - side / 2.f);
+            const float a = std::clamp((side / 2.f - r) / 2, 0.f, 1.f);
+            picture[size_t(y) * side + x] = uint32_t(std::lround(a * 255)) << 24 | 0x80c040;
+        }
+    const int width = 256, height = 128;
+    std::vector<uint32_t> canvas(size_t(width) * height, 0xff204060);
+    for (auto _ : state) {
+        for (int i = 0; i < 64; ++i) {
+            const int x = (i * 37) % (width - side), y = (i * 23) % (height - side);
+            app::blendBlock(picture.data(), side, canvas.data() + size_t(y) * width + x, width,
+                            side, side, loop);
+        }
+        benchmark::DoNotOptimize(canvas.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 64 * side * side);
+}
+BENCHMARK(BM_CanvasBlend)->ArgNames({"loop", "side"})->ArgsProduct({{0, 1, 2}, {19, 48, 96}});
+
 BENCHMARK_CAPTURE(BM_WindowDraw, gl, "offscreen", "opengl")
     ->ArgNames({"sprites", "side", "moving"})
     ->ArgsProduct({{200, 2000, 20000}, {48}, {0, 10, 100}})
