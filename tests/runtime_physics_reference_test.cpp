@@ -200,12 +200,16 @@ struct RandomHouse {
         return nullptr;
     }
 
-    void make(SceneObject* parent) {
+    // A part is a child beside its parent, carried by the parent's body.
+    void make(SceneObject* parent, bool part = false) {
         SceneObject& o = world.createObject("t" + std::to_string(made++), parent);
         o.setLayer(pick(3));
-        o.setLocalPosition({coord(20), coord(6), 0});
+        if (part)
+            o.setLocalPosition({coord(1), coord(1), 0});
+        else
+            o.setLocalPosition({coord(20), coord(6), 0});
         if (chance(10)) o.setLocalRotation(float(pick(90)));
-        const int body = pick(4);
+        const int body = part ? 3 : pick(4);
         if (body < 3) o.add<Rigidbody2D>().bodyType = static_cast<BodyType>(body);
         Collider2D* c = nullptr;
         switch (pick(3)) {
@@ -329,9 +333,11 @@ struct RandomHouse {
         case 19: // a listener joins an object that had none
             if (!o->get<RefProbe>()) o->add<RefProbe>(journal);
             break;
-        case 20: // a body of its own on an object whose collider a parent's body carried
-            if (!body && chance(50))
+        case 20: // a part beside it, or a body of its own on a part a parent's body carried
+            if (!body && o->parent() && chance(50))
                 o->add<Rigidbody2D>().bodyType = static_cast<BodyType>(pick(2));
+            else if (c->attachedBody())
+                make(o, true);
             break;
         case 21: // a shape change that stays inside the fat box, and one written back
             c->size = {c->size.x, c->size.y + 0.125f};

@@ -278,7 +278,7 @@ class RtProbeGiver : public Behaviour {
 
 TEST(TriggerContacts, AListenerAddedDuringTheStaysHearsTheStaysStillToCome) {
     // Three touching pairs, told in the order they were made: Early-Mate, Giver-Peer,
-    // Late-Mate2. Early and Late hear nothing until the giver's stay gives them a probe: Late's
+    // Late-Mate2. Only Peer listens until the giver's stay gives Early and Late a probe: Late's
     // stay comes after it and is heard at once, Early's came before it and is heard from the
     // next step on.
     Rig rig;
@@ -290,12 +290,12 @@ TEST(TriggerContacts, AListenerAddedDuringTheStaysHearsTheStaysStillToCome) {
         return o;
     };
     SceneObject& early = deaf("Early", {0, 0, 0});
-    SceneObject& mate = rig.make("Mate", Body::Kinematic, true, {0.5f, 0});
+    SceneObject& mate = deaf("Mate", {0.5f, 0, 0});
     SceneObject& giverObject = deaf("Giver", {10, 0, 0});
     auto& giver = giverObject.add<RtProbeGiver>(rig.journal);
     SceneObject& peer = rig.make("Peer", Body::Kinematic, true, {10.5f, 0});
     SceneObject& late = deaf("Late", {20, 0, 0});
-    SceneObject& mate2 = rig.make("Mate2", Body::Kinematic, true, {20.5f, 0});
+    SceneObject& mate2 = deaf("Mate2", {20.5f, 0, 0});
     for (SceneObject* o : {&early, &mate, &giverObject, &peer, &late, &mate2})
         rig.world.activate(*o);
     giver.targets = {&early, &late};
@@ -304,12 +304,10 @@ TEST(TriggerContacts, AListenerAddedDuringTheStaysHearsTheStaysStillToCome) {
     rig.journal.clear();
     giver.armed = true;
     rig.stepOnce();
-    EXPECT_EQ(rig.journal, (Journal{"Mate.stay:Early", "Peer.stay:Giver", "Late.stay:Mate2",
-                                    "Mate2.stay:Late"}));
+    EXPECT_EQ(rig.journal, (Journal{"Peer.stay:Giver", "Late.stay:Mate2"}));
     rig.journal.clear();
     rig.stepOnce();
-    EXPECT_EQ(rig.journal, (Journal{"Early.stay:Mate", "Mate.stay:Early", "Peer.stay:Giver",
-                                    "Late.stay:Mate2", "Mate2.stay:Late"}));
+    EXPECT_EQ(rig.journal, (Journal{"Early.stay:Mate", "Peer.stay:Giver", "Late.stay:Mate2"}));
 }
 
 TEST(TriggerContacts, TheLayerMatrixDecidesWhichLayersInteract) {
