@@ -152,7 +152,8 @@ bool hullsTouch(const Hull& a, const Hull& b) {
     if (!tame(a) || !tame(b)) return hullDistance(a, b) <= 0.0f;
     auto close = [&](float core) { return std::max(0.0f, core - a.radius - b.radius) <= 0.0f; };
     if (insidePolygon(b.points[0], a) || insidePolygon(a.points[0], b)) return close(0);
-    const int ea = a.count <= 2 ? 1 : a.count, eb = b.count <= 2 ? 1 : b.count;
+    const int ea = a.count == 1 || a.count == 2 ? 1 : a.count;
+    const int eb = b.count == 1 || b.count == 2 ? 1 : b.count;
     for (int i = 0; i < ea; ++i)
         for (int j = 0; j < eb; ++j)
             if (segmentsCross(a.points[i], a.points[(i + 1) % a.count], b.points[j],
@@ -705,7 +706,7 @@ void PhysicsWorld::testLinks(uint32_t slot) {
                 ++contactTotal_;
             else
                 --contactTotal_;
-            if (near) linkTo(other, slot)->touching = now;
+            if (Link* mirror = near ? linkTo(other, slot) : nullptr) mirror->touching = now;
         }
         if (near) {
             ++i;
