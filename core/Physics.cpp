@@ -130,6 +130,49 @@ float hullDistance(const Hull& a, const Hull& b) {
     return std::max(0.0f, core - a.radius - b.radius);
 }
 
+namespace {
+
+// Small enough that no distance or product of the shape tests overflows or is not a number.
+bool tame(const Hull& h) {
+    constexpr float kLimit = 1e15f;
+    if (!(std::fabs(h.radius) <= kLimit)) return false;
+    for (int i = 0; i < h.count; ++i)
+        if (!(std::fabs(h.points[i].x) <= kLimit && std::fabs(h.points[i].y) <= kLimit))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Whether hullDistance(a, b) <= 0, by the same arithmetic: every distance it takes the
+// least of is taken once instead of two or four times, and the walk stops at the first
+// that is close enough (the least can only be closer, and rounding keeps the order). Shapes
+// whose arithmetic could overflow take the long way.
+bool hullsTouch(const Hull& a, const Hull& b) {
+    if (!tame(a) || !tame(b)) return hullDistance(a, b) <= 0.0f;
+    auto close = [&](float core) { return std::max(0.0f, core - a.radius - b.radius) <= 0.0f; };
+    if (insidePolygon(b.points[0], a) || insidePolygon(a.points[0], b)) return close(0);
+    const int ea = a.count == 1 || a.count == 2 ? 1 : a.count;
+    const int eb = b.count == 1 || b.count == 2 ? 1 : b.count;
+    for (int i = 0; i < ea; ++i)
+        for (int j = 0; j < eb; ++j)
+            if (segmentsCross(a.points[i], a.points[(i + 1) % a.count], b.points[j],
+                              b.points[(j + 1) % b.count]))
+                return close(0);
+    float core = INFINITY;
+    // Each corner of one shape against each edge of the other.
+    auto corners = [&](const Hull& from, const Hull& to, int edges) {
+        for (int k = 0; k < from.count; ++k)
+            for (int j = 0; j < edges; ++j) {
+                core = std::min(core, pointSegmentDistance(from.points[k], to.points[j],
+                                                           to.points[(j + 1) % to.count]));
+                if (close(core)) return true;
+            }
+        return false;
+    };
+    return corners(b, a, ea) || corners(a, b, eb) || close(core);
+}
+
 bool hullsOverlap(const Hull& a, const Hull& b) {
     if (!a.bounds().overlaps(b.bounds())) return false;
     return hullDistance(a, b) <= 0.0f;
@@ -237,19 +280,25 @@ void PhysicsWorld::addCollider(Collider2D& c) {
         moved_.push_back(0);
         listens_.push_back(0);
         queued_.push_back(0);
+        linkMark_.push_back(0);
     }
     moved_[slot] = 0;
     listens_[slot] = kStale;
     proxies_[slot].collider = &c;
+    proxies_[slot].serial = c.serial_;
     c.proxy_ = slot;
     fresh_.push_back(slot); // placed at the next look, once its fields are set
     queueCheck(slot);
 }
 
+// A collider that did not hear stays may now: its contacts join the stay list before the
+// next stays are told.
 void PhysicsWorld::behaviourAdded(SceneObject& o) {
     for (const auto& comp : o.components())
-        if (Collider2D* c = comp->asCollider(); c && c->proxy_ != UINT32_MAX)
+        if (Collider2D* c = comp->asCollider(); c && c->proxy_ != UINT32_MAX) {
+            if (!hearsStays(c->proxy_)) staysPending_.push_back(c->proxy_);
             listens_[c->proxy_] = kStale;
+        }
 }
 
 void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
@@ -276,15 +325,35 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
         }
 
     // A contact ends with the first of its sides to leave; the other side is told, unless it
-    // leaves too.
+    // leaves too. Staying partners forget the leaving side.
     std::vector<std::pair<uint32_t, Pair>> ended;
-    std::erase_if(contacts_, [&](const Pair& p) {
-        const uint32_t la = leaveOrder_[p.sa], lb = leaveOrder_[p.sb];
-        const uint32_t first = std::min(la, lb);
-        if (first == kStays) return false;
-        // Told only when the other side stays.
-        if (!silent && std::max(la, lb) == kStays) ended.emplace_back(first, p);
-        return true;
+    std::vector<uint32_t> partners;
+    const uint32_t gen = ++linkGen_;
+    for (Collider2D* c : colliders) {
+        const uint32_t slot = c->proxy_;
+        if (slot == UINT32_MAX) continue;
+        const uint32_t order = leaveOrder_[slot];
+        for (const Link& l : proxies_[slot].links) {
+            const uint32_t other = leaveOrder_[l.slot];
+            if (other != kStays) {
+                if (l.touching && order < other) --contactTotal_;
+                continue;
+            }
+            if (l.touching) {
+                --contactTotal_;
+                if (!silent) ended.emplace_back(order, pairOf(slot, l.slot));
+            }
+            if (linkMark_[l.slot] != gen) {
+                linkMark_[l.slot] = gen;
+                partners.push_back(l.slot);
+            }
+        }
+    }
+    for (uint32_t slot : partners)
+        std::erase_if(proxies_[slot].links,
+                      [&](const Link& l) { return leaveOrder_[l.slot] != kStays; });
+    std::erase_if(stayList_, [&](const Pair& p) {
+        return leaveOrder_[p.sa] != kStays || leaveOrder_[p.sb] != kStays;
     });
 
     // Their slots are freed; the queues forget them and the objects going with them. When
@@ -310,11 +379,13 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
     std::erase_if(fresh_, freed);
     std::erase_if(moveBuffer_, freed);
     std::erase_if(checkQueue_, freed);
+    std::erase_if(staysPending_, freed);
     std::erase_if(movedObjects_, [](const SceneObject* o) { return o->destroyed(); });
 
     if (silent) return;
-    std::stable_sort(ended.begin(), ended.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(ended.begin(), ended.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
     for (const auto& [first, p] : ended) {
         Collider2D& gone = *colliders[first];
         Collider2D& other = p.ca == &gone ? *p.cb : *p.ca;
@@ -330,9 +401,10 @@ std::vector<Collider2D*> PhysicsWorld::colliders() const {
 }
 
 bool PhysicsWorld::touching(const Collider2D& a, const Collider2D& b) const {
-    Pair key{
-        std::min(a.serial_, b.serial_), std::max(a.serial_, b.serial_), nullptr, nullptr, 0, 0};
-    return std::binary_search(contacts_.begin(), contacts_.end(), key);
+    if (a.proxy_ == UINT32_MAX || b.proxy_ == UINT32_MAX) return false;
+    for (const Link& l : proxies_[a.proxy_].links)
+        if (l.slot == b.proxy_) return l.touching;
+    return false;
 }
 
 // ---- Contact calls ----------------------------------------------------------------------
@@ -402,9 +474,9 @@ void PhysicsWorld::step(float dt) {
     integrate(dt);
     placeMoved();
     checkStates();
-    findPairs();
-    diffContacts();
+    testMoved();
     clearMoveBuffer();
+    updateStayList();
     reportContacts();
 }
 
@@ -471,17 +543,60 @@ void PhysicsWorld::placeCollider(uint32_t slot) {
     p.radius = c.radius;
     const bool fresh = p.level < 0;
     if (!fresh && sameHull(hull, p.hull) && body == p.body) return;
-    if (body != p.body) queueCheck(slot); // in play and static follow the body
+    const bool newBody = body != p.body;
+    if (newBody) queueCheck(slot); // in play and static follow the body
     p.hull = hull;
     p.box = hull.bounds();
     p.body = body;
     p.axisAligned = c.shape() == ColliderShape::Box && hull.points[0].y == hull.points[1].y &&
                     hull.points[0].x == hull.points[3].x;
+    markMoved(slot);
+    if (!fresh && p.fat.contains(p.box)) {
+        if (newBody) linkPartners(slot); // parts of one body are not linked
+        return;
+    }
+    // Out of its fat box: a new one, and the partners it meets.
+    p.fat = {p.box.min - Vec2{kFatMargin, kFatMargin}, p.box.max + Vec2{kFatMargin, kFatMargin}};
     if (fresh)
         gridInsert(slot);
     else
         gridUpdate(slot);
-    markMoved(slot);
+    linkPartners(slot);
+}
+
+// Links the collider both ways with every collider in the grid whose fat box meets its own,
+// but for the colliders of its own body (which never report; a collider whose body changes
+// is linked again). Links whose fat boxes no longer meet are dropped when the pair is next tested
+// (the collider is in the move buffer), so that a contact between them ends first.
+void PhysicsWorld::linkPartners(uint32_t slot) {
+    const uint32_t gen = ++linkGen_;
+    for (const Link& l : proxies_[slot].links)
+        linkMark_[l.slot] = gen;
+    linkMark_[slot] = gen;
+    const Aabb fat = proxies_[slot].fat;
+    const Rigidbody2D* body = proxies_[slot].body;
+    gridQuery(fat, [&](uint32_t other) {
+        const Proxy& o = proxies_[other];
+        if (linkMark_[other] == gen || !fat.overlaps(o.fat) || (body && o.body == body)) return;
+        proxies_[slot].links.push_back({other, false});
+        proxies_[other].links.push_back({slot, false});
+    });
+}
+
+PhysicsWorld::Link* PhysicsWorld::linkTo(uint32_t slot, uint32_t other) {
+    for (Link& l : proxies_[slot].links)
+        if (l.slot == other) return &l;
+    return nullptr;
+}
+
+void PhysicsWorld::unlink(uint32_t slot, uint32_t other) {
+    std::vector<Link>& links = proxies_[slot].links;
+    for (size_t i = 0; i < links.size(); ++i)
+        if (links[i].slot == other) {
+            links[i] = links.back();
+            links.pop_back();
+            return;
+        }
 }
 
 void PhysicsWorld::placeSubtree(SceneObject& o) {
@@ -552,62 +667,94 @@ bool PhysicsWorld::pairCanReport(const Proxy& a, const Proxy& b) const {
     if (!layersInteract(a.layer, b.layer)) return false;
     if (!a.box.overlaps(b.box)) return false;
     // Two unturned boxes overlap exactly when their bounds do.
-    return (a.axisAligned && b.axisAligned) || hullDistance(a.hull, b.hull) <= 0;
+    return (a.axisAligned && b.axisAligned) || hullsTouch(a.hull, b.hull);
 }
 
-// The pairs of every moved collider in play, sorted by serials. A pair of two moved
-// colliders is found from the side with the lower serial.
-void PhysicsWorld::findPairs() {
-    found_.clear();
-    for (uint32_t slot : moveBuffer_) {
-        const Proxy& a = proxies_[slot];
-        if (!a.inPlay) continue;
-        const uint64_t sa = a.collider->serial_;
-        gridQuery(a.box, [&](uint32_t other) {
-            const Proxy& b = proxies_[other];
-            if (other == slot || !b.inPlay) return;
-            const uint64_t sb = b.collider->serial_;
-            if (moved_[other] && sb < sa) return;
-            if (!pairCanReport(a, b)) return;
-            if (sa < sb)
-                found_.push_back({sa, sb, a.collider, b.collider, slot, other});
-            else
-                found_.push_back({sb, sa, b.collider, a.collider, other, slot});
-        });
-    }
-    std::sort(found_.begin(), found_.end());
+PhysicsWorld::Pair PhysicsWorld::pairOf(uint32_t sa, uint32_t sb) const {
+    const Proxy &a = proxies_[sa], &b = proxies_[sb];
+    if (a.serial < b.serial) return {a.serial, b.serial, a.collider, b.collider, sa, sb};
+    return {b.serial, a.serial, b.collider, a.collider, sb, sa};
 }
 
-// This step's contacts: last step's between colliders that did not move, and the pairs
-// found afresh. Diffed against last step's: ends, begins, and stays (a contact stays every
-// step it overlaps, its first included). This step's list becomes the contact list.
-void PhysicsWorld::diffContacts() {
-    auto moved = [&](const Pair& p) { return moved_[p.sa] | moved_[p.sb]; };
-    scratch_.clear();
-    scratch_.reserve(contacts_.size() + found_.size());
-    size_t k = 0;
-    for (const Pair& p : contacts_) {
-        if (moved(p)) continue;
-        while (k < found_.size() && found_[k] < p)
-            scratch_.push_back(found_[k++]);
-        scratch_.push_back(p);
-    }
-    scratch_.insert(scratch_.end(), found_.begin() + static_cast<std::ptrdiff_t>(k), found_.end());
-
+// Every pair of a moved collider is tested again: what began and what ended, each sorted by
+// serials. A pair of two moved colliders is tested from the lower slot.
+void PhysicsWorld::testMoved() {
     ends_.clear();
     begins_.clear();
-    size_t i = 0, j = 0;
-    while (i < contacts_.size() || j < scratch_.size()) {
-        if (j == scratch_.size() || (i < contacts_.size() && contacts_[i] < scratch_[j])) {
-            ends_.push_back(contacts_[i++]);
-        } else if (i == contacts_.size() || scratch_[j] < contacts_[i]) {
-            begins_.push_back(scratch_[j++]);
-        } else {
+    for (uint32_t slot : moveBuffer_)
+        testLinks(slot);
+    std::sort(ends_.begin(), ends_.end());
+    std::sort(begins_.begin(), begins_.end());
+}
+
+void PhysicsWorld::testLinks(uint32_t slot) {
+    for (size_t i = 0; i < proxies_[slot].links.size();) {
+        Proxy& a = proxies_[slot];
+        Link& l = a.links[i];
+        const uint32_t other = l.slot;
+        if (moved_[other] && other < slot) {
             ++i;
-            ++j;
+            continue;
         }
+        const Proxy& b = proxies_[other];
+        const bool near = a.fat.overlaps(b.fat);
+        const bool now = near && a.inPlay && b.inPlay && pairCanReport(a, b);
+        if (now != l.touching) {
+            l.touching = now;
+            (now ? begins_ : ends_).push_back(pairOf(slot, other));
+            if (now)
+                ++contactTotal_;
+            else
+                --contactTotal_;
+            if (Link* mirror = near ? linkTo(other, slot) : nullptr) mirror->touching = now;
+        }
+        if (near) {
+            ++i;
+            continue;
+        }
+        unlink(other, slot);
+        a.links[i] = a.links.back();
+        a.links.pop_back();
     }
-    contacts_.swap(scratch_);
+}
+
+bool PhysicsWorld::hearsStays(uint32_t slot) const {
+    return listens_[slot] == kStale || (listens_[slot] & Behaviour::kTriggerStay);
+}
+
+// This step's ends leave the stay list; its begins join it where a side may hear stays.
+void PhysicsWorld::updateStayList() {
+    if (!ends_.empty())
+        std::erase_if(stayList_, [&, k = size_t{0}](const Pair& p) mutable {
+            while (k < ends_.size() && ends_[k] < p)
+                ++k;
+            return k < ends_.size() && ends_[k] == p;
+        });
+    scratch_.clear();
+    for (const Pair& p : begins_)
+        if (hearsStays(p.sa) || hearsStays(p.sb)) scratch_.push_back(p);
+    if (scratch_.empty()) return;
+    const size_t mid = stayList_.size();
+    stayList_.insert(stayList_.end(), scratch_.begin(), scratch_.end());
+    std::inplace_merge(stayList_.begin(), stayList_.begin() + static_cast<std::ptrdiff_t>(mid),
+                       stayList_.end());
+}
+
+// The contacts of colliders that began to listen join the stay list (once).
+void PhysicsWorld::mergePendingStays() {
+    scratch_.clear();
+    for (uint32_t slot : staysPending_)
+        if (proxies_[slot].collider)
+            for (const Link& l : proxies_[slot].links)
+                if (l.touching) scratch_.push_back(pairOf(slot, l.slot));
+    staysPending_.clear();
+    if (scratch_.empty()) return;
+    std::sort(scratch_.begin(), scratch_.end());
+    std::vector<Pair> merged;
+    merged.reserve(stayList_.size() + scratch_.size());
+    std::set_union(stayList_.begin(), stayList_.end(), scratch_.begin(), scratch_.end(),
+                   std::back_inserter(merged));
+    stayList_.swap(merged);
 }
 
 void PhysicsWorld::clearMoveBuffer() {
@@ -621,11 +768,20 @@ void PhysicsWorld::reportContacts() {
         report(p, ContactEvent::End);
     for (const Pair& p : begins_)
         report(p, ContactEvent::Begin);
-    // By index: the calls cannot change the list, but a removal pass run from one would.
-    for (size_t i = 0; i < contacts_.size(); ++i) {
-        const Pair p = contacts_[i];
+    mergePendingStays();
+    // By index: a call that makes a collider listen merges its contacts in (those after this
+    // one are told in this pass), and a removal pass run from one would change the list.
+    for (size_t i = 0; i < stayList_.size(); ++i) {
+        const Pair p = stayList_[i];
         report(p, ContactEvent::Stay);
+        if (staysPending_.empty()) continue;
+        mergePendingStays();
+        i = static_cast<size_t>(std::lower_bound(stayList_.begin(), stayList_.end(), p) -
+                                stayList_.begin());
+        if (i == stayList_.size() || !(stayList_[i] == p)) --i; // told: go on after it
     }
+    // Sides listed since and found deaf to stays leave the list.
+    std::erase_if(stayList_, [&](const Pair& p) { return !hearsStays(p.sa) && !hearsStays(p.sb); });
 }
 
 // ---- Grid -------------------------------------------------------------------------------
@@ -655,7 +811,7 @@ uint64_t cellKey(int32_t x, int32_t y) {
 
 void PhysicsWorld::gridInsert(uint32_t slot) {
     Proxy& p = proxies_[slot];
-    const float extent = std::max(p.box.max.x - p.box.min.x, p.box.max.y - p.box.min.y);
+    const float extent = std::max(p.fat.max.x - p.fat.min.x, p.fat.max.y - p.fat.min.y);
     int level = 0;
     while (level < kLevels && !(extent <= cellSize(level)))
         ++level;
@@ -666,10 +822,10 @@ void PhysicsWorld::gridInsert(uint32_t slot) {
     }
     const float size = cellSize(level);
     p.level = static_cast<int8_t>(level);
-    p.x0 = cellOf(p.box.min.x, size);
-    p.y0 = cellOf(p.box.min.y, size);
-    p.x1 = cellOf(p.box.max.x, size);
-    p.y1 = cellOf(p.box.max.y, size);
+    p.x0 = cellOf(p.fat.min.x, size);
+    p.y0 = cellOf(p.fat.min.y, size);
+    p.x1 = cellOf(p.fat.max.x, size);
+    p.y1 = cellOf(p.fat.max.y, size);
     GridLevel& l = levels_[level];
     ++l.count;
     for (int32_t x = p.x0; x <= p.x1; ++x)
@@ -702,15 +858,15 @@ void PhysicsWorld::gridRemove(uint32_t slot) {
     p.level = -1;
 }
 
-// Moves a collider to the cells of its new bounds (nothing to do while they stay the same).
+// Moves a collider to the cells of its new fat box (nothing to do while they stay the same).
 void PhysicsWorld::gridUpdate(uint32_t slot) {
     Proxy& p = proxies_[slot];
     if (p.level >= 0 && p.level != kOversize) {
-        const float extent = std::max(p.box.max.x - p.box.min.x, p.box.max.y - p.box.min.y);
+        const float extent = std::max(p.fat.max.x - p.fat.min.x, p.fat.max.y - p.fat.min.y);
         const float size = cellSize(p.level);
         const bool levelHolds = extent <= size && (p.level == 0 || extent > cellSize(p.level - 1));
-        if (levelHolds && cellOf(p.box.min.x, size) == p.x0 && cellOf(p.box.min.y, size) == p.y0 &&
-            cellOf(p.box.max.x, size) == p.x1 && cellOf(p.box.max.y, size) == p.y1)
+        if (levelHolds && cellOf(p.fat.min.x, size) == p.x0 && cellOf(p.fat.min.y, size) == p.y0 &&
+            cellOf(p.fat.max.x, size) == p.x1 && cellOf(p.fat.max.y, size) == p.y1)
             return;
     }
     gridRemove(slot);

@@ -5,34 +5,42 @@
 // objects that overlap, where at least one collider is a trigger, at least one side has a
 // dynamic or kinematic body (a static body counts as none: static-static pairs never
 // report), the two belong to different bodies and their layers interact (the layer
-// matrix). The pair list is kept sorted by collider serial; diffing last step's list
-// against this step's gives ends, then begins, then stays (a contact stays every step it
-// overlaps, the step it begins included), in a stable order. A contact is reported to the
-// behaviours on each collider's own object that listen for it (each collider keeps that
-// list), in the order they were added.
+// matrix). Each step reports ends, then begins, then stays (a contact stays every step it
+// overlaps, the step it begins included), each in the order of the pair's collider serials.
+// A contact is reported to the behaviours on each collider's own object that listen for it
+// (each collider keeps that list), in the order they were added.
 //
 // Only what moved is tested again. A collider is "moved" in a step when its world shape
 // changed (its object or one above it was moved: the object tells the physics of its first
 // change, and the physics places that subtree's colliders again), its size, offset or radius
 // changed, it came into or left play (enabled, active, destroyed, body simulated), or its
 // trigger flag, layer or body changed. Moved colliders sit in the move buffer; each step
-// finds the pairs of every moved collider in play afresh, keeps every contact between two
-// colliders that did not move, and drops the rest. What the step reads of a collider's
-// state is heard of, not looked for: a collider's size, offset, radius and trigger flag and a
-// body's type, simulated flag and velocity are watched fields (Watched.h) whose writes queue
-// them, and enabling a collider or changing an object's layer, activity or destruction queues
-// the object's colliders; only queued colliders are looked at. Bodies move only while awake
+// tests again the pairs of every moved collider and keeps every contact between two
+// colliders that did not move. What the step reads of a collider's state is heard of, not
+// looked for: a collider's size, offset, radius and trigger flag and a body's type,
+// simulated flag and velocity are watched fields (Watched.h) whose writes queue them, and
+// enabling a collider or changing an object's layer, activity or destruction queues the
+// object's colliders; only queued colliders are looked at. Bodies move only while awake
 // (dynamic, or kinematic with a velocity, simulated and active); one that comes to rest
 // leaves the list until a write or an activation wakes it. Resting colliders and bodies cost
 // a step nothing; a step where nothing moved reports the same stays again.
 //
-// Broad phase: a hierarchical grid. Level k has square cells 4^k units wide; a collider sits
-// in the finest level whose cells are at least its size, so it is in at most 2 x 2 cells and
-// a long floor sits in a coarse level instead of in thousands of fine cells (or, as in a
-// sweep along x, overlapping everything beside it). A query visits the cells its box covers
-// at every level that holds anything (or the whole level when that is fewer). Every
-// collider is in the grid, in play or not; the pick filters what it finds by the state of
-// the moment, the step by this step's state.
+// Broad phase: a hierarchical grid of fat boxes. A collider's fat box is its bounds grown by
+// a margin; it stays while the bounds stay inside it, so a collider that moves a little is
+// not placed in the grid again. Each collider keeps the list of colliders whose fat boxes
+// meet its own (its partners, both ways, each with whether the two touch); the list is made
+// from the grid when the fat box is made, and a moved collider tests only its partners.
+// Level k of the grid has square cells 4^k units wide; a fat box sits in the finest level
+// whose cells are at least its size, so it is in at most 2 x 2 cells and a long floor sits in
+// a coarse level instead of in thousands of fine cells (or, as in a sweep along x,
+// overlapping everything beside it). A query visits the cells its box covers at every level
+// that holds anything (or the whole level when that is fewer). Every collider is in the grid,
+// in play or not; the pick filters what it finds by the state of the moment, the step by
+// this step's state.
+//
+// Stays are told from a list of the contacts in which either side may listen for stays (a
+// collider whose behaviours were not listed yet counts as listening), kept in pair order, so
+// the many contacts nobody hears (a prop resting on a floor) cost a step nothing.
 //
 // Shapes are rounded convex hulls (box: 4 corners, circle: 1 point and a radius, capsule:
 // a segment and a radius), so one distance routine serves every shape pair.
@@ -83,6 +91,9 @@ struct Aabb {
     }
     bool contains(Vec2 p) const {
         return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
+    bool contains(const Aabb& o) const {
+        return o.min.x >= min.x && o.max.x <= max.x && o.min.y >= min.y && o.max.y <= max.y;
     }
 };
 
@@ -190,7 +201,7 @@ class PhysicsWorld {
     void overlapPoint(Vec2 point, std::vector<Collider2D*>& out);
 
     // Contact pairs currently overlapping (for tests and the state dump).
-    size_t contactCount() const { return contacts_.size(); }
+    size_t contactCount() const { return contactTotal_; }
     // Every registered collider and body (checking tools: each must be on a live object).
     std::vector<Collider2D*> colliders() const;
     const std::vector<Rigidbody2D*>& bodies() const { return bodies_; }
@@ -209,22 +220,30 @@ class PhysicsWorld {
         Behaviour* behaviour;
         uint8_t calls;
     };
+    // A collider whose fat box meets this one's, and whether the two touch now.
+    struct Link {
+        uint32_t slot;
+        bool touching;
+    };
     // One registered collider: its world shape, and the state its pairs were found with.
+    // What a test of a pair reads comes first.
     struct Proxy {
         Collider2D* collider = nullptr; // null: a free slot
         Rigidbody2D* body = nullptr;
-        Hull hull;
-        Aabb box;
-        Vec2 offset, size;
-        float radius = 0;
+        Aabb box, fat;
+        uint64_t serial = 0;
         int layer = 0;
         bool inPlay = false;
         bool isTrigger = false;
         bool isStatic = true;
         bool axisAligned = false; // an unturned box: its bounds are its shape
         int8_t level = -1;        // grid level; kOversize, or -1 while not in the grid
-        int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0; // its cells at that level
+        int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0; // its fat box's cells at that level
         uint64_t queryMark = 0;
+        Hull hull;
+        Vec2 offset, size;
+        float radius = 0;
+        std::vector<Link> links;
         std::vector<Listener> listeners;
     };
     struct GridLevel {
@@ -233,14 +252,17 @@ class PhysicsWorld {
     };
     static constexpr int kLevels = 9;
     static constexpr int8_t kOversize = 100;
+    // How far a fat box reaches past the bounds on every side, in world units.
+    static constexpr float kFatMargin = 0.5f;
     enum class ContactEvent { Begin, Stay, End };
 
     // The steps of step(), in order.
     void integrate(float dt);
     void placeMoved();
     void checkStates();
-    void findPairs();
-    void diffContacts();
+    void testMoved();
+    void testLinks(uint32_t slot);
+    void updateStayList();
     void reportContacts();
     void clearMoveBuffer();
 
@@ -251,6 +273,12 @@ class PhysicsWorld {
     void placeSubtree(SceneObject& o);
     bool takeState(Proxy& p);
     bool pairCanReport(const Proxy& a, const Proxy& b) const;
+    Pair pairOf(uint32_t sa, uint32_t sb) const;
+    void linkPartners(uint32_t slot);
+    Link* linkTo(uint32_t slot, uint32_t other);
+    void unlink(uint32_t slot, uint32_t other);
+    bool hearsStays(uint32_t slot) const;
+    void mergePendingStays();
     void report(const Pair& p, ContactEvent e);
     void tell(Collider2D& self, Collider2D& other, ContactEvent e);
     void tell(uint32_t slot, Collider2D& other, ContactEvent e);
@@ -289,7 +317,12 @@ class PhysicsWorld {
     std::array<GridLevel, kLevels> levels_;
     std::vector<uint32_t> oversize_;
     uint64_t queryMark_ = 0;
-    std::vector<Pair> contacts_, scratch_, found_, ends_, begins_;
+    std::vector<uint32_t> linkMark_; // by slot: scratch marks of linkPartners and removeAll
+    uint32_t linkGen_ = 0;
+    size_t contactTotal_ = 0;
+    // The contacts in which either side may hear stays, in pair order.
+    std::vector<Pair> stayList_, scratch_, ends_, begins_;
+    std::vector<uint32_t> staysPending_; // colliders that began to listen: their contacts join
 };
 
 } // namespace paw

@@ -1,6 +1,8 @@
-// The trigger layer against a brute-force reference: a random house of colliders that move,
-// rest, change shape, flags, layers and bodies, come and go (destroyed during the physics
-// step's calls among them), stepped thousands of times. The fields the physics watches
+// The trigger layer against a brute-force reference: a random house of colliders that move
+// (a little, inside their fat boxes, and far, out and back in one step), rest, change shape,
+// flags, layers and bodies (a body added to a live object), come and go (destroyed during
+// the physics step's calls among them, disabled and enabled again in one step), some with
+// no listener until one is added, stepped thousands of times. The fields the physics watches
 // (size, offset, radius, trigger, body type, simulated, velocity) are written between steps,
 // during the step's calls, on a parent's body, and written and written back. Each step the
 // reference tests every pair of colliders in play and diffs against its own last step; the contact
@@ -97,6 +99,10 @@ struct RefPair {
     bool operator==(const RefPair& o) const { return a == o.a && b == o.b; }
 };
 
+bool hears(const Collider2D& c) {
+    return c.object().get<RefProbe>() != nullptr;
+}
+
 bool inPlay(Collider2D& c) {
     SceneObject& o = c.object();
     Rigidbody2D* body = c.attachedBody();
@@ -149,7 +155,8 @@ Journal expectedCalls(World& w, const std::vector<RefPair>& before,
     auto tell = [&](uint64_t self, const std::string& name, uint64_t other,
                     const std::string& otherName, const char* what) {
         auto it = live.find(self);
-        if (it == live.end() || !it->second->object().activeInHierarchy()) return;
+        if (it == live.end() || !it->second->object().activeInHierarchy() || !hears(*it->second))
+            return;
         j.push_back(name + "." + what + ":" + otherName + "#" + std::to_string(other));
     };
     auto both = [&](const RefPair& p, const char* what) {
@@ -193,12 +200,16 @@ struct RandomHouse {
         return nullptr;
     }
 
-    void make(SceneObject* parent) {
+    // A part is a child beside its parent, carried by the parent's body.
+    void make(SceneObject* parent, bool part = false) {
         SceneObject& o = world.createObject("t" + std::to_string(made++), parent);
         o.setLayer(pick(3));
-        o.setLocalPosition({coord(20), coord(6), 0});
+        if (part)
+            o.setLocalPosition({coord(1), coord(1), 0});
+        else
+            o.setLocalPosition({coord(20), coord(6), 0});
         if (chance(10)) o.setLocalRotation(float(pick(90)));
-        const int body = pick(4);
+        const int body = part ? 3 : pick(4);
         if (body < 3) o.add<Rigidbody2D>().bodyType = static_cast<BodyType>(body);
         Collider2D* c = nullptr;
         switch (pick(3)) {
@@ -215,7 +226,7 @@ struct RandomHouse {
         c->isTrigger = chance(60);
         c->size = chance(8) ? Vec2{30, 0.5f} : Vec2{0.25f + coord(2) + 1, 0.5f + coord(2) + 1};
         c->radius = 0.25f + float(pick(4)) / 8;
-        o.add<RefProbe>(journal);
+        if (!chance(15)) o.add<RefProbe>(journal); // the rest hear nothing until one is added
         things.push_back(o.handleId());
         if (!parent) world.activate(o);
     }
@@ -231,7 +242,7 @@ struct RandomHouse {
         }
         Collider2D* c = o->get<Collider2D>();
         Rigidbody2D* body = o->get<Rigidbody2D>();
-        switch (pick(16)) {
+        switch (pick(22)) {
         case 0:
         case 1:
             o->setLocalPosition(o->localPosition() + Vec3{coord(2), coord(2), 0});
@@ -300,6 +311,37 @@ struct RandomHouse {
                 else
                     carrier->simulated = !carrier->simulated;
             }
+            break;
+        case 16: // a nudge that stays inside the fat box
+            o->setLocalPosition(o->localPosition() + Vec3{float(pick(5) - 2) / 16, 0, 0});
+            break;
+        case 17: { // far away and back before the step, or far away for good
+            const Vec3 at = o->localPosition();
+            o->setLocalPosition(at + Vec3{chance(50) ? 60.0f : -45.0f, 0, 0});
+            if (chance(50)) o->setLocalPosition(at);
+            break;
+        }
+        case 18: // disabled and enabled again, or made inactive and active again, in one step
+            if (chance(50)) {
+                c->setEnabled(!c->enabled());
+                c->setEnabled(!c->enabled());
+            } else {
+                o->setActive(!o->activeSelf());
+                o->setActive(!o->activeSelf());
+            }
+            break;
+        case 19: // a listener joins an object that had none
+            if (!o->get<RefProbe>()) o->add<RefProbe>(journal);
+            break;
+        case 20: // a part beside it, or a body of its own on a part a parent's body carried
+            if (!body && o->parent() && chance(50))
+                o->add<Rigidbody2D>().bodyType = static_cast<BodyType>(pick(2));
+            else if (c->attachedBody())
+                make(o, true);
+            break;
+        case 21: // a shape change that stays inside the fat box, and one written back
+            c->size = {c->size.x, c->size.y + 0.125f};
+            if (chance(50)) c->size = {c->size.x, c->size.y - 0.125f};
             break;
         }
     }

@@ -261,6 +261,55 @@ TEST(TriggerContacts, SeveralLeavingInOnePassEndEachContactOnce) {
     }
 }
 
+// Gives the target objects a contact probe during its own stay call, once armed.
+class RtProbeGiver : public Behaviour {
+    PAW_COMPONENT(RtProbeGiver)
+  public:
+    explicit RtProbeGiver(Journal& j) : journal(&j) {}
+    Journal* journal;
+    bool armed = false;
+    std::vector<SceneObject*> targets;
+    void onTriggerStay(Collider2D&) override {
+        if (!std::exchange(armed, false)) return;
+        for (SceneObject* t : targets)
+            t->add<RtContactProbe>(*journal);
+    }
+};
+
+TEST(TriggerContacts, AListenerAddedDuringTheStaysHearsTheStaysStillToCome) {
+    // Three touching pairs, told in the order they were made: Early-Mate, Giver-Peer,
+    // Late-Mate2. Only Peer listens until the giver's stay gives Early and Late a probe: Late's
+    // stay comes after it and is heard at once, Early's came before it and is heard from the
+    // next step on.
+    Rig rig;
+    auto deaf = [&](const char* name, Vec3 at) -> SceneObject& {
+        SceneObject& o = rig.world.createObject(name);
+        o.setLocalPosition(at);
+        o.add<Rigidbody2D>().bodyType = BodyType::Kinematic;
+        o.add<BoxCollider2D>().isTrigger = true;
+        return o;
+    };
+    SceneObject& early = deaf("Early", {0, 0, 0});
+    SceneObject& mate = deaf("Mate", {0.5f, 0, 0});
+    SceneObject& giverObject = deaf("Giver", {10, 0, 0});
+    auto& giver = giverObject.add<RtProbeGiver>(rig.journal);
+    SceneObject& peer = rig.make("Peer", Body::Kinematic, true, {10.5f, 0});
+    SceneObject& late = deaf("Late", {20, 0, 0});
+    SceneObject& mate2 = deaf("Mate2", {20.5f, 0, 0});
+    for (SceneObject* o : {&early, &mate, &giverObject, &peer, &late, &mate2})
+        rig.world.activate(*o);
+    giver.targets = {&early, &late};
+    rig.stepOnce();
+
+    rig.journal.clear();
+    giver.armed = true;
+    rig.stepOnce();
+    EXPECT_EQ(rig.journal, (Journal{"Peer.stay:Giver", "Late.stay:Mate2"}));
+    rig.journal.clear();
+    rig.stepOnce();
+    EXPECT_EQ(rig.journal, (Journal{"Early.stay:Mate", "Peer.stay:Giver", "Late.stay:Mate2"}));
+}
+
 TEST(TriggerContacts, TheLayerMatrixDecidesWhichLayersInteract) {
     struct Case {
         int a, b;
