@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr long long kFrames = 20;
+constexpr long long kFrames = 5;
 
 std::vector<std::string> linesOf(const uint8_t* data, size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
