@@ -2,8 +2,9 @@
 // line as the runner reads it: a script with a bad line stops before it plays, the line
 // named. A script that reads must play, on a session of the fuzz house opened once: each
 // line plays or names what it cannot find (the runner's exit 2), the frames it asks for run
-// up to the first kFrames, and the world it leaves has finite poses and, after a script that
-// hands an operation an argument, gives a state dump that writes out as JSON.
+// up to the first kFrames, and the world it leaves has finite poses and gives a state dump
+// that writes out as JSON (checked after every kInputsPerDump-th input, and before a new
+// world replaces it).
 //
 // Inputs play on one world, so each starts where the last left off, as a player's next
 // touches do: fingers still down are lifted by the next script's fresh touch list. Only a
@@ -14,7 +15,6 @@
 #include "fuzz/FuzzSupport.h"
 #include "tools/Runner.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -24,6 +24,7 @@
 namespace {
 
 constexpr long long kFrames = 5;
+constexpr int kInputsPerDump = 50;
 
 std::vector<std::string> linesOf(const uint8_t* data, size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
@@ -63,17 +64,6 @@ void checkDump(paw::World& w) {
     }
 }
 
-// The words of a line, as far as a quick reading tells (quotes and the comment left off).
-std::vector<std::string> wordsOf(const std::string& line) {
-    std::istringstream in(line.substr(0, line.find('#')));
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) {
-        w.erase(std::remove(w.begin(), w.end(), '"'), w.end());
-        words.push_back(std::move(w));
-    }
-    return words;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -87,17 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int scene = session.world().activeSceneIndex();
     paw::ScriptPlayback playback(session);
     playback.limitFrames(kFrames);
-    bool handedText = false;
-    for (const std::string& line : lines) {
-        const std::vector<std::string> words = wordsOf(line);
-        const bool call = !words.empty() && words[0] == "call";
-        handedText = handedText || (call && words.size() > 4);
+    for (const std::string& line : lines)
         if (!playback.play(line).empty()) break;
-    }
     playback.frames(1); // the runner's last frame
     checkPoses(session.world());
-    // Only an operation's argument can bring text of the script's own into the world.
-    if (handedText) checkDump(session.world());
+    // A script's text is UTF-8 (a line that is not does not read), so only the world's own
+    // state can spoil the dump; that state carries over, so a spoilt one is seen again.
+    static int played = 0;
+    if (++played % kInputsPerDump == 0 || session.world().activeSceneIndex() != scene)
+        checkDump(session.world());
     restart = session.world().activeSceneIndex() != scene;
     return 0;
 }
