@@ -3,6 +3,7 @@
 #include "Rendering.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -95,6 +96,14 @@ std::optional<ContentError> checkContentFolder(const std::string& dir) {
     if (!fs::is_directory(status))
         return ContentError{dir, "", "", "is not a folder; --content names the content folder"};
     return std::nullopt;
+}
+
+// An object's position, rotation and scale: a house is a few hundred units across, and the
+// runtime holds any coordinate past 1e7 to be a runaway, so content stays far below that.
+constexpr float kMaxTransform = 100000;
+bool withinTransform(Vec3 v) {
+    return std::fabs(v.x) <= kMaxTransform && std::fabs(v.y) <= kMaxTransform &&
+           std::fabs(v.z) <= kMaxTransform;
 }
 
 // A string member, or the fallback when it is missing or not a string.
@@ -583,19 +592,23 @@ class ContentBuilder : public FieldLoader {
         }
         Vec3 p, s{1, 1, 1};
         float degrees = 0;
+        const std::string outside = "lies outside +-" + std::to_string(int(kMaxTransform));
         if (j.contains("position")) {
             if (auto e = Codec<Vec3>::load(j["position"], p, *this); !e.empty())
                 return bad("position", e);
+            if (!withinTransform(p)) return bad("position", outside);
             o.setLocalPosition(p);
         }
         if (j.contains("rotation")) {
             if (!j["rotation"].is_number()) return bad("rotation", "expected degrees about z");
             if (auto e = loadFloat(j["rotation"], degrees); !e.empty()) return bad("rotation", e);
+            if (std::fabs(degrees) > kMaxTransform) return bad("rotation", outside);
             o.setLocalRotation(degrees);
         }
         if (j.contains("scale")) {
             if (auto e = Codec<Vec3>::load(j["scale"], s, *this); !e.empty())
                 return bad("scale", e);
+            if (!withinTransform(s)) return bad("scale", outside);
             if (j["scale"].size() == 2) s.z = 1;
             o.setLocalScale(s);
         }
