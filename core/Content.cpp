@@ -3,6 +3,7 @@
 #include "Rendering.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -53,8 +54,27 @@ bool checkWhileParsing(int depth, Json::parse_event_t event, Json& parsed) {
     return true;
 }
 
+// Parses a file's text, stopping early as checkWhileParsing says.
+template <typename Input>
+std::optional<ContentError> parseJson(Input&& in, const std::string& relative, Json& out) {
+    try {
+        out = Json::parse(std::forward<Input>(in), checkWhileParsing, true,
+                          /*ignore_comments=*/true);
+    } catch (const ParseStop& stop) {
+        return ContentError{relative, "", stop.field, stop.message};
+    } catch (const Json::exception& e) { // bad syntax, or a number too big for any type
+        return ContentError{relative, "", "", "bad JSON: " + jsonMessage(e)};
+    } catch (const std::exception& e) { // the read itself failed
+        return ContentError{relative, "", "", std::string("cannot read the file: ") + e.what()};
+    }
+    return std::nullopt;
+}
+
+// Reads a file of the content folder, or the text held in place of it.
 std::optional<ContentError> readJson(const std::string& contentDir, const std::string& relative,
-                                     Json& out) {
+                                     Json& out, const ContentPack::FileTexts& texts = {}) {
+    if (auto t = texts.find(relative); t != texts.end())
+        return parseJson(std::string_view(t->second), relative, out);
     fs::path p = fs::path(contentDir) / relative;
     std::error_code ec;
     fs::file_status status = fs::status(p, ec);
@@ -64,16 +84,7 @@ std::optional<ContentError> readJson(const std::string& contentDir, const std::s
     if (fs::is_directory(status)) return ContentError{relative, "", "", "is a folder, not a file"};
     std::ifstream in(p, std::ios::binary);
     if (!in) return ContentError{relative, "", "", "cannot open the file"};
-    try {
-        out = Json::parse(in, checkWhileParsing, true, /*ignore_comments=*/true);
-    } catch (const ParseStop& stop) {
-        return ContentError{relative, "", stop.field, stop.message};
-    } catch (const Json::exception& e) { // bad syntax, or a number too big for any type
-        return ContentError{relative, "", "", "bad JSON: " + jsonMessage(e)};
-    } catch (const std::exception& e) { // the read itself failed
-        return ContentError{relative, "", "", std::string("cannot read the file: ") + e.what()};
-    }
-    return std::nullopt;
+    return parseJson(in, relative, out);
 }
 
 // The content folder itself, so that a wrong --content is named as such.
@@ -86,6 +97,14 @@ std::optional<ContentError> checkContentFolder(const std::string& dir) {
     if (!fs::is_directory(status))
         return ContentError{dir, "", "", "is not a folder; --content names the content folder"};
     return std::nullopt;
+}
+
+// An object's position, rotation and scale: a house is a few hundred units across, and the
+// runtime holds any coordinate past 1e7 to be a runaway, so content stays far below that.
+constexpr float kMaxTransform = 100000;
+bool withinTransform(Vec3 v) {
+    return std::fabs(v.x) <= kMaxTransform && std::fabs(v.y) <= kMaxTransform &&
+           std::fabs(v.z) <= kMaxTransform;
 }
 
 // A string member, or the fallback when it is missing or not a string.
@@ -146,12 +165,13 @@ std::optional<ContentError> ContentPack::open(const std::string& contentDir,
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
         return ContentError{"houses.json", "", "house", "bad house name \"" + name + "\""};
     ContentPack pack;
+    pack.texts_ = std::move(out.texts_);
     pack.contentDir_ = contentDir;
     pack.name_ = name;
     pack.dir_ = "houses/" + name;
     std::string file = pack.dir_ + "/house.json";
     Json j;
-    if (auto e = readJson(contentDir, file, j)) return e;
+    if (auto e = readJson(contentDir, file, j, pack.texts_)) return e;
     if (!j.is_object()) return ContentError{file, "", "", "expected an object"};
     static const std::set<std::string> keys = {
         "name", "title", "startScene", "scenes", "sortingLayers", "layerMatrix", "physics"};
@@ -253,6 +273,11 @@ std::optional<ContentError> ContentPack::readPhysics(const Json& j, const std::s
         return ContentError{file, "", "physics.fixedStep",
                             "must lie between 0.0005 and 0.5 seconds"};
     return std::nullopt;
+}
+
+void ContentPack::setFileText(const std::string& relative, std::string text) {
+    if (relative.rfind(dir_ + "/templates/", 0) == 0) templateCache_.clear();
+    texts_[relative] = std::move(text);
 }
 
 void ContentPack::applySettings(World& world) const {
@@ -364,7 +389,9 @@ class ContentBuilder : public FieldLoader {
         }
         std::string tfile = pack_.dir_ + "/templates/" + name + ".json";
         std::error_code ec;
-        fs::file_status status = fs::status(fs::path(pack_.contentDir_) / tfile, ec);
+        fs::file_status status = pack_.texts_.count(tfile)
+                                     ? fs::file_status(fs::file_type::regular)
+                                     : fs::status(fs::path(pack_.contentDir_) / tfile, ec);
         if (status.type() == fs::file_type::not_found) {
             fail(file, objectPath, "template", "no template \"" + name + "\" (" + tfile + ")");
             return nullptr;
@@ -375,7 +402,7 @@ class ContentBuilder : public FieldLoader {
             return nullptr;
         }
         Json j;
-        if (auto e = readJson(pack_.contentDir_, tfile, j)) {
+        if (auto e = readJson(pack_.contentDir_, tfile, j, pack_.texts_)) {
             if (!error) error = e;
             return nullptr;
         }
@@ -711,19 +738,23 @@ class ContentBuilder : public FieldLoader {
         }
         Vec3 p, s{1, 1, 1};
         float degrees = 0;
+        const std::string outside = "lies outside +-" + std::to_string(int(kMaxTransform));
         if (j.contains("position")) {
             if (auto e = Codec<Vec3>::load(j["position"], p, *this); !e.empty())
                 return bad("position", e);
+            if (!withinTransform(p)) return bad("position", outside);
             o.setLocalPosition(p);
         }
         if (j.contains("rotation")) {
             if (!j["rotation"].is_number()) return bad("rotation", "expected degrees about z");
             if (auto e = loadFloat(j["rotation"], degrees); !e.empty()) return bad("rotation", e);
+            if (std::fabs(degrees) > kMaxTransform) return bad("rotation", outside);
             o.setLocalRotation(degrees);
         }
         if (j.contains("scale")) {
             if (auto e = Codec<Vec3>::load(j["scale"], s, *this); !e.empty())
                 return bad("scale", e);
+            if (!withinTransform(s)) return bad("scale", outside);
             if (j["scale"].size() == 2) s.z = 1;
             o.setLocalScale(s);
         }
@@ -857,7 +888,7 @@ std::optional<ContentError> ContentPack::build(World& world, int index) {
                             "no scene with index " + std::to_string(index)};
     std::string file = dir_ + "/" + it->second.file;
     Json j;
-    if (auto e = readJson(contentDir_, file, j)) return e;
+    if (auto e = readJson(contentDir_, file, j, texts_)) return e;
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
         return ContentError{file, "", "objects", "expected {\"objects\": [...]}"};
     for (auto k = j.begin(); k != j.end(); ++k)
@@ -945,7 +976,7 @@ std::vector<AssetUse> ContentPack::assetUses(std::optional<ContentError>& error)
     std::vector<AssetUse> uses;
     auto collectFile = [&](const std::string& file, bool scene) {
         Json j;
-        if ((error = readJson(contentDir_, file, j))) return false;
+        if ((error = readJson(contentDir_, file, j, texts_))) return false;
         if (!scene)
             collectAssets(j, file, nameOf(j), uses);
         else if (j.is_object() && j.contains("objects") && j["objects"].is_array())

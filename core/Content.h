@@ -70,6 +70,13 @@ class ContentPack : public SceneSource {
     static std::vector<std::string> houseNames(const std::string& contentDir,
                                                std::optional<ContentError>& error);
 
+    // Text read in place of a file of the content folder (a path relative to it, as
+    // "houses/small/scenes/room.json"), so content can be fed without writing files: texts
+    // given to a pack before open() are read by it (house.json among them). Giving a
+    // template's text forgets every template read so far, as any of them may build on it.
+    using FileTexts = std::map<std::string, std::string>;
+    void setFileText(const std::string& relative, std::string text);
+
     // Applies the house's settings (sorting layers, layer matrix, gravity, fixed step).
     void applySettings(World& world) const;
 
@@ -117,6 +124,7 @@ class ContentPack : public SceneSource {
     std::vector<std::pair<int, int>> ignoredLayerPairs_;
     float gravity_ = -30, fixedStep_ = 0.02f;
     mutable std::map<std::string, Json> templateCache_;
+    FileTexts texts_;
     friend class ContentBuilder;
 };
 

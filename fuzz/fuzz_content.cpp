@@ -1,68 +1,128 @@
-// Fuzzes one content file (PAWHOUSE_FUZZ_FILE: the scene, a template or the house file of
-// fuzz/content). The input replaces that file; the house is opened, every scene loaded and
-// played for a few frames, and every template made. Bad content must get one clear error
-// naming the file; content the loader accepts must give a world that keeps the runtime's
-// rules (finite poses, live links, sequences on live objects).
+// Fuzzes one content file of fuzz/content (PAWHOUSE_FUZZ_FILE: the scene, a template or the
+// house file), in process and without writing files: the input is handed to the loader as
+// the text of that file.
+//   scene     one pack, opened once, loads the input as its scene into a new world; the
+//             templates the scene uses stay read between inputs
+//   template  the same pack makes a copy of the input template into a new world
+//   house     a new pack opens the input as house.json, then loads the first scenes of its
+//             build list, each into a new world with the house's settings
+// Bad content must get one clear error naming its file; content the loader accepts must
+// give a world that keeps the runtime's rules (finite poses, live links, sequences on live
+// objects) for a few frames.
 #include "core/Content.h"
 #include "fuzz/FuzzSupport.h"
 #include "tools/Invariants.h"
 #include "tools/Session.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace {
 
-void expectNamed(const paw::ContentError& e) {
-    if (e.file.empty() || e.message.empty())
-        paw::fuzz::fail("an error without a file: " + e.text());
+const std::string kHouse = "small";
+const std::string kHouseDir = "houses/" + kHouse + "/";
+const std::string kFile = PAWHOUSE_FUZZ_FILE;
+constexpr int kFrames = 3;
+constexpr size_t kScenesPerHouse = 3;
+
+// What a load that failed reports: the file it names lies in the house, and a message follows.
+void expectNamed(const std::string& error) {
+    if (error.rfind(kHouseDir, 0) != 0 || error.find(": ") == std::string::npos ||
+        error.back() == ' ')
+        paw::fuzz::fail("an error not naming the file: " + error);
 }
 
-// Loads a scene as play does and runs a few frames under the runtime's rules.
-void playScene(paw::ContentPack& pack, int index) {
-    paw::World w;
-    w.setSceneSource(&pack);
-    pack.applySettings(w);
-    if (auto e = w.loadSceneNow(index)) {
-        if (e->empty()) paw::fuzz::fail("a scene load failed without a message");
-        return;
-    }
+std::unique_ptr<paw::World> newWorld(paw::ContentPack& pack) {
+    auto w = std::make_unique<paw::World>();
+    w->setSceneSource(&pack);
+    pack.applySettings(*w);
+    return w;
+}
+
+void playFrames(paw::World& w) {
     paw::Invariants rules(paw::Invariants::Rules::Runtime);
-    for (int frame = 0; frame < 3; ++frame) {
+    for (int frame = 0; frame < kFrames; ++frame) {
         w.step(1.0f / 60.0f);
         if (std::string broken = paw::firstBroken(rules.check(w)); !broken.empty())
             paw::fuzz::fail("accepted content breaks a rule: " + broken);
     }
 }
 
+// Loads a scene as play does and runs a few frames.
+void loadAndPlay(paw::ContentPack& pack, int index) {
+    auto w = newWorld(pack);
+    if (auto e = w->loadSceneNow(index)) return expectNamed(*e);
+    playFrames(*w);
+}
+
+// The fuzz house, opened once, its scene loaded once so that its templates are read.
+paw::ContentPack& sharedPack() {
+    static paw::ContentPack* pack = [] {
+        paw::registerAllTypes();
+        auto* p = new paw::ContentPack;
+        if (auto e = paw::ContentPack::open(PAWHOUSE_FUZZ_CONTENT, kHouse, *p))
+            paw::fuzz::fail("the fuzz house does not open: " + e->text());
+        for (int index : p->sceneIndexes())
+            if (auto e = newWorld(*p)->loadSceneNow(index))
+                paw::fuzz::fail("the fuzz house does not load: " + *e);
+        return p;
+    }();
+    return *pack;
+}
+
+int sceneIndexOf(paw::ContentPack& pack, const std::string& file) {
+    for (int index : pack.sceneIndexes())
+        if (pack.sceneFile(index) == file) return index;
+    paw::fuzz::fail(file + " is no scene of the fuzz house");
+}
+
+void fuzzScene(const std::string& text) {
+    paw::ContentPack& pack = sharedPack();
+    static const int index = sceneIndexOf(pack, kFile);
+    pack.setFileText(kFile, text);
+    loadAndPlay(pack, index);
+}
+
+void fuzzTemplate(const std::string& text) {
+    paw::ContentPack& pack = sharedPack();
+    static const std::string name =
+        kFile.substr(kHouseDir.size() + 10, kFile.size() - kHouseDir.size() - 15);
+    pack.setFileText(kFile, text);
+    auto w = newWorld(pack);
+    if (!pack.instantiateTemplate(*w, name)) {
+        const std::string prefix = "Cannot create a copy of template \"" + name + "\": ";
+        const auto& lines = w->log().lines();
+        if (lines.empty() || lines.back().rfind(prefix, 0) != 0)
+            paw::fuzz::fail("template \"" + name + "\" failed without its message");
+        return expectNamed(lines.back().substr(prefix.size()));
+    }
+    playFrames(*w);
+}
+
+void fuzzHouse(const std::string& text) {
+    paw::registerAllTypes();
+    paw::ContentPack pack;
+    pack.setFileText(kFile, text);
+    if (auto e = paw::ContentPack::open(PAWHOUSE_FUZZ_CONTENT, kHouse, pack))
+        return expectNamed(e->text());
+    std::vector<int> indexes = pack.sceneIndexes();
+    indexes.resize(std::min(indexes.size(), kScenesPerHouse));
+    for (int index : indexes)
+        loadAndPlay(pack, index);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    paw::registerAllTypes();
-    const std::string& dir = paw::fuzz::workContent();
-    paw::fuzz::writeInput(PAWHOUSE_FUZZ_FILE, data, size);
-    paw::ContentPack pack;
-    if (auto e = paw::ContentPack::open(dir, "small", pack)) {
-        expectNamed(*e);
-        return 0;
-    }
-    for (int index : pack.sceneIndexes()) {
-        paw::World w;
-        w.setSceneSource(&pack);
-        pack.applySettings(w);
-        if (auto e = pack.build(w, index))
-            expectNamed(*e);
-        else
-            playScene(pack, index);
-    }
-    std::optional<paw::ContentError> listError;
-    std::vector<std::string> templates = pack.templateNames(listError);
-    if (listError) expectNamed(*listError);
-    for (const std::string& t : templates) {
-        paw::World w;
-        w.setSceneSource(&pack);
-        pack.applySettings(w);
-        if (!pack.instantiateTemplate(w, t) && w.log().lines().empty())
-            paw::fuzz::fail("template \"" + t + "\" failed without a message");
-    }
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (kFile == kHouseDir + "house.json")
+        fuzzHouse(text);
+    else if (kFile.rfind(kHouseDir + "templates/", 0) == 0)
+        fuzzTemplate(text);
+    else
+        fuzzScene(text);
     return 0;
 }

@@ -1,73 +1,91 @@
-// Fuzzes the runner's scripts: the input is a script, played by `pawhouse --headless` on the
-// fuzz house with a state dump. A bad line must stop the run with exit code 2 before it
-// plays; a script that reads must play (exit 0, or 2 for a command that names nothing) and
-// leave a dump that reads back as JSON with finite positions. Scripts that ask for more
-// frames than a fuzzer's run can afford are read and checked only.
+// Fuzzes the runner's scripts in process. The input is a script, read and checked line by
+// line as the runner reads it: a script with a bad line stops before it plays, the line
+// named. A script that reads must play, on a session of the fuzz house opened once: each
+// line plays or names what it cannot find (the runner's exit 2), the frames it asks for run
+// up to the first kFrames, and the world it leaves has finite poses and gives a state dump
+// that writes out as JSON (checked after every kInputsPerDump-th input, and before a new
+// world replaces it).
+//
+// Inputs play on one world, so each starts where the last left off, as a player's next
+// touches do: fingers still down are lifted by the next script's fresh touch list. Only a
+// script that leaves the start scene gives the next input a new world on the same content
+// (Session::restart, which reads no house file again and costs what that load cost). A
+// fault that needs an earlier input's state may not replay from its input alone;
+// fuzz_script_session, which plays each input in a whole new session, tells.
 #include "fuzz/FuzzSupport.h"
 #include "tools/Runner.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr double kMaxFrames = 1200;
+constexpr long long kFrames = 5;
+constexpr int kInputsPerDump = 50;
 
-// Frames the lines ask for, as far as a quick reading tells; a huge number when unsure.
-double framesAskedFor(const std::string& script, bool& allRead) {
-    std::istringstream in(script);
-    std::string line;
-    double frames = 0;
-    allRead = true;
-    while (std::getline(in, line)) {
-        if (!paw::ScriptPlayback::check(line).empty()) allRead = false;
-        std::istringstream words(line.substr(0, line.find('#')));
-        std::string verb, arg;
-        words >> verb >> arg;
-        double n = std::strtod(arg.c_str(), nullptr);
-        if (verb == "wait") frames += n * 60;
-        if (verb == "frames") frames += n;
-        if (!std::isfinite(frames)) frames = 1e30;
-    }
-    return frames;
+std::vector<std::string> linesOf(const uint8_t* data, size_t size) {
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(std::move(line));
+    return lines;
 }
 
-void checkDump(const std::string& path) {
-    std::ifstream in(path);
-    paw::Json dump;
-    try {
-        dump = paw::Json::parse(in);
-    } catch (const std::exception& e) {
-        paw::fuzz::fail(std::string("the state dump does not read back: ") + e.what());
+paw::Session& sharedSession() {
+    static paw::Session* session = [] {
+        auto* s = new paw::Session;
+        paw::Session::Options options;
+        options.contentDir = PAWHOUSE_FUZZ_CONTENT;
+        if (auto e = s->open(options)) paw::fuzz::fail("the fuzz house does not open: " + *e);
+        return s;
+    }();
+    return *session;
+}
+
+// Every pose stays finite, as the state dump shows it.
+void checkPoses(paw::World& w) {
+    for (paw::SceneObject* o : w.objects()) {
+        paw::Pose p = o->worldPose();
+        if (!std::isfinite(p.position.x) || !std::isfinite(p.position.y) ||
+            !std::isfinite(p.position.z) || !std::isfinite(p.rotation))
+            paw::fuzz::fail("a pose is not finite: " + o->path());
     }
-    for (const paw::Json& o : dump["objects"])
-        for (const paw::Json& v : o["position"])
-            if (!v.is_number() || !std::isfinite(v.get<double>()))
-                paw::fuzz::fail("a position in the dump is not finite: " + o["path"].dump());
+}
+
+// What the runner writes as the state dump must write out as JSON.
+void checkDump(paw::World& w) {
+    try {
+        (void)paw::stateDump(w).dump(2);
+    } catch (const std::exception& e) {
+        paw::fuzz::fail(std::string("the state dump does not write out: ") + e.what());
+    }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& dir = paw::fuzz::workContent();
-    paw::fuzz::writeInput("input.script", data, size);
-    bool allRead = false;
-    double frames = framesAskedFor(std::string(reinterpret_cast<const char*>(data), size), allRead);
-    if (allRead && frames > kMaxFrames) return 0;
-    paw::RunOptions options;
-    options.session.contentDir = dir;
-    options.script = dir + "/input.script";
-    options.dumpState = dir + "/dump.json";
-    std::filesystem::remove(options.dumpState);
-    std::ostringstream err;
-    int rc = paw::runHeadless(options, {}, err);
-    if (!allRead && rc != 2)
-        paw::fuzz::fail("a bad line did not stop the run: exit " + std::to_string(rc));
-    if (rc == 2 && err.str().empty()) paw::fuzz::fail("exit 2 without a message");
-    if (rc != 0 && rc != 2) paw::fuzz::fail("exit " + std::to_string(rc) + ": " + err.str());
-    if (rc == 0) checkDump(options.dumpState);
+    static bool restart = false;
+    const std::vector<std::string> lines = linesOf(data, size);
+    for (const std::string& line : lines)
+        if (!paw::ScriptPlayback::check(line).empty()) return 0;
+    paw::Session& session = sharedSession();
+    if (restart)
+        if (auto e = session.restart()) paw::fuzz::fail("the fuzz house does not load: " + *e);
+    const int scene = session.world().activeSceneIndex();
+    paw::ScriptPlayback playback(session);
+    playback.limitFrames(kFrames);
+    for (const std::string& line : lines)
+        if (!playback.play(line).empty()) break;
+    playback.frames(1); // the runner's last frame
+    checkPoses(session.world());
+    // A script's text is UTF-8 (a line that is not does not read), so only the world's own
+    // state can spoil the dump; that state carries over, so a spoilt one is seen again.
+    static int played = 0;
+    if (++played % kInputsPerDump == 0 || session.world().activeSceneIndex() != scene)
+        checkDump(session.world());
+    restart = session.world().activeSceneIndex() != scene;
     return 0;
 }

@@ -430,6 +430,22 @@ TEST(ContentErrors, StopTheLoadNamingFileObjectAndFieldAndLeaveNothing) {
          .objectPath = "A",
          .field = "rotation",
          .message = "out of range"},
+        // Finite numbers, but far past any house: the runtime would take them for runaways.
+        {.name = "a position far outside any house",
+         .object = R"({"name": "A", "position": [9.6, 400000000]})",
+         .objectPath = "A",
+         .field = "position",
+         .message = "lies outside +-100000"},
+        {.name = "a rotation of a hundred thousand turns",
+         .object = R"({"name": "A", "rotation": 3.6e7})",
+         .objectPath = "A",
+         .field = "rotation",
+         .message = "lies outside +-100000"},
+        {.name = "a scale far past any sprite",
+         .object = R"({"name": "A", "scale": [1, 1, -2e5]})",
+         .objectPath = "A",
+         .field = "scale",
+         .message = "lies outside +-100000"},
         {.name = "a whole number beyond an int",
          .object =
              R"({"name": "A", "components": [{"type": "RtContentProbe", "count": 4294967297}]})",
@@ -709,6 +725,45 @@ TEST(ContentTemplates, ObjectsNestUpToTheLimitAndNoFurther) {
             EXPECT_NE(error->message.find("nest more than"), std::string::npos) << error->text();
         }
     }
+}
+
+TEST(ContentTexts, TextsGivenInPlaceOfFilesAreReadAndATemplatesTextForgetsTheTemplatesRead) {
+    registerTypes();
+    TempContent content;
+    content.templ(
+        "toy", R"({"name": "toy", "components": [{"type": "RtContentProbe", "label": "disk"}]})");
+    content.scene(R"({"objects": [{"name": "Toy", "template": "toy"}]})");
+    auto labelAfterLoad = [](ContentPack& pack, int index) {
+        World w;
+        w.setSceneSource(&pack);
+        pack.applySettings(w);
+        auto error = w.loadSceneNow(index);
+        if (error) return "error: " + *error;
+        SceneObject* toy = w.find("Toy");
+        return toy ? probeOf(w, "Toy").label : std::string("no toy");
+    };
+
+    ContentPack pack;
+    pack.setFileText("houses/h/house.json", R"({"name": "h", "scenes": [
+        {"index": 1, "name": "Main", "file": "scenes/main.json"},
+        {"index": 2, "name": "Other", "file": "scenes/other.json"}]})");
+    ASSERT_EQ(ContentPack::open(content.dir(), "", pack), std::nullopt);
+    EXPECT_EQ(pack.sceneIndexes(), (std::vector<int>{1, 2})) << "the house text, not its file";
+    EXPECT_EQ(labelAfterLoad(pack, 1), "disk");
+
+    pack.setFileText("houses/h/scenes/other.json",
+                     R"({"objects": [{"name": "Toy", "template": "toy",
+                         "components": [{"type": "RtContentProbe", "label": "scene text"}]}]})");
+    EXPECT_EQ(labelAfterLoad(pack, 2), "scene text") << "a scene with no file of its own";
+
+    pack.setFileText(
+        "houses/h/templates/toy.json",
+        R"({"name": "toy", "components": [{"type": "RtContentProbe", "label": "text"}]})");
+    EXPECT_EQ(labelAfterLoad(pack, 1), "text") << "the template read before is forgotten";
+
+    pack.setFileText("houses/h/scenes/main.json", "{\"objects\": [");
+    EXPECT_EQ(labelAfterLoad(pack, 1).rfind("error: houses/h/scenes/main.json: bad JSON", 0), 0u)
+        << "a bad text is named as its file";
 }
 
 TEST(ContentTemplates, TheTemplateListReportsAFolderThatCannotBeRead) {

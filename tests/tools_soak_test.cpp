@@ -569,3 +569,22 @@ TEST(Soak, SameSeedPlaysTheSameGame) {
     EXPECT_EQ(a.broken, b.broken);
     EXPECT_NE(a.actions, c.actions);
 }
+
+TEST(ScriptPlayback, FramesStopAtTheLimitAndARestartedSessionStartsAfresh) {
+    Session s;
+    ASSERT_EQ(s.open({}), std::nullopt);
+    const uint64_t start = s.world().frameCount();
+    ScriptPlayback playback(s);
+    playback.limitFrames(5);
+    EXPECT_EQ(playback.play("frames 3"), "");
+    EXPECT_EQ(playback.play("wait 1"), "");
+    EXPECT_EQ(playback.play("frames 2"), "");
+    EXPECT_EQ(s.world().frameCount(), start + 5) << "five frames in all, by any line";
+    EXPECT_EQ(playback.play("load 0"), "");
+    EXPECT_EQ(s.world().activeSceneIndex(), 0);
+
+    ASSERT_EQ(s.restart(), std::nullopt);
+    EXPECT_EQ(s.world().activeSceneIndex(), 1) << "the scene it opened with";
+    EXPECT_EQ(s.world().frameCount(), start);
+    EXPECT_NE(s.world().find("PERSISTENCE/PERSIST_DOLLS/Mimi"), nullptr);
+}

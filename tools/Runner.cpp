@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 namespace paw {
@@ -179,11 +180,12 @@ class ScriptPlayer {
     ScriptPlayer(Session& s) : session_(s) {}
 
     void frames(int n) {
-        for (int i = 0; i < n && broken.empty(); ++i) {
+        for (int i = 0; i < n && broken.empty() && played_ < frameLimit; ++i, ++played_) {
             session_.step(kFrame, tracker_.nextFrame());
             if (afterFrame) broken = afterFrame();
         }
     }
+    long long frameLimit = std::numeric_limits<long long>::max();
     std::function<std::string()> afterFrame; // a broken rule, or ""
     std::string broken;
 
@@ -244,6 +246,7 @@ class ScriptPlayer {
   private:
     Session& session_;
     TouchTracker tracker_;
+    long long played_ = 0;
 };
 
 } // namespace
@@ -755,6 +758,10 @@ std::string ScriptPlayback::play(const std::string& text) {
 void ScriptPlayback::frames(int n) {
     impl_->player.afterFrame = afterFrame;
     impl_->player.frames(n);
+}
+
+void ScriptPlayback::limitFrames(long long total) {
+    impl_->player.frameLimit = total;
 }
 
 const std::string& ScriptPlayback::broken() const {

@@ -51,6 +51,9 @@ class ScriptPlayback {
     static std::string check(const std::string& line);
     // Runs n frames (fewer when afterFrame reports).
     void frames(int n);
+    // Runs no more frames, by any line, once this many have run in all (a fuzzer plays only
+    // the first frames of each script it tries).
+    void limitFrames(long long total);
     // Called after every frame; a non-empty answer is kept in broken() and stops the
     // frames still to come.
     std::function<std::string()> afterFrame;

@@ -190,6 +190,13 @@ void installUserServices(World& w, const EnvLookup& env) {
 std::optional<std::string> Session::open(const Options& options) {
     registerAllTypes();
     if (auto e = ContentPack::open(options.contentDir, options.house, content_)) return e->text();
+    options_ = options;
+    return restart();
+}
+
+std::optional<std::string> Session::restart() {
+    const Options& options = options_;
+    world_.reset(); // the old world's objects go before the new one's come
     world_ = std::make_unique<World>();
     World& w = *world_;
     if (options.seed) w.random().seed(*options.seed);

@@ -33,6 +33,9 @@ class Session {
     };
     // Opens the content and loads the scene; the error names file, object and field.
     std::optional<std::string> open(const Options& options);
+    // A new world on the content already open, its scene loaded again as open() did: a fresh
+    // start that reads no house file again and keeps the templates read so far.
+    std::optional<std::string> restart();
 
     World& world() { return *world_; }
     ContentPack& content() { return content_; }
@@ -40,6 +43,7 @@ class Session {
     void step(float dt, std::vector<Touch> touches);
 
   private:
+    Options options_;
     ContentPack content_;
     std::unique_ptr<World> world_;
 };
