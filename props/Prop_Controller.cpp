@@ -356,8 +356,19 @@ void Prop_Controller::liftRewardPackage() {
 
 // Whatever held the item (a pile, a paw, a plate, a container, a machine) lets go of it.
 void Prop_Controller::pickUpHooks() {
-    if (auto* stackable = object().getInChildren<Prop_Stackable>()) stackable->UnStackProp();
+    if (auto* stackable = object().getInChildren<Prop_Stackable>()) leavePile(*stackable);
     releaseFromHolders();
+}
+
+// An item made on a pile rests on the item below, not on a surface: lifted off, it takes the
+// place the item below rests at, so a fall puts it back on that surface, not in mid-air where
+// the top of the pile was.
+void Prop_Controller::leavePile(Prop_Stackable& stackable) {
+    if (stackable.isStacked)
+        if (SceneObject* below = stackable.otherPropGO.get())
+            if (auto* base = below->getInParent<Prop_Controller>(); base && base != this)
+                restPlace_ = base->restPlace_;
+    stackable.UnStackProp();
 }
 
 void Prop_Controller::releaseFromHolders() {

@@ -33,6 +33,7 @@ class SpriteRenderer;
 class AudioSource;
 class ParticleSystem;
 class Doll_Head;
+class Prop_Stackable;
 
 class Prop_Controller : public Behaviour {
     PAW_COMPONENT(Prop_Controller)
@@ -158,6 +159,7 @@ class Prop_Controller : public Behaviour {
     void pickUpHooks();
     void kindHooks();
     void liftRewardPackage();
+    void leavePile(Prop_Stackable& stackable);
     void releaseFromHolders();
     void fallFreely();
     void makeKinematic();
