@@ -352,6 +352,22 @@ void Doll_Controller::SetFloorLayer(FloorCollidesWith CollisionMask) {
     recordRest(object().position().y, sortingLayer());
 }
 
+// Standing let go in her level's band, she has nothing under her feet any more (they shrink
+// back off a floor's edge as she shrinks on release): she falls until her feet meet a floor,
+// rather than standing in the air. Held, seated, in bed, in or over the drawer, or moved by a
+// timed move, she is held up by something else.
+void Doll_Controller::leftLastFloor() {
+    collidingWithFloor = false;
+    if (isSelected || overCharacterDrawer || dollIsSleeping || isSequenceRunning(bedSlide_) ||
+        isSequenceRunning(move_))
+        return;
+    if (OnChair && ChairTransform) return;
+    const Rigidbody2D* body = myRigidbody2D.get();
+    if (!body || body->bodyType != BodyType::Kinematic) return;
+    if (sortingLayer() != sortingLayerForLevel(FloorLayer)) return;
+    makeDynamic();
+}
+
 // At release she stands in the floor her feet entered last; where that one does not hold
 // her, in the one entered before it that her feet still overlap, and so on. Where none
 // does, she falls.

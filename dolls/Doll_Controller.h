@@ -140,6 +140,8 @@ class Doll_Controller : public Behaviour {
     void OnTouchBegan();
     void OnTouchEnded();
     void SetFloorLayer(FloorCollidesWith CollisionMask);
+    // Her feet have left the last floor they were in.
+    void leftLastFloor();
     void AdjustDollOrderInLayer();
     void ReducePositionInOrderInLayer();
     void PushTrolley(bool trolleyBeingPushed);

@@ -28,11 +28,11 @@ void Doll_Foot::onTriggerEnter(Collider2D& other) {
     if (Doll_Controller* doll = dollParent.get()) doll->SetFloorLayer(x);
 }
 
-// Leaving the last floor drops only the doll's flag: it keeps its last FloorLayer and
-// floorVector. Leaving one of several hands it the floor entered last among the others;
-// a doll let go that stood on the floor she left (her feet shrink back off a stair's edge
-// as she shrinks on release) settles on that one, so she never stays drawn and held up
-// by a floor she is no longer in.
+// Leaving the last floor drops the doll's flag (she keeps her last FloorLayer and
+// floorVector), and a doll standing let go falls. Leaving one of several hands it the
+// floor entered last among the others; a doll let go that stood on the floor she left
+// (her feet shrink back off a stair's edge as she shrinks on release) settles on that
+// one, so she never stays drawn and held up by a floor she is no longer in.
 void Doll_Foot::onTriggerExit(Collider2D& other) {
     if (other.object().layer() != kFloorLayer) return;
     const FloorContact* before = floors_.latest();
@@ -47,7 +47,7 @@ void Doll_Foot::onTriggerExit(Collider2D& other) {
         return;
     }
     level = 0;
-    if (Doll_Controller* doll = dollParent.get()) doll->collidingWithFloor = false;
+    if (Doll_Controller* doll = dollParent.get()) doll->leftLastFloor();
 }
 
 void Doll_Foot::forgetGoneFloors() {
