@@ -152,6 +152,8 @@ class Doll_Controller : public Behaviour {
     // drop (no landing, no flight), and her size comes back; the placement does the rest.
     void letGoForLoad();
     void endTimedMovesForLoad();
+    // Her slide under the blanket of the bed she was dropped on still runs.
+    bool isSlidingIntoBed() const { return isSequenceRunning(bedSlide_); }
     void claimSeatAfterLoad(SceneObject& chair);
     void UpdateDollOccupancyCD();
     void CheckIfDollIsSeated(bool onChair, SceneObject* chairTransform);

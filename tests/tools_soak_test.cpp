@@ -477,6 +477,49 @@ TEST(SoakRules, SleepingDollsBedKnowsHer) {
     }
 }
 
+// Let go over a bed, a doll slides under its blanket for a fifth of a second: a place of her
+// own, checked on every frame of the slide.
+TEST(SoakRules, DollSlidingIntoBedIsInAPlaceOfHerOwn) {
+    struct Case {
+        const char* name;
+        std::function<void(Played&, Doll_Controller&)> spoil;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {.name = "sliding under the blanket",
+         .spoil = [](Played&, Doll_Controller&) {},
+         .expected = ""},
+        {.name = "drawn in a floor's layer",
+         .spoil = [](Played&,
+                     Doll_Controller& d) { d.mySortingGroup->setSortingLayerName("Floor01"); },
+         .expected = "sliding into bed but drawn in \"Floor01\""},
+        {.name = "her bed put away",
+         .spoil = [](Played& p, Doll_Controller&) { p.named("Bed 1").setActive(false); },
+         .expected = "sliding into bed but her bed is gone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Played p("2"); // upstairs every doll starts in the drawer: Mimi is taken out
+        SceneObject& mimi = p.named("Mimi");
+        mimi.setParent(nullptr);
+        Doll_Controller& d = *mimi.get<Doll_Controller>();
+        d.OnBed = true;
+        d.BedTransform.reset(&p.named("Bed 1"));
+        d.PutDollToBed(true, &p.named("Bed 1"));
+        c.spoil(p, d);
+        std::string report;
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(d.isSlidingIntoBed());
+            report += brokenText(p.world(), p.rules);
+            p.play(1);
+        }
+        if (*c.expected)
+            EXPECT_NE(report.find(c.expected), std::string::npos) << report;
+        else
+            EXPECT_EQ(report, "");
+    }
+}
+
 TEST(SoakRules, ListenerOfAGoneObjectIsReported) {
     Played p;
     alignas(Doll_Controller) unsigned char notADoll[sizeof(Doll_Controller)];

@@ -208,6 +208,8 @@ std::string bedPlace(const Doll_Controller& d) {
 // them, else what is wrong:
 //   held       isSelected, a finger holds her, "Selected", kinematic, loose
 // (loose: no parent, or the doll keeper's object, which keeps her across loads)
+//   to bed     her slide into the bed she was dropped on runs: "HiddenDoll", kinematic,
+//              on a live bed (OnBed, BedTransform)
 //   flying     a sequence of hers runs (into the drawer: "CharacterDrawer"; or pushed out)
 //   in drawer  parented to her own slot, "CharacterDrawer", kinematic, over the drawer
 //              (isInCD only when she was dropped there: a load stows her without it), at the slot
@@ -237,6 +239,15 @@ std::string dollPlace(const Doll_Controller& d, const DollScene& s, bool& below)
         if (layer != "Selected") return "held but drawn in \"" + layer + "\"";
         if (!kinematic) return "held but not kinematic";
         if (!loose) return "held but parented to \"" + o.parent()->path() + "\"";
+        return {};
+    }
+    // Dropped on a bed over the drawer, the flight into the drawer takes over from the slide.
+    if (d.isSlidingIntoBed() && layer != Doll_Controller::kDrawerLayer) {
+        const SceneObject* bed = d.BedTransform.get();
+        if (layer != "HiddenDoll") return "sliding into bed but drawn in \"" + layer + "\"";
+        if (!kinematic) return "sliding into bed but not kinematic";
+        if (!d.OnBed || !bed || !bed->activeInHierarchy())
+            return "sliding into bed but her bed is gone";
         return {};
     }
     if (std::find(s.flying.begin(), s.flying.end(), &d) != s.flying.end()) {
