@@ -503,8 +503,7 @@ TEST(SoakRules, DollSlidingIntoBedIsInAPlaceOfHerOwn) {
         SceneObject& mimi = p.named("Mimi");
         mimi.setParent(nullptr);
         Doll_Controller& d = *mimi.get<Doll_Controller>();
-        d.OnBed = true;
-        d.BedTransform.reset(&p.named("Bed 1"));
+        d.BedTransform.reset(&p.named("Bed 1")); // OnBed stays off, as in play
         d.PutDollToBed(true, &p.named("Bed 1"));
         c.spoil(p, d);
         std::string report;

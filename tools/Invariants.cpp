@@ -209,7 +209,7 @@ std::string bedPlace(const Doll_Controller& d) {
 //   held       isSelected, a finger holds her, "Selected", kinematic, loose
 // (loose: no parent, or the doll keeper's object, which keeps her across loads)
 //   to bed     her slide into the bed she was dropped on runs: "HiddenDoll", kinematic,
-//              on a live bed (OnBed, BedTransform)
+//              her bed (BedTransform) live; OnBed is off, her collider being off on the way
 //   flying     a sequence of hers runs (into the drawer: "CharacterDrawer"; or pushed out)
 //   in drawer  parented to her own slot, "CharacterDrawer", kinematic, over the drawer
 //              (isInCD only when she was dropped there: a load stows her without it), at the slot
@@ -246,8 +246,7 @@ std::string dollPlace(const Doll_Controller& d, const DollScene& s, bool& below)
         const SceneObject* bed = d.BedTransform.get();
         if (layer != "HiddenDoll") return "sliding into bed but drawn in \"" + layer + "\"";
         if (!kinematic) return "sliding into bed but not kinematic";
-        if (!d.OnBed || !bed || !bed->activeInHierarchy())
-            return "sliding into bed but her bed is gone";
+        if (!bed || !bed->activeInHierarchy()) return "sliding into bed but her bed is gone";
         return {};
     }
     if (std::find(s.flying.begin(), s.flying.end(), &d) != s.flying.end()) {
