@@ -70,14 +70,12 @@ namespace {
 
 #define PAW_AVX2 __attribute__((target("avx2")))
 
-// Sixteen 16-bit channels (four pixels, two in each 128-bit lane) blended.
-PAW_AVX2 inline __m256i blendHalf(__m256i s16, __m256i d16) {
-    const __m256i alphaLane =
-        _mm256_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0);
-    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xff), 0xff);
-    __m256i sa = _mm256_or_si256(a, alphaLane);
-    __m256i inv = _mm256_xor_si256(a, _mm256_set1_epi16(0x00ff));
-    return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s16, sa), 8),
+// Sixteen 16-bit channels (four pixels, two in each 128-bit lane) blended: s16 with its
+// alpha channel made 255, so that the alpha's product 255 * a comes out of the same
+// multiply by a as the colours' s * a; a16 the source alpha in every channel.
+PAW_AVX2 inline __m256i blendHalf(__m256i s16, __m256i a16, __m256i d16) {
+    __m256i inv = _mm256_xor_si256(a16, _mm256_set1_epi16(0x00ff));
+    return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s16, a16), 8),
                             _mm256_srli_epi16(_mm256_mullo_epi16(d16, inv), 8));
 }
 
@@ -85,11 +83,22 @@ PAW_AVX2 inline __m256i blendHalf(__m256i s16, __m256i d16) {
 // 128-bit lanes (every unpack, shuffle and pack stays within its lane).
 PAW_AVX2 inline __m256i blendEight(__m256i sv, __m256i dv) {
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
     const __m256i a32 = _mm256_srli_epi32(sv, 24);
     const __m256i clear = _mm256_cmpeq_epi32(a32, zero);
     const __m256i opaque = _mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255));
-    __m256i lo = blendHalf(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero));
-    __m256i hi = blendHalf(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero));
+    // Each pixel's alpha byte spread over its four 16-bit channels (-1: a zero byte).
+    const __m256i lowAlpha =
+        _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3,
+                         -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i highAlpha =
+        _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11,
+                         -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    const __m256i s255 = _mm256_or_si256(sv, alpha);
+    __m256i lo = blendHalf(_mm256_unpacklo_epi8(s255, zero), _mm256_shuffle_epi8(sv, lowAlpha),
+                           _mm256_unpacklo_epi8(dv, zero));
+    __m256i hi = blendHalf(_mm256_unpackhi_epi8(s255, zero), _mm256_shuffle_epi8(sv, highAlpha),
+                           _mm256_unpackhi_epi8(dv, zero));
     __m256i mixed = _mm256_packus_epi16(lo, hi);
     return _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, dv, clear), sv, opaque);
 }
@@ -167,6 +176,29 @@ void blendBlock(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, 
         for (; x < w; ++x)
             d[x] = blendPixel(s[x], d[x]);
     }
+}
+
+void writeRows(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w, int h) {
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* s = src + size_t(y) * srcPitch;
+        uint32_t* d = dst + size_t(y) * dstPitch;
+        int x = 0;
+#if defined(__SSE2__)
+        // Plain stores up to a 16-byte boundary, then streaming stores, which go to
+        // memory whole without a read of what they replace.
+        for (; x < w && reinterpret_cast<uintptr_t>(d + x) % 16 != 0; ++x)
+            d[x] = s[x];
+        for (; x + 4 <= w; x += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(d + x),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)));
+#endif
+        for (; x < w; ++x)
+            d[x] = s[x];
+    }
+#if defined(__SSE2__)
+    // The streamed pixels are in memory before anything else this thread does.
+    _mm_sfence();
+#endif
 }
 
 } // namespace paw::app

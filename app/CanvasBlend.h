@@ -19,4 +19,9 @@ enum class BlendLoop { Widest, Four, One };
 void blendBlock(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w, int h,
                 BlendLoop loop = BlendLoop::Widest);
 
+// Copies a w x h block (row pitches in pixels) to a destination that is not read again
+// soon (the canvas after a band is drawn): where the processor can, the destination's
+// old contents are not fetched into the cache first.
+void writeRows(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w, int h);
+
 } // namespace paw::app

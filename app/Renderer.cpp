@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 namespace paw::app {
@@ -247,16 +248,35 @@ void Renderer::blendRun(int band, int x0, int x1) {
     const int pitch = canvas_->pitch / 4;
     auto* canvas = static_cast<uint32_t*>(canvas_->pixels);
     const int top = band * kBandRows, bottom = std::min(top + kBandRows, canvas_->h);
-    if (clearOwed_)
-        for (int y = top; y < bottom; ++y)
-            std::fill_n(canvas + size_t(y) * pitch + x0, x1 - x0, clearColour_);
+    if (!clearOwed_) {
+        blendOnto(band, x0, x1, canvas + size_t(top) * pitch + x0, pitch);
+        return;
+    }
+    // Drawn afresh: the run is made in a buffer of this thread's that stays in the cache,
+    // then written out whole without the canvas's old pixels being read in first (half
+    // the memory traffic of clearing the canvas where it lies and blending onto it).
+    thread_local std::unique_ptr<uint32_t[]> scratch;
+    thread_local size_t scratchSize = 0;
+    const int width = x1 - x0, rows = bottom - top;
+    const size_t size = size_t(width) * size_t(rows);
+    if (size > scratchSize) {
+        scratch = std::make_unique_for_overwrite<uint32_t[]>(size);
+        scratchSize = size;
+    }
+    std::fill_n(scratch.get(), size, clearColour_);
+    blendOnto(band, x0, x1, scratch.get(), width);
+    writeRows(scratch.get(), width, canvas + size_t(top) * pitch + x0, pitch, width, rows);
+}
+
+void Renderer::blendOnto(int band, int x0, int x1, uint32_t* run, int pitch) {
+    const int top = band * kBandRows, bottom = std::min(top + kBandRows, canvas_->h);
     for (uint32_t k = bandStart_[size_t(band)]; k < bandStart_[size_t(band) + 1]; ++k) {
         const Blend& b = pending_[bandItems_[k]];
         const int bx0 = std::max(b.x, x0), bx1 = std::min(b.x + b.width, x1);
         if (bx0 >= bx1) continue;
         const int y0 = std::max(b.y, top), y1 = std::min(b.y + b.height, bottom);
         blendBlock(b.src + size_t(y0 - b.y) * b.srcPitch + (bx0 - b.x), b.srcPitch,
-                   canvas + size_t(y0) * pitch + bx0, pitch, bx1 - bx0, y1 - y0);
+                   run + size_t(y0 - top) * pitch + (bx0 - x0), pitch, bx1 - bx0, y1 - y0);
     }
 }
 

@@ -109,6 +109,9 @@ class Renderer {
     void touch(int x0, int y0, int x1, int y1);
     // Blends what reaches the band's columns [x0, x1), cleared first if the clear is owed.
     void blendRun(int band, int x0, int x1);
+    // Blends what reaches the band's columns [x0, x1) onto `run`, the band's top row at
+    // x0 (`pitch` pixels a row).
+    void blendOnto(int band, int x0, int x1, uint32_t* run, int pitch);
 
     SDL_Renderer* renderer_;
     ArtCache art_;

@@ -6,10 +6,12 @@
 // without a graphics device). The time is the whole drawing of the frame
 // up to but not including the present: Renderer::draw, then SDL_RenderFlush and (OpenGL)
 // glFinish, so the work SDL queues is done too. "queueMs" is Renderer::draw alone;
-// "presentMs" is what the present then took. "moving" is the share of the sprites (in
-// percent) that move a pixel every frame: the software window leaves alone the parts of
-// its canvas that show what they showed, so a steady frame costs far less than one in
-// which everything moves.
+// "presentMs" is what the present then took; "cpuMs" is the CPU time of the whole
+// process during the drawing (every thread, the band helpers too): the manual time is
+// the wall time, and google-benchmark's CPU column the calling thread's time alone.
+// "moving" is the share of the sprites (in percent) that move a pixel every frame: the
+// software window leaves alone the parts of its canvas that show what they showed, so a
+// steady frame costs far less than one in which everything moves.
 #include "app/CanvasBlend.h"
 #include "app/Renderer.h"
 #include "app/Window.h"
@@ -21,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -31,6 +34,13 @@ using bench::populateSprites;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The CPU time of every thread of the process, in milliseconds.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 void BM_WindowDraw(benchmark::State& state, const char* driver, const char* renderDriver) {
@@ -70,17 +80,19 @@ void BM_WindowDraw(benchmark::State& state, const char* driver, const char* rend
                               ? reinterpret_cast<Finish>(SDL_GL_GetProcAddress("glFinish"))
                               : nullptr;
             struct Times {
-                double queue, draw, present;
+                double queue, draw, present, cpu;
             };
             auto frame = [&] {
                 move();
                 renderer.setCanvas(app::windowCanvas(window.get(), sdl.get()));
+                const double cpuStart = processCpuMs();
                 auto start = Clock::now();
                 renderer.draw(world);
-                Times t{msSince(start), 0, 0};
+                Times t{msSince(start), 0, 0, 0};
                 SDL_RenderFlush(sdl.get());
                 if (finish) finish();
                 t.draw = msSince(start);
+                t.cpu = processCpuMs() - cpuStart;
                 start = Clock::now();
                 SDL_RenderPresent(sdl.get());
                 t.present = msSince(start);
@@ -89,18 +101,20 @@ void BM_WindowDraw(benchmark::State& state, const char* driver, const char* rend
             for (int i = 0; i < 5; ++i)
                 frame();
             uint64_t rasterised = renderer.art().stats().rasterisations;
-            double queue = 0, present = 0;
+            double queue = 0, present = 0, cpu = 0;
             for (auto _ : state) {
                 Times t = frame();
                 state.SetIterationTime(t.draw / 1000);
                 queue += t.queue;
                 present += t.present;
+                cpu += t.cpu;
             }
             if (renderer.art().stats().rasterisations != rasterised)
                 state.SkipWithError("a steady frame rasterised");
             const double n = double(std::max<int64_t>(state.iterations(), 1));
             state.counters["queueMs"] = queue / n;
             state.counters["presentMs"] = present / n;
+            state.counters["cpuMs"] = cpu / n;
             state.SetItemsProcessed(state.iterations() * state.range(0));
         }
     }
