@@ -148,7 +148,7 @@ class Renderer {
     // Cells of kBandRows rows by kCellColumns pixels: the hash of what the last first
     // batch drew on each (cellsKnown_: the canvas still shows it), this batch's, whether
     // something drew on it since, and whether this batch draws it.
-    static constexpr int kCellColumns = 64;
+    static constexpr int kCellColumns = 16;
     struct CanvasShape {
         void* pixels = nullptr;
         int width = 0, height = 0, pitch = 0;

@@ -48,24 +48,33 @@ TEST(CanvasBlend, EveryLoopGivesThePixelsOfTheOnePixelRule) {
             }
 }
 
-// Random frames of shipped art over an opaque background on a canvas whose sides are no
-// multiple of the canvas cells: sprites moving, overlapping, half-transparent, opaque
-// shapes, scaled, turned, tinted, mirrored, going and coming, changing places in the
-// order. Each frame the kept canvas shows exactly what a canvas drawn afresh shows.
-TEST(CanvasKept, RandomFramesShowWhatFramesDrawnAfreshShow) {
+// Random frames of shipped art over an opaque background: sprites moving, overlapping,
+// half-transparent, opaque shapes, scaled, turned, tinted, mirrored, going and coming,
+// changing places in the order, crossing the edges of the canvas's bands and cells. Each
+// frame the kept canvas shows exactly what a canvas drawn afresh shows, on canvases
+// whose sides are no multiple of the cells and on ones whose sides are.
+struct CanvasCase {
+    int width, height;
+    float reachX, reachY; // where sprites go: x and y within these (units) of the centre
+    Vec2 sky;             // the background's size (units)
+    int sprites, frames;
+};
+
+void expectKeptShowsAfresh(const CanvasCase& c) {
     registerCoreTypes();
     World world;
-    world.setResolution({643, 357});
+    world.setResolution({float(c.width), float(c.height)});
     SceneObject& cam = world.createObject("Camera");
     cam.setTag("MainCamera");
     auto& camera = cam.add<Camera>();
-    camera.orthographicSize = 1.785f; // 100 pixels a unit
+    camera.orthographicSize = float(c.height) / 200; // 100 pixels a unit
     camera.backgroundColor = {0.3f, 0.5f, 0.2f, 1};
     world.activate(cam);
+    const float reachX = c.reachX, reachY = c.reachY;
     SceneObject& sky = world.createObject("Sky");
     auto& skyArt = sky.add<SpriteRenderer>();
     skyArt.sprite = "background_sky";
-    skyArt.size = {5.2f, 2.9f}; // part of the screen, so the clear shows round it
+    skyArt.size = c.sky; // part of the screen: the clear shows round it
     skyArt.sortingOrder = -10;
     world.activate(sky);
 
@@ -76,9 +85,10 @@ TEST(CanvasKept, RandomFramesShowWhatFramesDrawnAfreshShow) {
     const char* const arts[] = {"cat_head", "chair", "plant", "lamp", "", ""};
     const SpriteShape shapes[] = {SpriteShape::Rect, SpriteShape::Ellipse};
     std::vector<SceneObject*> sprites;
-    for (int i = 0; i < 160; ++i) {
+    const int count = c.sprites;
+    for (int i = 0; i < count; ++i) {
         SceneObject& o = world.createObject("Prop");
-        o.setLocalPosition({uniform(-3.6f, 3.6f), uniform(-2.1f, 2.1f), uniform(0, 9)});
+        o.setLocalPosition({uniform(-reachX, reachX), uniform(-reachY, reachY), uniform(0, 9)});
         o.setLocalScale({0.4f, 0.4f, 1});
         auto& r = o.add<SpriteRenderer>();
         r.sprite = arts[i % 6];
@@ -87,16 +97,16 @@ TEST(CanvasKept, RandomFramesShowWhatFramesDrawnAfreshShow) {
         world.activate(o);
         sprites.push_back(&o);
     }
-    Offscreen kept(643, 357, PAWHOUSE_CONTENT_DIR "/art"),
-        afresh(643, 357, PAWHOUSE_CONTENT_DIR "/art");
+    Offscreen kept(c.width, c.height, PAWHOUSE_CONTENT_DIR "/art"),
+        afresh(c.width, c.height, PAWHOUSE_CONTENT_DIR "/art");
     ASSERT_TRUE(kept.ok() && afresh.ok());
     const Color tints[] = {{1, 1, 1, 1}, {1, 1, 1, 0.5f}, {1, 0.6f, 0.6f, 1}, {0.5f, 1, 1, 0.7f}};
     const float scales[] = {0.3f, 0.4f, 0.55f};
-    for (int frame = 0; frame < 40; ++frame) {
+    for (int frame = 0; frame < c.frames; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         // Quiet frames (a few changes) and busy ones (most sprites move).
-        const int changes = frame % 4 == 3 ? 160 : int(rng() % 12);
-        for (int c = 0; c < changes; ++c) {
+        const int changes = frame % 4 == 3 ? count : int(rng() % 12);
+        for (int k = 0; k < changes; ++k) {
             SceneObject& o = *sprites[rng() % sprites.size()];
             auto& r = *o.get<SpriteRenderer>();
             switch (rng() % 16) {
@@ -118,9 +128,10 @@ TEST(CanvasKept, RandomFramesShowWhatFramesDrawnAfreshShow) {
                 break;
             default: // a step of a few pixels, or a whole jump
                 o.setLocalPosition(
-                    rng() % 8 == 0 ? Vec3{uniform(-3.6f, 3.6f), uniform(-2.1f, 2.1f), uniform(0, 9)}
-                                   : o.localPosition() +
-                                         Vec3{uniform(-0.05f, 0.05f), uniform(-0.05f, 0.05f), 0});
+                    rng() % 8 == 0
+                        ? Vec3{uniform(-reachX, reachX), uniform(-reachY, reachY), uniform(0, 9)}
+                        : o.localPosition() +
+                              Vec3{uniform(-0.05f, 0.05f), uniform(-0.05f, 0.05f), 0});
             }
         }
         if (frame % 9 == 8) sky.setLocalPosition({uniform(-1, 1), uniform(-0.5f, 0.5f), 0});
@@ -129,10 +140,43 @@ TEST(CanvasKept, RandomFramesShowWhatFramesDrawnAfreshShow) {
         kept.draw(world);
         afresh.draw(world);
         int differing = 0;
-        for (int y = 0; y < 357; ++y)
-            for (int x = 0; x < 643; ++x)
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
                 differing += kept.pixel(x, y) != afresh.pixel(x, y);
         ASSERT_EQ(differing, 0);
+    }
+}
+
+TEST(CanvasKept, RandomFramesShowWhatFramesDrawnAfreshShow) {
+    const CanvasCase cases[] = {
+        // Sides no multiple of the cells.
+        {.width = 643,
+         .height = 357,
+         .reachX = 3.6f,
+         .reachY = 2.1f,
+         .sky = {5.2f, 2.9f},
+         .sprites = 160,
+         .frames = 40},
+        // Sides that are: runs of cells end at the canvas's edge.
+        {.width = 640,
+         .height = 352,
+         .reachX = 3.6f,
+         .reachY = 2.1f,
+         .sky = {5.2f, 2.9f},
+         .sprites = 160,
+         .frames = 24},
+        // Smaller than one band, with sprites over every edge.
+        {.width = 37,
+         .height = 29,
+         .reachX = 0.4f,
+         .reachY = 0.3f,
+         .sky = {0.3f, 0.2f},
+         .sprites = 12,
+         .frames = 24},
+    };
+    for (const CanvasCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        expectKeptShowsAfresh(c);
     }
 }
 
