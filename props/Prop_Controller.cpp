@@ -595,11 +595,15 @@ void Prop_Controller::SetFloorLayer(FloorCollidesWith CollisionMask) {
         object().setPosition({p.x, floorVector.y + floorOffset, z});
     }
     if (hasBeenReleased) {
-        startSequence(BounceProp());
+        hop_ = startSequence(BounceProp());
         hasBeenReleased = false;
     }
     propSavedState.position = object().position();
     restPlace_ = propSavedState.position;
+}
+
+bool Prop_Controller::hopping() const {
+    return hop_ != 0 && isSequenceRunning(hop_);
 }
 
 // ---- Draw order ---------------------------------------------------------------------------------
