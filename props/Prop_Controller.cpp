@@ -12,6 +12,7 @@
 #include "core/World.h"
 #include "dolls/Doll_Arm.h"
 #include "dolls/Doll_Controller.h"
+#include "dolls/Doll_Face.h"
 #include "dolls/Doll_Head.h"
 #include "fixtures/ENV_Door.h"
 #include "input/Camera_Controller.h"
@@ -326,6 +327,12 @@ void Prop_Controller::takeOffWornHat() {
     auto* hat = object().getInChildren<Prop_Hat>();
     if (!hat) return;
     if (dollHeadGameobject && wornOn(hat->thisDollsHead.get())) hat->TuckDollEars(false);
+    // Lifted, it is worn no more: the head lets go at once, not only when the hat leaves
+    // its trigger (a head whose trigger is off, in the drawer, would keep wearing it).
+    if (Doll_Head* head = hat->thisDollsHead.get(); head && head->hatOnHead.get() == &object()) {
+        head->isWearingHat = false;
+        head->hatOnHead.reset();
+    }
     if (hat->isRotated) {
         unturnWornItem(object(), hat->hatDirection);
         hat->isRotated = false;
@@ -339,7 +346,18 @@ bool Prop_Controller::wornOn(const Doll_Head* head) const {
 void Prop_Controller::takeOffWornAccessory() {
     if (object().tag() != "Accessory") return;
     auto* accessory = object().getInChildren<Prop_Accessory>();
-    if (!accessory || !accessory->isRotated) return;
+    if (!accessory) return;
+    // Lifted, it is worn no more: the face lets go of it at once.
+    if (Doll_Face* face = accessory->thisDollsHead.get()) {
+        if (face->glassesOnHead.get() == &object()) {
+            face->isWearingGlasses = false;
+            face->glassesOnHead.reset();
+        } else if (face->beardOnHead.get() == &object()) {
+            face->isWearingBeard = false;
+            face->beardOnHead.reset();
+        }
+    }
+    if (!accessory->isRotated) return;
     unturnWornItem(object(), accessory->accessoryDirection);
     accessory->isRotated = false;
 }
@@ -595,11 +613,15 @@ void Prop_Controller::SetFloorLayer(FloorCollidesWith CollisionMask) {
         object().setPosition({p.x, floorVector.y + floorOffset, z});
     }
     if (hasBeenReleased) {
-        startSequence(BounceProp());
+        hop_ = startSequence(BounceProp());
         hasBeenReleased = false;
     }
     propSavedState.position = object().position();
     restPlace_ = propSavedState.position;
+}
+
+bool Prop_Controller::hopping() const {
+    return hop_ != 0 && isSequenceRunning(hop_);
 }
 
 // ---- Draw order ---------------------------------------------------------------------------------

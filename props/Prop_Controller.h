@@ -115,6 +115,9 @@ class Prop_Controller : public Behaviour {
     void OnTouchBegan();
     void OnTouchEnded();
     void SetFloorLayer(FloorCollidesWith CollisionMask);
+    // Its landing hop runs: the item has landed and only shows it by a little hop, so the
+    // surfaces its foot passes on the way up and back are no new place to stand.
+    bool hopping() const;
     void AdjustPropOrderInLayer();
     void ReducePositionInOrderInLayer();
     void SAMURAIkitty();
@@ -186,6 +189,7 @@ class Prop_Controller : public Behaviour {
     Vec2 originalSize{1, 1}, originalOffset;
     Vec3 restPlace_;          // where it was made, then where it last landed
     bool backToRest_ = false; // put back after a fall: it lands at restPlace_ whatever is in front
+    SequenceId hop_ = 0;      // the landing hop, while it runs
     // The lowest surface's bottom, looked up once a fall and again after a load (an item in
     // a paw or a falling one may come through a load into a scene of other surfaces).
     std::optional<float> fallFloor_;

@@ -48,6 +48,9 @@ void Prop_Foot::onTriggerEnter(Collider2D& other) {
     // levels of a staircase are the dolls': an item falls on through them.
     if (Prop_Controller::sortingLayerForLevel(entered.level).empty()) return;
     floors_.enter(entered);
+    // The landing hop lifts the foot a little: into a shelf just above the floor it landed
+    // on (the cupboard's lower shelf) it takes neither the shelf's level nor its band.
+    if (Prop_Controller* prop = propParent.get(); prop && prop->hopping()) return;
     standOn(entered);
     if (Prop_Controller* prop = propParent.get()) prop->SetFloorLayer(x);
 }
@@ -57,6 +60,8 @@ void Prop_Foot::onTriggerExit(Collider2D& other) {
     const int layer = other.object().layer();
     if (layer != kPropSurfaceLayer && layer != kFloorLayer) return;
     floors_.leave(other);
+    // The hop puts the foot back into the surface it landed on: the item stays on that one.
+    if (Prop_Controller* prop = propParent.get(); prop && prop->hopping()) return;
     if (const FloorContact* still = floors_.latest()) {
         standOn(*still);
         return;
