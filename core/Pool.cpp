@@ -46,11 +46,15 @@ static_assert(sizeof(Chunk) <= Chunk::kHeader);
 struct Size {
     std::mutex mutex;
     Chunk* open = nullptr;  // chunks with a free place, the most recently freed into first
-    Chunk* spare = nullptr; // an emptied chunk kept, so a size that empties and fills again
-                            // does not ask the allocator each time
+    Chunk* spare = nullptr; // emptied chunks kept (linked by next) for the next places
 };
 
 std::atomic<std::size_t> chunks{0};
+// Emptied chunks are kept up to this many in all, so the end of a large world hands the
+// allocator back nothing (each freed 64 KiB block would make it sweep its small free
+// blocks) and the next world's parts take the same memory.
+constexpr std::size_t kKeptChunks = 1024;
+std::atomic<std::size_t> kept{0};
 
 // Never destroyed: a component freed while statics go must still find its size.
 Size* sizes() {
@@ -84,7 +88,12 @@ Chunk* emptyChunk(uint32_t placeSize, void* memory) {
 }
 
 Chunk* newChunk(Size& s, uint32_t placeSize) {
-    if (Chunk* c = std::exchange(s.spare, nullptr)) return c;
+    if (Chunk* c = s.spare) {
+        s.spare = c->next;
+        c->next = nullptr;
+        --kept;
+        return c;
+    }
     void* memory = std::aligned_alloc(kChunkBytes, kChunkBytes);
     if (!memory) throw std::bad_alloc();
     ++chunks;
@@ -126,10 +135,13 @@ void give(void* place, std::size_t size) noexcept {
     const bool wasFull = c->used == c->capacity;
     --c->used;
     if (c->used == 0) {
-        // Its last place: the chunk is kept as the spare or goes back to the allocator.
+        // Its last place: the chunk is kept for the next places or goes back to the allocator.
         if (!wasFull) unlink(s, c);
-        if (!s.spare) {
-            s.spare = emptyChunk(c->placeSize, c);
+        if (kept < kKeptChunks) {
+            Chunk* e = emptyChunk(c->placeSize, c);
+            e->next = s.spare;
+            s.spare = e;
+            ++kept;
         } else {
             std::free(c);
             --chunks;

@@ -2,8 +2,9 @@
 // Places of one size are cut from chunks of 64 KiB, so the components of one type (and of
 // any other type of the same size) lie together, and a freed place goes back on its chunk's
 // own list instead of to the allocator: making or freeing one asks the allocator for
-// nothing, and a world's end hands back whole chunks, each when its last place is freed (one
-// emptied chunk a size is kept for the next). Sizes above kLargest come from the allocator.
+// nothing. A chunk whose last place is freed is kept for the next places (up to 64 MiB of
+// them in all; past that it goes back to the allocator). Sizes above kLargest come from the
+// allocator.
 // Safe to use from any thread. Under AddressSanitizer a free place is unreadable, so a
 // stale pointer into it is still caught.
 #pragma once

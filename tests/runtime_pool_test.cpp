@@ -94,7 +94,6 @@ TEST(ComponentPool, PlacesOfOneSizeNeverOverlapAndComeBackWhenFreed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const size_t chunksBefore = pool::chunkCount();
         std::vector<unsigned char*> places;
         for (size_t i = 0; i < c.count; ++i) {
             auto* p = static_cast<unsigned char*>(pool::take(c.size));
@@ -121,8 +120,13 @@ TEST(ComponentPool, PlacesOfOneSizeNeverOverlapAndComeBackWhenFreed) {
         std::copy(half.begin(), half.end(), places.begin());
         for (unsigned char* p : places)
             pool::give(p, c.size);
-        // Every chunk but one spare a size goes back once its last place is freed.
-        EXPECT_LE(pool::chunkCount(), chunksBefore + 1);
+        // Emptied chunks are kept: taking as many again asks for no new one.
+        for (unsigned char*& p : places)
+            p = static_cast<unsigned char*>(pool::take(c.size));
+        EXPECT_LE(pool::chunkCount(), chunksFull);
+        for (unsigned char* p : places)
+            pool::give(p, c.size);
+        EXPECT_LE(pool::chunkCount(), chunksFull);
     }
 }
 
