@@ -267,13 +267,29 @@ void PhysicsWorld::objectStateChanged(SceneObject& o) {
     }
 }
 
+namespace {
+
+// Empties a collider slot but keeps its lists' memory for the next collider in it, so a
+// removal pass frees nothing of them and the next build asks the allocator for nothing.
+template <class P> void emptyKeepingLists(P& p) {
+    auto links = std::move(p.links);
+    auto listeners = std::move(p.listeners);
+    links.clear();
+    listeners.clear();
+    p = P{};
+    p.links = std::move(links);
+    p.listeners = std::move(listeners);
+}
+
+} // namespace
+
 void PhysicsWorld::addCollider(Collider2D& c) {
     c.serial_ = nextSerial_++;
     uint32_t slot;
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();
         freeSlots_.pop_back();
-        proxies_[slot] = Proxy{};
+        emptyKeepingLists(proxies_[slot]);
     } else {
         slot = static_cast<uint32_t>(proxies_.size());
         proxies_.emplace_back();
@@ -360,7 +376,7 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
         const uint32_t slot = c->proxy_;
         if (slot == UINT32_MAX) continue;
         if (!rebuild) gridRemove(slot);
-        proxies_[slot] = Proxy{};
+        emptyKeepingLists(proxies_[slot]);
         moved_[slot] = 0;
         queued_[slot] = 0;
         leaveOrder_[slot] = kStays;

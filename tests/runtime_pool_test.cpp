@@ -44,11 +44,12 @@ class PoolProbe : public Behaviour {
 };
 [[maybe_unused]] void PoolProbe::reflect(Reflector<PoolProbe>&) {}
 
-// Gives its own leaving object a collider from its onDestroy.
+// Gives its leaving parent (whose parts the removal pass has already walked past) a
+// collider from its onDestroy.
 class PoolLateCollider : public Behaviour {
     PAW_COMPONENT(PoolLateCollider)
   public:
-    void onDestroy() override { object().add<BoxCollider2D>().isTrigger = true; }
+    void onDestroy() override { object().parent()->add<BoxCollider2D>().isTrigger = true; }
 };
 [[maybe_unused]] void PoolLateCollider::reflect(Reflector<PoolLateCollider>&) {}
 
@@ -241,12 +242,12 @@ TEST(RemovalInBulk, StayingCollidersKeepTheirContactsAndMeetNewOnes) {
 }
 
 TEST(RemovalInBulk, AColliderAddedByALeavingHookLeavesWithItsObject) {
-    // A leaving behaviour gives its own object a new collider: it goes with the object, so
-    // the physics holds no collider of a freed object and steps on.
+    // A leaving behaviour gives its leaving parent a new collider: it goes with the parent,
+    // so the physics holds no collider of a freed object and steps on.
     Rig rig;
     SceneObject& stays = rig.make("Stays", {});
     SceneObject& goes = rig.make("Goes", {0.5f, 0, 0});
-    goes.add<PoolLateCollider>();
+    rig.world.createObject("Child", &goes).add<PoolLateCollider>();
     rig.stepOnce();
     rig.world.destroy(goes);
     rig.world.step(0.001f);
