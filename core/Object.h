@@ -178,9 +178,7 @@ class Component {
     static void* operator new(std::size_t size, std::align_val_t a) {
         return ::operator new(size, a);
     }
-    static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {
-        ::operator delete(p, size, a);
-    }
+    static void operator delete(void* p, std::align_val_t a) noexcept { ::operator delete(p, a); }
     // Downcasts for the per-physics-step paths, where a dynamic_cast per component shows.
     virtual Behaviour* asBehaviour() { return nullptr; }
     virtual Rigidbody2D* asRigidbody() { return nullptr; }
