@@ -11,8 +11,10 @@
 
 #include "Handle.h"
 #include "Math.h"
+#include "Pool.h"
 
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -168,6 +170,15 @@ class alignas(64) SceneObject {
 class Component {
   public:
     virtual ~Component() = default;
+    // Components live in pooled storage (Pool.h): making and freeing one asks the allocator
+    // for nothing, and those of one type lie together.
+    static void* operator new(std::size_t size) { return pool::take(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { pool::give(p, size); }
+    // An over-aligned type comes from the allocator as it would without a pool.
+    static void* operator new(std::size_t size, std::align_val_t a) {
+        return ::operator new(size, a);
+    }
+    static void operator delete(void* p, std::align_val_t a) noexcept { ::operator delete(p, a); }
     // Downcasts for the per-physics-step paths, where a dynamic_cast per component shows.
     virtual Behaviour* asBehaviour() { return nullptr; }
     virtual Rigidbody2D* asRigidbody() { return nullptr; }

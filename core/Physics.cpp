@@ -267,13 +267,29 @@ void PhysicsWorld::objectStateChanged(SceneObject& o) {
     }
 }
 
+namespace {
+
+// Empties a collider slot but keeps its lists' memory for the next collider in it, so a
+// removal pass frees nothing of them and the next build asks the allocator for nothing.
+template <class P> void emptyKeepingLists(P& p) {
+    auto links = std::move(p.links);
+    auto listeners = std::move(p.listeners);
+    links.clear();
+    listeners.clear();
+    p = P{};
+    p.links = std::move(links);
+    p.listeners = std::move(listeners);
+}
+
+} // namespace
+
 void PhysicsWorld::addCollider(Collider2D& c) {
     c.serial_ = nextSerial_++;
     uint32_t slot;
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();
         freeSlots_.pop_back();
-        proxies_[slot] = Proxy{};
+        emptyKeepingLists(proxies_[slot]);
     } else {
         slot = static_cast<uint32_t>(proxies_.size());
         proxies_.emplace_back();
@@ -303,17 +319,8 @@ void PhysicsWorld::behaviourAdded(SceneObject& o) {
 
 void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
                              const std::vector<Rigidbody2D*>& bodies, bool silent) {
-    std::vector<Rigidbody2D*> goneBodies(bodies);
-    std::sort(goneBodies.begin(), goneBodies.end(), std::less<>());
-    bodies_.erase(std::remove_if(bodies_.begin(), bodies_.end(),
-                                 [&](Rigidbody2D* b) {
-                                     return std::binary_search(goneBodies.begin(), goneBodies.end(),
-                                                               b, std::less<>());
-                                 }),
-                  bodies_.end());
-    for (Rigidbody2D* b : goneBodies)
-        b->registered_ = b->awake_ = false;
-    std::erase_if(awake_, [](const Rigidbody2D* b) { return !b->registered_; });
+    removeBodies(bodies);
+    if (releaseEverything(colliders)) return;
 
     // Each leaving collider's place in the given order, by slot.
     leaveOrder_.resize(proxies_.size(), kStays);
@@ -357,9 +364,10 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
     });
 
     // Their slots are freed; the queues forget them and the objects going with them. When
-    // every collider leaves (the world's end), the grid is emptied in one go.
-    const bool all = registered == proxies_.size() - freeSlots_.size();
-    if (all) {
+    // most colliders leave (a scene unload), the grid is made again from those that stay
+    // instead of taking the leaving ones out cell by cell.
+    const bool rebuild = registered * 2 > proxies_.size() - freeSlots_.size();
+    if (rebuild) {
         for (GridLevel& l : levels_)
             l = GridLevel{};
         oversize_.clear();
@@ -367,14 +375,17 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
     for (Collider2D* c : colliders) {
         const uint32_t slot = c->proxy_;
         if (slot == UINT32_MAX) continue;
-        if (!all) gridRemove(slot);
-        proxies_[slot] = Proxy{};
+        if (!rebuild) gridRemove(slot);
+        emptyKeepingLists(proxies_[slot]);
         moved_[slot] = 0;
         queued_[slot] = 0;
         leaveOrder_[slot] = kStays;
         freeSlots_.push_back(slot);
         c->proxy_ = UINT32_MAX;
     }
+    if (rebuild)
+        for (uint32_t slot = 0; slot < proxies_.size(); ++slot)
+            if (proxies_[slot].collider && proxies_[slot].level != -1) gridInsert(slot);
     auto freed = [&](uint32_t slot) { return proxies_[slot].collider == nullptr; };
     std::erase_if(fresh_, freed);
     std::erase_if(moveBuffer_, freed);
@@ -391,6 +402,53 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
         Collider2D& other = p.ca == &gone ? *p.cb : *p.ca;
         if (!other.object().destroyed()) tell(other, gone, ContactEvent::End);
     }
+}
+
+// Every body leaving (the world's end) empties the lists at once; otherwise they are swept.
+void PhysicsWorld::removeBodies(const std::vector<Rigidbody2D*>& bodies) {
+    size_t registered = 0;
+    for (Rigidbody2D* b : bodies)
+        if (std::exchange(b->registered_, false)) {
+            b->awake_ = false;
+            ++registered;
+        }
+    if (registered == bodies_.size()) {
+        bodies_.clear();
+        awake_.clear();
+        return;
+    }
+    // Looked up among the leaving ones, so the staying bodies are not read.
+    std::vector<Rigidbody2D*> gone(bodies);
+    std::sort(gone.begin(), gone.end(), std::less<>());
+    auto leaves = [&](Rigidbody2D* b) {
+        return std::binary_search(gone.begin(), gone.end(), b, std::less<>());
+    };
+    std::erase_if(bodies_, leaves);
+    std::erase_if(awake_, leaves);
+}
+
+// When every registered collider leaves (the world's end, or an unload that keeps nothing),
+// no contact has a side left to be told and no partner list outlives the pass: the slots,
+// the grid, the contacts and the queues are let go of whole, without a look at any link.
+bool PhysicsWorld::releaseEverything(const std::vector<Collider2D*>& colliders) {
+    size_t registered = 0;
+    for (const Collider2D* c : colliders)
+        if (c->proxy_ != UINT32_MAX) ++registered;
+    if (registered == 0 || registered != proxies_.size() - freeSlots_.size()) return false;
+    for (Collider2D* c : colliders)
+        c->proxy_ = UINT32_MAX;
+    for (auto* v : {&moved_, &listens_, &queued_})
+        v->clear();
+    for (auto* v : {&leaveOrder_, &freeSlots_, &fresh_, &moveBuffer_, &checkQueue_, &staysPending_,
+                    &oversize_, &linkMark_})
+        v->clear();
+    for (GridLevel& l : levels_)
+        l = GridLevel{};
+    proxies_.clear();
+    stayList_.clear();
+    contactTotal_ = 0;
+    std::erase_if(movedObjects_, [](const SceneObject* o) { return o->destroyed(); });
+    return true;
 }
 
 std::vector<Collider2D*> PhysicsWorld::colliders() const {

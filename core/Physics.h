@@ -256,6 +256,8 @@ class PhysicsWorld {
     static constexpr float kFatMargin = 0.5f;
     enum class ContactEvent { Begin, Stay, End };
 
+    void removeBodies(const std::vector<Rigidbody2D*>& bodies);
+    bool releaseEverything(const std::vector<Collider2D*>& colliders);
     // The steps of step(), in order.
     void integrate(float dt);
     void placeMoved();

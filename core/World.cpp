@@ -386,8 +386,9 @@ void World::removeObjects(const std::vector<SceneObject*>& roots, bool sceneUnlo
     for (SceneObject* r : roots)
         markLeaving(*r, leaving);
     if (leaving.empty()) return;
-    callLeavingHooks(leaving);
-    leaveSubsystems(leaving, sceneUnload);
+    LeavingParts parts;
+    callLeavingHooks(leaving, parts);
+    leaveSubsystems(leaving, parts, sceneUnload);
     detachFromParents(leaving);
     freeSequenceFrames();
     freeObjects(leaving);
@@ -404,14 +405,21 @@ void World::markLeaving(SceneObject& o, std::vector<SceneObject*>& leaving) {
 
 // onDisable (if enabled) and onDestroy (if created) for every behaviour, object by object.
 // Their timed sequences stop first, in one look at the running ones (a leaving object is
-// marked, so no hook can start a new one on it).
-void World::callLeavingHooks(const std::vector<SceneObject*>& leaving) {
+// marked, so no hook can start a new one on it). The same walk sorts out the parts that
+// leave the subsystems next, so the components are read once.
+void World::callLeavingHooks(const std::vector<SceneObject*>& leaving, LeavingParts& parts) {
     for (RunningSequence& r : sequences_)
         if (!r.cancelled && (!isAlive(r.ownerObject) || r.owner->object().leaving_)) stop(r);
+    const uint64_t layout = layoutVersion_;
     for (SceneObject* t : leaving) {
         for (size_t i = 0; i < t->components_.size(); ++i) {
-            Behaviour* b = t->components_[i]->asBehaviour();
-            if (!b || b->noMoreCalls_) continue;
+            Component& c = *t->components_[i];
+            Behaviour* b = c.asBehaviour();
+            if (!b) {
+                parts.note(c);
+                continue;
+            }
+            if (b->noMoreCalls_) continue;
             if (b->enableCalled_) {
                 b->enableCalled_ = false;
                 b->onDisable();
@@ -420,6 +428,9 @@ void World::callLeavingHooks(const std::vector<SceneObject*>& leaving) {
             silence(*b);
         }
     }
+    // A hook that made an object or added a component may have added parts already walked
+    // past: they are sorted out again, whole.
+    parts.complete = layoutVersion_ == layout;
 }
 
 namespace {
@@ -444,28 +455,31 @@ PartKind partKind(Component& c) {
 
 } // namespace
 
+void World::LeavingParts::note(Component& c) {
+    if (Collider2D* col = c.asCollider())
+        colliders.push_back(col);
+    else if (Rigidbody2D* body = c.asRigidbody())
+        bodies.push_back(body);
+    else if (const PartKind kind = partKind(c); kind == PartKind::Camera)
+        camera = true;
+    else if (kind == PartKind::Control)
+        controls.push_back(static_cast<const UiRect*>(&c));
+}
+
 // Colliders leave the physics (the other side told, unless a scene unload drops them
 // silently), bodies too, controls leave the on-screen list, and the camera cache forgets a
 // leaving camera.
-void World::leaveSubsystems(const std::vector<SceneObject*>& leaving, bool sceneUnload) {
-    std::vector<Collider2D*> colliders;
-    std::vector<Rigidbody2D*> bodies;
-    std::vector<const UiRect*> controls;
-    for (SceneObject* t : leaving) {
-        for (auto& c : t->components_) {
-            if (c->asBehaviour()) continue;
-            if (Collider2D* col = c->asCollider())
-                colliders.push_back(col);
-            else if (Rigidbody2D* body = c->asRigidbody())
-                bodies.push_back(body);
-            else if (const PartKind kind = partKind(*c); kind == PartKind::Camera)
-                cameraCache_ = nullptr;
-            else if (kind == PartKind::Control)
-                controls.push_back(static_cast<const UiRect*>(c.get()));
-        }
+void World::leaveSubsystems(const std::vector<SceneObject*>& leaving, LeavingParts& parts,
+                            bool sceneUnload) {
+    if (!parts.complete) {
+        parts = {};
+        for (SceneObject* t : leaving)
+            for (auto& c : t->components_)
+                if (!c->asBehaviour()) parts.note(*c);
     }
-    physics_.removeAll(colliders, bodies, sceneUnload);
-    ui_.removeControls(std::move(controls));
+    if (parts.camera) cameraCache_ = nullptr;
+    physics_.removeAll(parts.colliders, parts.bodies, sceneUnload);
+    ui_.removeControls(std::move(parts.controls));
 }
 
 // Each staying parent lets go of its leaving children in one sweep of its child list.

@@ -299,8 +299,18 @@ class World {
     // One removal pass over a batch of subtrees, in its named steps.
     void removeObjects(const std::vector<SceneObject*>& roots, bool sceneUnload);
     void markLeaving(SceneObject& o, std::vector<SceneObject*>& leaving);
-    void callLeavingHooks(const std::vector<SceneObject*>& leaving);
-    void leaveSubsystems(const std::vector<SceneObject*>& leaving, bool sceneUnload);
+    // The parts of a removal pass's objects that leave the subsystems, in the pass's order.
+    struct LeavingParts {
+        std::vector<Collider2D*> colliders;
+        std::vector<Rigidbody2D*> bodies;
+        std::vector<const UiRect*> controls;
+        bool camera = false;
+        bool complete = false; // every part of the leaving objects is listed
+        void note(Component& c);
+    };
+    void callLeavingHooks(const std::vector<SceneObject*>& leaving, LeavingParts& parts);
+    void leaveSubsystems(const std::vector<SceneObject*>& leaving, LeavingParts& parts,
+                         bool sceneUnload);
     void detachFromParents(const std::vector<SceneObject*>& leaving);
     void freeSequenceFrames();
     void freeObjects(const std::vector<SceneObject*>& leaving);
