@@ -37,8 +37,10 @@ struct SoakSession {
     std::string broken;
     long long frames = 0;
 };
+// Each action is written to journal (when given), with a blank line after it, before it
+// plays: after a crash or a hang it holds the session up to the action that led there.
 SoakSession playSoakSession(const Session::Options& options, long long maxFrames,
-                            std::string& openError);
+                            std::string& openError, std::ostream* journal = nullptr);
 
 // Runs the soak described by options (soak, seed, house, content); 0 when every rule held
 // for every frame, 1 when one broke (the shrunk script is written), 2 for bad options.
