@@ -425,6 +425,15 @@ Played play(ScriptPlayback& p, Session& session, Invariants& inv, const Lines& l
 
 } // namespace
 
+std::vector<Lines> monkeyActions(World& world, uint64_t seed, int count) {
+    Monkey monkey(seed);
+    std::vector<int> scenes{world.activeSceneIndex()};
+    std::vector<Lines> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(monkey.next(world, scenes));
+    return out;
+}
+
 SoakSession playSoakSession(const Session::Options& options, long long maxFrames,
                             std::string& openError, std::ostream* journal) {
     freshRun();

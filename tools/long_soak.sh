@@ -77,7 +77,8 @@ stop_reason() {
 # One seed: its log is seed-S.log, its shrunk script seed-S.script. A crash, a report or a
 # hang is shrunk here, from the session it was playing.
 play() {
-  local s=$1 rc why journal=$out/seed-$s.script.playing
+  local s=$1 rc why
+  local journal=$out/seed-$s.script.playing
   timeout -k 10 "$limit" "$binary" --headless --soak "$frames" --seed "$s" \
     --failure-script "$out/seed-$s.script" >"$out/seed-$s.log" 2>&1
   rc=$?
