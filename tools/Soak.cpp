@@ -410,11 +410,11 @@ struct Played {
 // A restart makes a new world, checked by rules that start again with it.
 Played play(ScriptPlayback& p, Session& session, Invariants& inv, const Lines& lines, size_t from,
             long long* frames = nullptr) {
-    p.afterFrame = [&] {
+    p.afterFrame = [&session, &inv, frames] { // the playback may run frames after this returns
         if (frames) ++*frames;
         return firstBroken(inv.check(session.world()));
     };
-    p.restarted = [&] { inv = Invariants(); };
+    p.restarted = [&inv] { inv = Invariants(); };
     for (size_t i = from; i < lines.size(); ++i) {
         if (auto e = p.play(lines[i]); !e.empty())
             return {"script: line \"" + lines[i] + "\": " + e, i};
