@@ -642,11 +642,17 @@ TEST(ScriptPlayback, WindowEventsPlayAsTheWindowMakesThem) {
         std::vector<std::string> lines;
         std::function<void(Session&, uint64_t startFrame, double startTime)> expect;
     };
-    auto selected = [](Session& s, const char* doll) {
-        SceneObject* o = s.world().find(std::string("PERSISTENCE/PERSIST_DOLLS/") + doll);
-        return o && o->get<Doll_Controller>()->isSelected;
+    auto selected = [](Session& s, const char* doll) { // a held doll hangs at the top level
+        for (SceneObject* o : s.world().objects())
+            if (o->name() == doll)
+                if (auto* d = o->get<Doll_Controller>()) return d->isSelected;
+        ADD_FAILURE() << "no doll " << doll;
+        return false;
     };
     const Case cases[] = {
+        {.name = "a doll held while the window has focus",
+         .lines = {"down 0 -12 -4.5", "frames 3"},
+         .expect = [&](Session& s, uint64_t, double) { EXPECT_TRUE(selected(s, "Mimi")); }},
         {.name = "focus lost: the finger holding a doll is cancelled",
          .lines = {"down 0 -12 -4.5", "down 1 9 -4.5", "frames 3", "cancel", "frames 2"},
          .expect = [&](Session& s, uint64_t, double) { EXPECT_FALSE(selected(s, "Mimi")); }},

@@ -67,6 +67,12 @@ Aabb boundsOf(const SceneObject& o) {
     return box;
 }
 
+// Whether a thing shows on the screen: a tap aimed at one off it would land on the edge.
+bool onScreen(const Aabb& view, const Aabb& b) {
+    return b.max.x > view.min.x && b.min.x < view.max.x && b.max.y > view.min.y &&
+           b.min.y < view.max.y;
+}
+
 Survey survey(World& w) {
     Survey s;
     Vec3 lo = w.screenToWorld({0, 0, 0}),
@@ -95,7 +101,7 @@ Survey survey(World& w) {
                                                  "Bin",     "Toilet",    "DollHead", "DollFace"};
         if (std::find(std::begin(holderTags), std::end(holderTags), tag) != std::end(holderTags))
             s.holders.push_back(boundsOf(*o));
-        if (o->layer() == 8)
+        if (o->layer() == 8 && onScreen(s.view, boundsOf(*o)))
             s.fixtures.push_back(boundsOf(*o));
         else if (o->layer() == 10 || o->layer() == 9)
             s.floors.push_back(boundsOf(*o));
@@ -106,8 +112,9 @@ Survey survey(World& w) {
             s.drawer.push_back(boundsOf(*o));
         else if (tag == "LeftEdge" || tag == "RightEdge")
             s.edges.push_back(boundsOf(*o));
-        else if (o->layer() == 0 && !o->getInParent<Doll_Controller>() &&
-                 !o->getInParent<Prop_Controller>() && !o->getInParent<Camera>())
+        else if (o->layer() == 0 && onScreen(s.view, boundsOf(*o)) &&
+                 !o->getInParent<Doll_Controller>() && !o->getInParent<Prop_Controller>() &&
+                 !o->getInParent<Camera>())
             s.furniture.push_back(boundsOf(*o));
     }
     return s;
