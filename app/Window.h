@@ -32,10 +32,6 @@ class Window {
     // Opens the window and plays until it is closed; returns the process exit code.
     int run(const FrameHook& afterPresent = {});
 
-    // The longest step a frame takes: after a stall the game slows down for a moment
-    // rather than jumping ahead.
-    static constexpr float kMaxFrameDt = 1.0f / 20.0f;
-
   private:
     WindowOptions options_;
 };

@@ -26,10 +26,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 
 using namespace paw;
@@ -629,4 +632,182 @@ TEST(ScriptPlayback, FramesStopAtTheLimitAndARestartedSessionStartsAfresh) {
     EXPECT_EQ(s.world().activeSceneIndex(), 1) << "the scene it opened with";
     EXPECT_EQ(s.world().frameCount(), start);
     EXPECT_NE(s.world().find("PERSISTENCE/PERSIST_DOLLS/Mimi"), nullptr);
+}
+
+// The runner's lines for what the window does besides fingers, each played on the shipped
+// first scene with the rules checked after every frame.
+TEST(ScriptPlayback, WindowEventsPlayAsTheWindowMakesThem) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::function<void(Session&, uint64_t startFrame, double startTime)> expect;
+    };
+    auto selected = [](Session& s, const char* doll) { // a held doll hangs at the top level
+        for (SceneObject* o : s.world().objects())
+            if (o->name() == doll)
+                if (auto* d = o->get<Doll_Controller>()) return d->isSelected;
+        ADD_FAILURE() << "no doll " << doll;
+        return false;
+    };
+    const Case cases[] = {
+        {.name = "a doll held while the window has focus",
+         .lines = {"down 0 -12 -4.5", "frames 3"},
+         .expect = [&](Session& s, uint64_t, double) { EXPECT_TRUE(selected(s, "Mimi")); }},
+        {.name = "focus lost: the finger holding a doll is cancelled",
+         .lines = {"down 0 -12 -4.5", "down 1 9 -4.5", "frames 3", "cancel", "frames 2"},
+         .expect = [&](Session& s, uint64_t, double) { EXPECT_FALSE(selected(s, "Mimi")); }},
+        {.name = "a finger put down again after focus came back holds the doll",
+         .lines = {"down 0 -12 -4.5", "frames 3", "cancel", "frames 1", "down 0 -12 -4.5",
+                   "frames 3"},
+         .expect = [&](Session& s, uint64_t, double) { EXPECT_TRUE(selected(s, "Mimi")); }},
+        {.name = "a stall is one frame, cut to the longest the window plays",
+         .lines = {"stall 30"},
+         .expect =
+             [](Session& s, uint64_t frame, double time) {
+                 EXPECT_EQ(s.world().frameCount(), frame + 1);
+                 EXPECT_NEAR(s.world().timeExact() - time, kMaxFrameDt, 1e-6);
+             }},
+        {.name = "a short stall is a frame that long",
+         .lines = {"stall 0.02"},
+         .expect =
+             [](Session& s, uint64_t frame, double time) {
+                 EXPECT_EQ(s.world().frameCount(), frame + 1);
+                 EXPECT_NEAR(s.world().timeExact() - time, 0.02, 1e-6);
+             }},
+        {.name = "a resize holds for the world and the next start",
+         .lines = {"resize 1024 768", "frames 2", "restart", "frames 1", "resize 768 1024",
+                   "frames 2"},
+         .expect =
+             [](Session& s, uint64_t, double) {
+                 EXPECT_EQ(s.world().resolution().x, 768);
+                 EXPECT_EQ(s.world().resolution().y, 1024);
+             }},
+        {.name = "a restart starts afresh on the saved preferences, no finger down",
+         .lines = {"down 0 -12 -4.5", "frames 3", "restart", "frames 2"},
+         .expect =
+             [&](Session& s, uint64_t frame, double) {
+                 EXPECT_EQ(s.world().frameCount(), frame + 2);
+                 EXPECT_EQ(s.world().preferences().getInt("1001"), 1);
+                 EXPECT_FALSE(selected(s, "Mimi"));
+             }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        ASSERT_EQ(s.open({}), std::nullopt);
+        s.world().preferences().setInt("1001", 1);
+        const uint64_t frame = s.world().frameCount();
+        const double time = s.world().timeExact();
+        ScriptPlayback playback(s);
+        Invariants rules;
+        playback.afterFrame = [&] { return firstBroken(rules.check(s.world())); };
+        playback.restarted = [&] { rules = Invariants(); };
+        for (const std::string& line : c.lines) {
+            ASSERT_EQ(ScriptPlayback::check(line), "") << line;
+            ASSERT_EQ(playback.play(line), "") << line;
+        }
+        EXPECT_EQ(playback.broken(), "");
+        c.expect(s, frame, time);
+    }
+}
+
+// A restart in a replayed or shrunk script: the rules start again with the new world (the
+// draw-order counters start again at zero), and a rule broken after it is still found.
+TEST(SoakShrink, ReplayedRestartStartsTheRulesAgain) {
+    Session::Options o;
+    EXPECT_EQ(replayScript(o, {"frames 20", "restart", "frames 20"}), "");
+    EXPECT_EQ(replayScript(
+                  o, {"frames 2", "restart", "call Tom Doll_Controller OnTouchBegan", "frames 5"}),
+              "doll: \"Tom\" selected with no finger on her");
+}
+
+// The session being played is on disk, action by action, before each action plays.
+TEST(Soak, JournalHoldsEveryActionBeforeItPlays) {
+    Session::Options o;
+    o.seed = 5;
+    std::ostringstream journal;
+    std::string openError;
+    SoakSession s = playSoakSession(o, 300, openError, &journal);
+    ASSERT_EQ(openError, "");
+    std::string expected;
+    for (const auto& action : s.actions) {
+        for (const std::string& line : action)
+            expected += line + "\n";
+        expected += "\n";
+    }
+    EXPECT_EQ(journal.str(), expected);
+}
+
+// What the monkey plays, read from its lines as the runner reads them: every kind of action
+// turns up, every line is a good script line, and taps go to the things of layer 0 (the hob,
+// the bin, the toilet, the washing machine, the seats) about as often as to the fixtures.
+TEST(Soak, MonkeyPlaysEveryKindOfActionInTheScriptFormat) {
+    Played p;
+    std::vector<Aabb> layer0, fixtures;
+    for (SceneObject* o : p.world().objects())
+        for (Collider2D* c : o->getAll<Collider2D>()) {
+            static const std::set<std::string> tags{"Hob", "Bin", "Toilet", "Machine", "Chair"};
+            if (o->layer() == 0 && tags.count(o->tag())) layer0.push_back(c->bounds());
+            if (o->layer() == 8) fixtures.push_back(c->bounds());
+        }
+    ASSERT_GE(layer0.size(), 5u);
+    auto within = [](const std::vector<Aabb>& boxes, float x, float y) {
+        return std::any_of(boxes.begin(), boxes.end(), [&](const Aabb& b) {
+            return x >= b.min.x && x <= b.max.x && y >= b.min.y && y <= b.max.y;
+        });
+    };
+    std::map<std::string, int> seen;
+    int onLayer0 = 0, onFixtures = 0;
+    std::set<int> down, lifted; // ids down, as the runner's fingers are
+    for (const auto& action : monkeyActions(p.world(), 11, 4000)) {
+        int moves = 0, ups = 0;
+        std::set<int> downThisFrame;
+        for (const std::string& line : action) {
+            ASSERT_EQ(ScriptPlayback::check(line), "") << line;
+            std::istringstream in(line);
+            std::string verb;
+            int id = -1;
+            float x = 0, y = 0;
+            in >> verb >> id >> x >> y;
+            if (verb == "frames") {
+                seen[moves > 1 ? "fingers moving in one frame" : ""]++;
+                seen[ups > 1 ? "fingers lifting in one frame" : ""]++;
+                moves = ups = 0;
+                downThisFrame.clear();
+                for (int l : lifted)
+                    down.erase(l);
+                lifted.clear();
+            } else if (verb == "down" || verb == "sdown") {
+                if (verb == "down") {
+                    onLayer0 += within(layer0, x, y);
+                    onFixtures += within(fixtures, x, y);
+                }
+                down.insert(id);
+                downThisFrame.insert(id);
+            } else if ((verb == "up" || verb == "move") && !down.count(id)) {
+                seen["a finger not down lifting or moving"]++;
+            } else if (verb == "up") {
+                ++ups;
+                lifted.insert(id);
+                if (downThisFrame.count(id)) seen["down and up in one frame"]++;
+            } else if (verb == "move") {
+                ++moves;
+            } else if (verb == "cancel") {
+                seen["cancel"]++;
+                lifted.insert(down.begin(), down.end());
+            } else if (verb == "restart") {
+                seen["restart"]++;
+                down.clear();
+                lifted.clear();
+            } else {
+                seen[verb]++;
+            }
+        }
+    }
+    for (const char* kind :
+         {"fingers moving in one frame", "fingers lifting in one frame", "down and up in one frame",
+          "a finger not down lifting or moving", "cancel", "stall", "resize", "restart", "load"})
+        EXPECT_GT(seen[kind], 0) << kind;
+    EXPECT_GT(onLayer0, onFixtures / 3)
+        << onLayer0 << " downs on layer 0, " << onFixtures << " on fixtures";
 }

@@ -47,6 +47,8 @@ constexpr float kMaxSeconds = 24 * 60 * 60;
 constexpr int kMaxFrames = 24 * 60 * 60 * 60; // a day of frames: 5,184,000
 // Finger points (world units, or screen pixels) lie within this of the origin.
 constexpr float kMaxCoordinate = 100000;
+// A screen side in pixels, on the command line and in `resize`.
+constexpr int kMinSide = 16, kMaxSide = 16384;
 
 bool parseFloat(const std::string& s, float& out) {
     if (s.empty()) return false;
@@ -143,9 +145,16 @@ std::string checkCommand(const Command& c) {
             return "expected a coordinate within +-100000, got \"" + s + "\"";
         return {};
     };
+    auto side = [&](const std::string& s) -> std::string {
+        int n;
+        if (!parseInt(s, n) || n < kMinSide || n > kMaxSide)
+            return "expected a screen side of " + std::to_string(kMinSide) + ".." +
+                   std::to_string(kMaxSide) + " pixels, got \"" + s + "\"";
+        return {};
+    };
     const std::string& v = c.verb;
-    if (v == "wait") {
-        if (auto e = need(1, 1, "wait SECONDS"); !e.empty()) return e;
+    if (v == "wait" || v == "stall") {
+        if (auto e = need(1, 1, (v + " SECONDS").c_str()); !e.empty()) return e;
         float s;
         if (!parseSeconds(c.args[0], s))
             return "expected seconds " + kSecondsRange + ", got \"" + c.args[0] + "\"";
@@ -162,6 +171,12 @@ std::string checkCommand(const Command& c) {
     } else if (v == "up") {
         if (auto e = need(1, 1, "up F"); !e.empty()) return e;
         if (auto e = finger(c.args[0]); !e.empty()) return e;
+    } else if (v == "cancel" || v == "restart") {
+        if (auto e = need(0, 0, v.c_str()); !e.empty()) return e;
+    } else if (v == "resize") {
+        if (auto e = need(2, 2, "resize WIDTH HEIGHT"); !e.empty()) return e;
+        if (auto e = side(c.args[0]); !e.empty()) return e;
+        if (auto e = side(c.args[1]); !e.empty()) return e;
     } else if (v == "tap") {
         if (auto e = need(1, 1, "tap PATH"); !e.empty()) return e;
     } else if (v == "load") {
@@ -179,14 +194,15 @@ class ScriptPlayer {
   public:
     ScriptPlayer(Session& s) : session_(s) {}
 
-    void frames(int n) {
+    void frames(int n, float dt = kFrame) {
         for (int i = 0; i < n && broken.empty() && played_ < frameLimit; ++i, ++played_) {
-            session_.step(kFrame, tracker_.nextFrame());
+            session_.step(dt, tracker_.nextFrame());
             if (afterFrame) broken = afterFrame();
         }
     }
     long long frameLimit = std::numeric_limits<long long>::max();
     std::function<std::string()> afterFrame; // a broken rule, or ""
+    std::function<void()> restarted;         // a new world after `restart`
     std::string broken;
 
     std::string run(const Command& c) {
@@ -210,6 +226,20 @@ class ScriptPlayer {
             tracker_.move(f(0), {num(1), num(2)});
         } else if (c.verb == "up") {
             tracker_.up(f(0));
+        } else if (c.verb == "cancel") {
+            // The window losing focus: every finger down is cancelled.
+            for (int id = 0; id < 10; ++id)
+                tracker_.cancel(id);
+        } else if (c.verb == "stall") {
+            // One frame after the game stood still that long, cut as the window cuts it.
+            frames(1, std::min(num(0), kMaxFrameDt));
+        } else if (c.verb == "resize") {
+            session_.setResolution({num(0), num(1)});
+        } else if (c.verb == "restart") {
+            // The fingers that were down went with the old game.
+            tracker_ = {};
+            if (auto e = session_.reopen()) return *e;
+            if (restarted) restarted();
         } else if (c.verb == "tap") {
             SceneObject* o = findForScript(w, a[0]);
             if (!o) return "no object at \"" + a[0] + "\"";
@@ -278,7 +308,8 @@ std::string parseRunOptions(const std::vector<std::string>& args, RunOptions& ou
             size_t x = v.find('x');
             int w = 0, h = 0;
             if (x == std::string::npos || !parseInt(v.substr(0, x), w) ||
-                !parseInt(v.substr(x + 1), h) || w < 16 || h < 16 || w > 16384 || h > 16384)
+                !parseInt(v.substr(x + 1), h) || w < kMinSide || h < kMinSide || w > kMaxSide ||
+                h > kMaxSide)
                 return "--resolution needs WIDTHxHEIGHT (16..16384), got \"" + v + "\"";
             out.session.resolution = {static_cast<float>(w), static_cast<float>(h)};
         } else if (a == "--script") {
@@ -467,8 +498,10 @@ int runHeadless(const RunOptions& options, const Screenshotter& screenshot, std:
     }
     ScriptPlayer player(session);
     Invariants invariants;
-    if (options.checkInvariants)
+    if (options.checkInvariants) {
         player.afterFrame = [&] { return firstBroken(invariants.check(session.world())); };
+        player.restarted = [&] { invariants = Invariants(); };
+    }
     int line = 0; // the script line being played
     for (const Command& c : script) {
         if (auto e = player.run(c); !e.empty()) {
@@ -476,7 +509,7 @@ int runHeadless(const RunOptions& options, const Screenshotter& screenshot, std:
             return 2;
         }
         line = c.line;
-        if (c.verb == "load" && player.afterFrame && player.broken.empty())
+        if ((c.verb == "load" || c.verb == "restart") && player.afterFrame && player.broken.empty())
             player.broken = player.afterFrame();
         if (!player.broken.empty()) break;
     }
@@ -749,9 +782,12 @@ std::string ScriptPlayback::play(const std::string& text) {
     if (auto e = readLine(text, c); !e.empty() || c.verb.empty()) return e;
     ScriptPlayer& p = impl_->player;
     p.afterFrame = afterFrame;
+    p.restarted = restarted;
     std::string e = p.run(c);
-    // A load between frames replaces the scene at once: the rules hold right after it too.
-    if (e.empty() && c.verb == "load" && afterFrame && p.broken.empty()) p.broken = afterFrame();
+    // A load or a restart between frames replaces the scene at once: the rules hold right
+    // after it too.
+    if (e.empty() && (c.verb == "load" || c.verb == "restart") && afterFrame && p.broken.empty())
+        p.broken = afterFrame();
     return e;
 }
 

@@ -57,6 +57,8 @@ class ScriptPlayback {
     // Called after every frame; a non-empty answer is kept in broken() and stops the
     // frames still to come.
     std::function<std::string()> afterFrame;
+    // Called when a `restart` line has made a new world (before the rules are checked on it).
+    std::function<void()> restarted;
     const std::string& broken() const;
 
   private:

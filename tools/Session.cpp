@@ -195,15 +195,35 @@ std::optional<std::string> Session::open(const Options& options) {
 }
 
 std::optional<std::string> Session::restart() {
+    return start(nullptr);
+}
+
+std::optional<std::string> Session::reopen() {
+    // What was stored when the game closed: a child's device ends it without a teardown.
+    std::map<std::string, int> saved = world_->preferences().values();
+    return start(&saved);
+}
+
+void Session::setResolution(Vec2 pixels) {
+    options_.resolution = pixels;
+    world_->setResolution(pixels);
+}
+
+std::optional<std::string> Session::start(const std::map<std::string, int>* saved) {
     const Options& options = options_;
     world_.reset(); // the old world's objects go before the new one's come
+    FSM::dollCount = 0;
+    FSM::propCount = 0;
     world_ = std::make_unique<World>();
     World& w = *world_;
     if (options.seed) w.random().seed(*options.seed);
     w.setResolution(options.resolution);
     w.setSceneSource(&content_);
     content_.applySettings(w);
-    if (options.userFiles) installUserServices(w);
+    if (options.userFiles)
+        installUserServices(w);
+    else if (saved)
+        w.setPreferences(std::make_unique<MemoryPreferences>(*saved));
     int index = -1;
     const std::string& s = options.scene;
     if (!s.empty() && s.size() <= 6 && s.find_first_not_of("0123456789") == std::string::npos)

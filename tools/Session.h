@@ -5,6 +5,7 @@
 #include "core/Content.h"
 #include "core/World.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,10 @@ void registerAllTypes();
 // user's data and config directories (left in memory where there is no such directory).
 // Problems with the preferences file go to the world's log.
 void installUserServices(World& world, const EnvLookup& env = systemEnv);
+
+// The longest step a frame takes: after a stall the game slows down for a moment rather
+// than jumping ahead. The window cuts every frame to this; so does the runner's `stall`.
+constexpr float kMaxFrameDt = 1.0f / 20.0f;
 
 class Session {
   public:
@@ -35,7 +40,14 @@ class Session {
     std::optional<std::string> open(const Options& options);
     // A new world on the content already open, its scene loaded again as open() did: a fresh
     // start that reads no house file again and keeps the templates read so far.
+    // The draw-order counters start again, as in a new process.
     std::optional<std::string> restart();
+    // The game closed and opened again: restart(), on the preferences the old world saved
+    // (read from the file again with userFiles, else carried over from memory).
+    std::optional<std::string> reopen();
+    // The screen's new size in pixels (the window resized or turned): this world's and the
+    // next restart's.
+    void setResolution(Vec2 pixels);
 
     World& world() { return *world_; }
     ContentPack& content() { return content_; }
@@ -43,6 +55,7 @@ class Session {
     void step(float dt, std::vector<Touch> touches);
 
   private:
+    std::optional<std::string> start(const std::map<std::string, int>* saved);
     Options options_;
     ContentPack content_;
     std::unique_ptr<World> world_;

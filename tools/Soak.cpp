@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 namespace paw {
@@ -49,9 +51,10 @@ void freshRun() {
 struct Survey {
     Aabb view; // the screen, in world units
     std::vector<Aabb> dolls, heldDolls, fixtures, floors, masks, drawer, edges;
-    std::vector<Aabb> props;   // items that show in this scene
-    std::vector<Aabb> holders; // what takes an item let go over it: paws, containers, plates...
-    std::vector<Aabb> buttons; // screen pixels
+    std::vector<Aabb> props;     // items that show in this scene
+    std::vector<Aabb> holders;   // what takes an item let go over it: paws, containers, plates...
+    std::vector<Aabb> buttons;   // screen pixels
+    std::vector<Aabb> furniture; // layer 0 things a tap or a doll goes to: hob, bin, bed, seat...
 };
 
 Aabb boundsOf(const SceneObject& o) {
@@ -62,6 +65,12 @@ Aabb boundsOf(const SceneObject& o) {
         box.max = {std::max(box.max.x, b.max.x), std::max(box.max.y, b.max.y)};
     }
     return box;
+}
+
+// Whether a thing shows on the screen: a tap aimed at one off it would land on the edge.
+bool onScreen(const Aabb& view, const Aabb& b) {
+    return b.max.x > view.min.x && b.min.x < view.max.x && b.max.y > view.min.y &&
+           b.min.y < view.max.y;
 }
 
 Survey survey(World& w) {
@@ -92,7 +101,7 @@ Survey survey(World& w) {
                                                  "Bin",     "Toilet",    "DollHead", "DollFace"};
         if (std::find(std::begin(holderTags), std::end(holderTags), tag) != std::end(holderTags))
             s.holders.push_back(boundsOf(*o));
-        if (o->layer() == 8)
+        if (o->layer() == 8 && onScreen(s.view, boundsOf(*o)))
             s.fixtures.push_back(boundsOf(*o));
         else if (o->layer() == 10 || o->layer() == 9)
             s.floors.push_back(boundsOf(*o));
@@ -103,6 +112,10 @@ Survey survey(World& w) {
             s.drawer.push_back(boundsOf(*o));
         else if (tag == "LeftEdge" || tag == "RightEdge")
             s.edges.push_back(boundsOf(*o));
+        else if (o->layer() == 0 && onScreen(s.view, boundsOf(*o)) &&
+                 !o->getInParent<Doll_Controller>() && !o->getInParent<Prop_Controller>() &&
+                 !o->getInParent<Camera>())
+            s.furniture.push_back(boundsOf(*o));
     }
     return s;
 }
@@ -115,22 +128,40 @@ class Monkey {
     Lines next(World& w, const std::vector<int>& sceneIndexes) {
         Survey s = survey(w);
         Lines out;
-        int down = handsDown();
-        int r = below(100);
-        if (r < 30)
-            grab(s, out, pickHand(false));
-        else if (r < 55)
-            drag(s, out);
-        else if (r < 55 + std::min(25, 5 + 3 * down))
-            lift(out);
-        else if (r < 85)
-            tap(s, out);
-        else if (r < 88)
-            downAgain(s, out);
-        else if (r < 90)
-            burst(s, out);
-        else if (r < 91)
-            out.push_back("load " + std::to_string(sceneIndexes[below(sceneIndexes.size())]));
+        const int down = handsDown();
+        // Weights in a thousand; lifts grow with the fingers down.
+        const std::pair<int, std::function<void()>> actions[] = {
+            {260, [&] { grab(s, out, pickHand(false)); }},
+            {220, [&] { drag(s, out); }},
+            {std::min(220, 50 + 30 * down), [&] { lift(out); }},
+            {240, [&] { tap(s, out); }},
+            {25, [&] { downAgain(s, out); }},
+            {20, [&] { burst(s, out); }},
+            {40, [&] { moveMany(s, out); }},
+            {30, [&] { liftMany(out); }},
+            {30, [&] { downAndUp(s, out); }},
+            {10, [&] { strayFinger(s, out); }},
+            {10,
+             [&] {
+                 out.push_back("load " + std::to_string(sceneIndexes[below(sceneIndexes.size())]));
+             }},
+            {8, [&] { cancelAll(out); }},
+            {8, [&] { stall(out); }},
+            {5, [&] { resize(w, out); }},
+            {3, [&] { restart(out); }},
+            {60, [] {}}, // only a pause
+        };
+        int total = 0;
+        for (const auto& a : actions)
+            total += a.first;
+        int r = below(static_cast<size_t>(total));
+        for (const auto& a : actions) {
+            if (r < a.first) {
+                a.second();
+                break;
+            }
+            r -= a.first;
+        }
         pause(out);
         return out;
     }
@@ -191,6 +222,7 @@ class Monkey {
     Vec2 dragTarget(const Survey& s) {
         int r = below(100);
         if (r < 12 && !s.holders.empty()) return inside(s.holders[below(s.holders.size())]);
+        if (r < 20 && !s.furniture.empty()) return inside(s.furniture[below(s.furniture.size())]);
         if (r < 45 && !s.floors.empty()) {
             Aabb f = s.floors[below(s.floors.size())];
             return {in(f.min.x, f.max.x), in(f.min.y, f.max.y + 2.5f)};
@@ -244,20 +276,23 @@ class Monkey {
         int hand = pickHand(true);
         if (hand >= 0) fingerUp(hands_[hand], out);
     }
-    // A tap on a fixture, an on-screen button or a doll: down, a frame or two, up.
+    // A tap on an on-screen button, a fixture, a thing of layer 0 (the hob, the bin, a seat,
+    // a bed...) or a doll: down, a frame or two, up.
     void tap(const Survey& s, Lines& out) {
         int hand = pickHand(false);
         if (hand < 0) return;
         Hand& h = hands_[hand];
         int r = below(100);
-        if (r < 45 && !s.buttons.empty()) {
+        if (r < 35 && !s.buttons.empty()) {
             Vec2 p = inside(s.buttons[below(s.buttons.size())]);
             h.down = true;
             h.id = claimId();
             if (h.id < 0) return;
             out.push_back("sdown " + std::to_string(h.id) + fmt(" %.1f %.1f", p.x, p.y));
-        } else if (r < 80 && !s.fixtures.empty()) {
+        } else if (r < 60 && !s.fixtures.empty()) {
             fingerDown(h, inside(s.fixtures[below(s.fixtures.size())]), s, out);
+        } else if (r < 85 && !s.furniture.empty()) {
+            fingerDown(h, inside(s.furniture[below(s.furniture.size())]), s, out);
         } else {
             fingerDown(h, downPoint(s), s, out);
         }
@@ -276,6 +311,75 @@ class Monkey {
         int n = 2 + below(kHands - 1);
         for (int i = 0; i < n; ++i)
             grab(s, out, pickHand(false));
+    }
+    // Two or more fingers down move in one frame, each its own way.
+    void moveMany(const Survey& s, Lines& out) {
+        std::vector<int> down;
+        for (int i = 0; i < kHands; ++i)
+            if (hands_[i].down && hands_[i].id >= 0) down.push_back(i);
+        if (down.size() < 2) return burst(s, out);
+        for (int step = 1 + below(4); step > 0; --step) {
+            for (int i : down) {
+                Hand& h = hands_[i];
+                Vec2 to = dragTarget(s);
+                float t = in(0.2f, 1);
+                h.at =
+                    clampTo(s.view, {h.at.x + (to.x - h.at.x) * t, h.at.y + (to.y - h.at.y) * t});
+                out.push_back("move " + std::to_string(h.id) + fmt(" %.3f %.3f", h.at.x, h.at.y));
+            }
+            frames(out, 1 + below(2));
+        }
+    }
+    // Two or more fingers lift in one frame (a hand taken off the screen).
+    void liftMany(Lines& out) {
+        for (int n = 2 + below(kHands - 1); n > 0; --n)
+            lift(out);
+    }
+    // A finger down and up before the next frame: a touch too quick to see moving.
+    void downAndUp(const Survey& s, Lines& out) {
+        int hand = pickHand(false);
+        if (hand < 0) return;
+        fingerDown(hands_[hand], downPoint(s), s, out);
+        fingerUp(hands_[hand], out);
+    }
+    // A lift or a move for a finger id that is not down.
+    void strayFinger(const Survey& s, Lines& out) {
+        std::vector<int> free;
+        for (int id = 0; id < kFingerIds; ++id)
+            if (!idBusy_[id]) free.push_back(id);
+        if (free.empty()) return;
+        const std::string id = std::to_string(free[below(free.size())]);
+        Vec2 p = clampTo(s.view, downPoint(s));
+        out.push_back(below(2) ? "up " + id : "move " + id + fmt(" %.3f %.3f", p.x, p.y));
+    }
+    // The window loses focus: every finger is cancelled; the hands on the glass are gone.
+    void cancelAll(Lines& out) {
+        out.push_back("cancel");
+        for (Hand& h : hands_) {
+            if (h.id >= 0) liftedThisFrame_.push_back(h.id);
+            h = {};
+        }
+    }
+    // The game stood still a while (a slow device, the window dragged): one long frame.
+    void stall(Lines& out) {
+        out.push_back(fmt("stall %.2f", below(2) ? in(0.05f, 0.5f) : in(0.5f, 30), 0));
+    }
+    // The screen changes size: a turn of the tablet, a window made bigger or smaller.
+    void resize(World& w, Lines& out) {
+        static const Vec2 shapes[] = {{1280, 720}, {1024, 768}, {2400, 1080}, {2732, 2048},
+                                      {1600, 720}, {800, 600},  {640, 1136}};
+        Vec2 now = w.resolution(), to = shapes[below(std::size(shapes))];
+        int r = below(3);
+        if (r == 0) to = {now.y, now.x}; // turned
+        if (r == 1) to = {std::round(in(320, 2560)), std::round(in(240, 1600))};
+        out.push_back(fmt("resize %.0f %.0f", to.x, to.y));
+    }
+    // The game closed and opened again, on the preferences it saved.
+    void restart(Lines& out) {
+        out.push_back("restart");
+        hands_ = {};
+        idBusy_ = {};
+        liftedThisFrame_.clear();
     }
     // Frames between actions: mostly a few, sometimes a second, now and then a long hold.
     void pause(Lines& out) {
@@ -310,8 +414,14 @@ struct Played {
     std::string broken;
     size_t failedAt = 0; // index of the line whose frames broke the rule
 };
-Played play(ScriptPlayback& p, World& w, Invariants& inv, const Lines& lines, size_t from) {
-    p.afterFrame = [&] { return firstBroken(inv.check(w)); };
+// A restart makes a new world, checked by rules that start again with it.
+Played play(ScriptPlayback& p, Session& session, Invariants& inv, const Lines& lines, size_t from,
+            long long* frames = nullptr) {
+    p.afterFrame = [&session, &inv, frames] { // the playback may run frames after this returns
+        if (frames) ++*frames;
+        return firstBroken(inv.check(session.world()));
+    };
+    p.restarted = [&inv] { inv = Invariants(); };
     for (size_t i = from; i < lines.size(); ++i) {
         if (auto e = p.play(lines[i]); !e.empty())
             return {"script: line \"" + lines[i] + "\": " + e, i};
@@ -322,8 +432,17 @@ Played play(ScriptPlayback& p, World& w, Invariants& inv, const Lines& lines, si
 
 } // namespace
 
+std::vector<Lines> monkeyActions(World& world, uint64_t seed, int count) {
+    Monkey monkey(seed);
+    std::vector<int> scenes{world.activeSceneIndex()};
+    std::vector<Lines> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(monkey.next(world, scenes));
+    return out;
+}
+
 SoakSession playSoakSession(const Session::Options& options, long long maxFrames,
-                            std::string& openError) {
+                            std::string& openError, std::ostream* journal) {
     freshRun();
     Session session;
     SoakSession r;
@@ -331,25 +450,30 @@ SoakSession playSoakSession(const Session::Options& options, long long maxFrames
         openError = *e;
         return r;
     }
-    World& w = session.world();
     ScriptPlayback playback(session);
     Invariants invariants;
     Monkey monkey(options.seed.value_or(0));
     std::vector<int> scenes = session.content().sceneIndexes();
-    while (static_cast<long long>(w.frameCount()) < maxFrames) {
-        Lines action = monkey.next(w, scenes);
-        long long left = maxFrames - static_cast<long long>(w.frameCount());
+    // Frames played in all: a restart starts the world's own count again.
+    r.frames = static_cast<long long>(session.world().frameCount());
+    while (r.frames < maxFrames) {
+        Lines action = monkey.next(session.world(), scenes);
+        long long left = maxFrames - r.frames;
         for (std::string& l : action)
             if (int n = framesOf(l); n > left) l = "frames " + std::to_string(std::max(1LL, left));
         r.actions.push_back(action);
-        Played p = play(playback, w, invariants, action, 0);
+        if (journal) {
+            for (const std::string& l : action)
+                *journal << l << "\n";
+            *journal << "\n" << std::flush; // on disk before it plays
+        }
+        Played p = play(playback, session, invariants, action, 0, &r.frames);
         if (!p.broken.empty()) {
             r.broken = p.broken;
             r.actions.back().resize(p.failedAt + 1);
             break;
         }
     }
-    r.frames = static_cast<long long>(w.frameCount());
     return r;
 }
 
@@ -422,7 +546,7 @@ std::string replayScript(const Session::Options& options, const Lines& lines) {
     if (auto e = session.open(options)) return "open: " + *e;
     ScriptPlayback playback(session);
     Invariants invariants;
-    Played p = play(playback, session.world(), invariants, lines, 0);
+    Played p = play(playback, session, invariants, lines, 0);
     if (!p.broken.empty()) return p.broken;
     playback.frames(1);
     return playback.broken();
@@ -530,12 +654,21 @@ int runSoak(const RunOptions& options, std::ostream& out, std::ostream& err) {
         }
     }
     long long total = 0, sessions = 0, actions = 0;
+    // The session being played, for a crash or a hang, which no replay here can catch.
+    const std::string journalPath = options.failureScript + ".playing";
+    std::error_code ignored;
     for (size_t h = 0; h < houses.size(); ++h) {
         for (long long done = 0, k = 0; done < *options.soak; ++k) {
             Session::Options o = sessionOptions(options, houses[h], h, k);
             std::string openError;
-            SoakSession r =
-                playSoakSession(o, std::min(kSessionFrames, *options.soak - done), openError);
+            std::ofstream journal(journalPath);
+            journal << "# Played by pawhouse --headless --soak " << *options.soak << " --seed "
+                    << options.session.seed.value_or(1) << ", session " << k
+                    << ": the actions up to the last one begun\n"
+                    << argsLine(o) << "\n";
+            SoakSession r = playSoakSession(o, std::min(kSessionFrames, *options.soak - done),
+                                            openError, &journal);
+            journal.close();
             if (!openError.empty()) {
                 err << "pawhouse: " << openError << "\n";
                 return 2;
@@ -545,10 +678,12 @@ int runSoak(const RunOptions& options, std::ostream& out, std::ostream& err) {
             ++sessions;
             actions += static_cast<long long>(r.actions.size());
             if (r.broken.empty()) continue;
+            std::filesystem::remove(journalPath, ignored);
             reportBroken(options, o, k, r, total, err);
             return keepFailure(options, o, r, err);
         }
     }
+    std::filesystem::remove(journalPath, ignored);
     double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     out << "soak: " << total << " frames, " << houses.size() << " house(s), " << sessions
         << " session(s), " << actions << " actions, seed " << options.session.seed.value_or(1)

@@ -37,8 +37,14 @@ struct SoakSession {
     std::string broken;
     long long frames = 0;
 };
+// Each action is written to journal (when given), with a blank line after it, before it
+// plays: after a crash or a hang it holds the session up to the action that led there.
 SoakSession playSoakSession(const Session::Options& options, long long maxFrames,
-                            std::string& openError);
+                            std::string& openError, std::ostream* journal = nullptr);
+
+// The monkey's next count actions on the world as it stands, none of them played (loads
+// only of the scene shown), as the soak would begin them with this seed.
+std::vector<std::vector<std::string>> monkeyActions(World& world, uint64_t seed, int count);
 
 // Runs the soak described by options (soak, seed, house, content); 0 when every rule held
 // for every frame, 1 when one broke (the shrunk script is written), 2 for bad options.

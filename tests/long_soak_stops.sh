@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The long soak's report of every way a seed can stop, played by a stand-in for pawhouse
+# (tests/fixtures/long_soak/pawhouse): each stop has its own line naming the seed, and a
+# crash, a sanitizer report and a hang are shrunk to the one line that still ends the run
+# the same way.
+set -u
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+fail=0
+report=$("$root/tools/long_soak.sh" -b "$root/tests/fixtures/long_soak/pawhouse" -j 3 -f 100 \
+  -t 600 -s 1 -T 4 -m 60 -o "$out" 2>&1)
+rc=$?
+echo "$report"
+expect() { # a line the report must have
+  grep -qF -- "$1" <<<"$report" || { echo "MISSING: $1"; fail=1; }
+}
+((rc == 1)) || { echo "long_soak exit $rc, expected 1"; fail=1; }
+expect "seed 1: every rule held"
+expect "stop: seed 2: soak: invariant broken: doll: \"Mimi\" selected with no finger on her"
+expect "stop: seed 3: CRASH: signal 11 (SEGV)"
+expect "stop: seed 4: SANITIZER: ERROR: AddressSanitizer: heap-use-after-free on address"
+expect "stop: seed 5: SANITIZER: core/Physics.cpp:120:9: runtime error: signed integer overflow"
+expect "stop: seed 6: HANG: still playing after 4 s"
+# The clean seed's frames and the frames the broken rule's seed played before it stopped.
+expect "long_soak: 140 frames, 6 seeds, 5 stop(s)"
+# Each shrunk script is the #args line and the one line that ends the run that way.
+for s in 3:crash 4:asan 5:ubsan 6:hang; do
+  seed=${s%%:*} kind=${s#*:}
+  got=$(grep -v '^#' "$out/seed-$seed.script" 2>/dev/null)
+  [ "$got" = "call Oops $kind" ] || { echo "seed $seed: shrunk to [$got], expected [call Oops $kind]"; fail=1; }
+  grep -q "^#args --seed $seed --check-invariants" "$out/seed-$seed.script" ||
+    { echo "seed $seed: no #args line"; fail=1; }
+done
+[ ! -e "$out/seed-2.script" ] || { echo "seed 2: a broken rule is the soak's own to shrink"; fail=1; }
+((fail == 0)) && echo "long_soak_stops: every stop reported and shrunk"
+exit $fail
