@@ -232,7 +232,7 @@ Invariants::Check counterCheck() {
 
 struct DollScene {
     std::vector<const SceneObject*> fingered; // objects some finger holds
-    std::vector<const Behaviour*> flying;     // owners of running sequences, once a sequence
+    std::vector<const Behaviour*> flying;     // owners of running sequences, one a sequence
     float lowestFloor = -kHuge;               // bottom of the lowest floor trigger
 };
 
@@ -367,6 +367,7 @@ std::string slotPlace(const DollMarks& m) {
 
 std::string seatPlace(const DollMarks& m) {
     const SceneObject* chair = m.d.ChairTransform.get();
+    if (!m.loose) return "seated but parented to \"" + m.o.parent()->path() + "\"";
     if (!m.d.OnChair || !chair) return "seated but on no chair";
     if (!chair->activeInHierarchy())
         return "seated on the inactive chair \"" + chair->path() + "\"";
@@ -375,6 +376,7 @@ std::string seatPlace(const DollMarks& m) {
 }
 
 std::string sleepPlace(const DollMarks& m) {
+    if (!m.loose) return "asleep but parented to \"" + m.o.parent()->path() + "\"";
     if (!m.kinematic) return "asleep but not kinematic";
     return bedPlace(m.d);
 }
@@ -427,6 +429,10 @@ std::string fallPlace(const DollMarks& m, const DollScene& s, bool& below) {
     return {};
 }
 
+std::string pushPlace(const DollMarks& m, const DollScene& s, bool& below) {
+    return m.dynamic ? fallPlace(m, s, below) : std::string{};
+}
+
 // Why a doll that fits no place fits none.
 std::string noPlace(const DollMarks& m) {
     if (!m.loose) return "parented to \"" + m.o.parent()->path() + "\"";
@@ -454,7 +460,8 @@ std::string noPlace(const DollMarks& m) {
 //   standing   loose, kinematic, drawn in a floor's or stair's band: the band of
 //              FloorLayer, at the floor's height plus the lift, her feet in that floor (live,
 //              its level FloorLayer, holding her at her height), in the depth band
-//   pushed     loose, dynamic and a sequence of hers runs: pushed out of the drawer
+//   pushed     loose, a sequence of hers runs, and dynamic (then as falling) or kinematic
+//              out of the floors' and the drawer's bands: pushed out of the drawer
 //   falling    loose, dynamic, no sequence of hers: simulated; below the lowest floor of
 //              the scene (below set) she must be put back within a physics step or two
 //   hidden     inactive: see hiddenPlace
@@ -469,6 +476,11 @@ std::string dollPlace(const Doll_Controller& d, const DollScene& s, bool& below)
         return m.fingered ? "a finger holds her but she is not selected (" + m.layer + ")"
                           : "selected with no finger on her";
     const bool band = m.loose && m.kinematic && isStandingBand(m.layer, d.FloorLayer);
+    // A push moves her falling, or kinematic out of the floors' bands (off a bed she slid
+    // towards); it takes over from a slide into bed at the slide's next frame.
+    const bool pushed =
+        m.loose && m.moved && !m.sliding &&
+        (m.dynamic || (m.kinematic && !band && m.layer != Doll_Controller::kDrawerLayer));
     const Place places[] = {
         {"held", d.isSelected, [&] { return heldPlace(m); }},
         {"sliding into bed", m.sliding && m.layer != Doll_Controller::kDrawerLayer,
@@ -479,8 +491,7 @@ std::string dollPlace(const Doll_Controller& d, const DollScene& s, bool& below)
         {"seated", m.sitting, [&] { return seatPlace(m); }},
         {"in bed", d.dollIsSleeping, [&] { return sleepPlace(m); }},
         {"standing", band, [&] { return standPlace(m); }},
-        {"pushed out of the drawer", m.loose && m.dynamic && m.moved,
-         [&] { return fallPlace(m, s, below); }},
+        {"pushed out of the drawer", pushed, [&] { return pushPlace(m, s, below); }},
         {"falling", m.loose && m.dynamic && !m.moved, [&] { return fallPlace(m, s, below); }},
     };
     std::vector<const Place*> fit;
