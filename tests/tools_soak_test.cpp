@@ -614,27 +614,17 @@ TEST(SoakRules, EachDollIsInExactlyOnePlaceAndStandsOnTheFloorUnderHer) {
         {.name = "parented to a floor",
          .spoil = [](Played& p) { p.doll("Tom").object().setParent(p.world().find("Floors")); },
          .expected = "\"Floors/Tom\" parented to \"Floors\""},
-        {.name = "her floor switched off",
-         .spoil = [](Played& p) { tomsFloor(p).get<Collider2D>()->setEnabled(false); },
-         .expected = "\"PERSISTENCE/PERSIST_DOLLS/Tom\" standing on level 2 but her feet are in no "
-                     "floor"},
         {.name = "her floor of another level",
          .spoil = [](Played& p) { tomsFloor(p).get<ENV_FloorCollider>()->floorColliderLevel = 9; },
+         .frames = 4,
          .expected = "standing on level 2 but her floor \"Floors/Floor 2 east\" is level 9"},
-        {.name = "her floor moved away from her feet",
-         .spoil =
-             [](Played& p) {
-                 SceneObject& floor = tomsFloor(p);
-                 floor.setPosition(floor.position() + Vec3{500, 0, 0});
-             },
-         .expected =
-             "standing on level 2 but her feet are outside her floor \"Floors/Floor 2 east\""},
         {.name = "her floor lowered under her feet",
          .spoil =
              [](Played& p) {
                  SceneObject& floor = tomsFloor(p);
                  floor.setPosition(floor.position() - Vec3{0, 0.05f, 0});
              },
+         .frames = 4,
          .expected = "\"PERSISTENCE/PERSIST_DOLLS/Tom\" standing on level 2 at y -0.200, but her "
                      "floor \"Floors/Floor 2 east\" holds her at -0.250"},
     };

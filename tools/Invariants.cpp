@@ -230,6 +230,15 @@ Invariants::Check counterCheck() {
 
 // ---- Dolls --------------------------------------------------------------------------------
 
+// Whether a state that holds now has held for longer than grace (since[id]: when it began).
+bool lasts(std::map<uint64_t, double>& since, uint64_t id, bool now, double time, double grace) {
+    if (!now) {
+        since.erase(id);
+        return false;
+    }
+    return time - since.emplace(id, time).first->second > grace;
+}
+
 struct DollScene {
     std::vector<const SceneObject*> fingered; // objects some finger holds
     std::vector<const Behaviour*> flying;     // owners of running sequences, one a sequence
@@ -382,15 +391,20 @@ std::string sleepPlace(const DollMarks& m) {
 }
 
 // The floor her feet stand in, read from the floor itself: live and on, her feet inside
-// it, of the level she is drawn for, and she at its height plus the lift.
-std::string floorUnderFeet(const DollMarks& m) {
+// it, of the level she is drawn for, and she at its height plus the lift. Her feet hear of
+// a floor they left (or that was switched off) at the next physics step, so a floor that
+// disagrees with her sets `waits`: reported once that lasts beyond a step or two. A floor
+// that is gone sends nothing and is reported at once.
+std::string floorUnderFeet(const DollMarks& m, bool& waits) {
     const Doll_Controller& d = m.d;
     const std::string stood = "standing on level " + std::to_string(d.FloorLayer);
     const SceneObject* feet = d.myFeet.get();
     const Doll_Foot* foot = feet ? feet->get<Doll_Foot>() : nullptr;
     const Collider2D* floor = foot ? foot->floorStoodIn() : nullptr;
-    if (!d.collidingWithFloor || !floor || !floor->isActiveAndEnabled())
-        return stood + " but her feet are in no floor";
+    if (!d.collidingWithFloor || !floor) return stood + " but her feet are in no floor";
+    waits = true;
+    if (!floor->isActiveAndEnabled())
+        return stood + " but her floor \"" + floor->object().path() + "\" is switched off";
     const Collider2D* sole = feet->get<Collider2D>();
     const std::string name = "\"" + floor->object().path() + "\"";
     if (sole && !sole->bounds().overlaps(floor->bounds()))
@@ -404,10 +418,11 @@ std::string floorUnderFeet(const DollMarks& m) {
     if (std::fabs(m.o.position().y - y) >= 0.01f)
         return stood + " at y " + num(m.o.position().y) + ", but her floor " + name +
                " holds her at " + num(y);
+    waits = false;
     return {};
 }
 
-std::string standPlace(const DollMarks& m) {
+std::string standPlace(const DollMarks& m, bool& waits) {
     const Doll_Controller& d = m.d;
     const Vec3 p = m.o.position();
     const std::string band = Doll_Controller::sortingLayerForLevel(d.FloorLayer);
@@ -417,11 +432,17 @@ std::string standPlace(const DollMarks& m) {
         return "kinematic in mid-air with no finger on her (\"" + m.layer + "\", FloorLayer " +
                std::to_string(d.FloorLayer) + ", y " + num(p.y) + ", rest height " +
                num(d.floorVector.y + lift) + ")";
-    if (std::string e = floorUnderFeet(m); !e.empty()) return e;
+    if (std::string e = floorUnderFeet(m, waits); !e.empty()) return e;
     if (!inBand(d, p.z))
         return "standing in \"" + m.layer + "\" at depth " + num(p.z) + ", out of its band";
     return {};
 }
+
+// What the places saw besides a complaint.
+struct DollSeen {
+    bool below = false; // falling below the lowest floor
+    bool waits = false; // her floor disagrees with her feet, who hear of it at the next step
+};
 
 std::string fallPlace(const DollMarks& m, const DollScene& s, bool& below) {
     if (!m.body->simulated) return "dynamic but not simulated: she hangs in mid-air";
@@ -438,7 +459,8 @@ std::string noPlace(const DollMarks& m) {
     if (!m.loose) return "parented to \"" + m.o.parent()->path() + "\"";
     if (!m.body) return "has no rigid body";
     if (!m.kinematic && !m.dynamic) return "has a static body";
-    return standPlace(m);
+    bool waits = false; // standing is not her place: the complaint is that she hangs
+    return standPlace(m, waits);
 }
 
 // The places a doll can be, each known by its own marks. She must be in exactly one of
@@ -465,7 +487,7 @@ std::string noPlace(const DollMarks& m) {
 //   falling    loose, dynamic, no sequence of hers: simulated; below the lowest floor of
 //              the scene (below set) she must be put back within a physics step or two
 //   hidden     inactive: see hiddenPlace
-std::string dollPlace(const Doll_Controller& d, const DollScene& s, bool& below) {
+std::string dollPlace(const Doll_Controller& d, const DollScene& s, DollSeen& seen) {
     const DollMarks m = readMarks(d, s);
     struct Place {
         const char* name;
@@ -490,9 +512,9 @@ std::string dollPlace(const Doll_Controller& d, const DollScene& s, bool& below)
         {"in the drawer", m.inSlot, [&] { return slotPlace(m); }},
         {"seated", m.sitting, [&] { return seatPlace(m); }},
         {"in bed", d.dollIsSleeping, [&] { return sleepPlace(m); }},
-        {"standing", band, [&] { return standPlace(m); }},
-        {"pushed out of the drawer", pushed, [&] { return pushPlace(m, s, below); }},
-        {"falling", m.loose && m.dynamic && !m.moved, [&] { return fallPlace(m, s, below); }},
+        {"standing", band, [&] { return standPlace(m, seen.waits); }},
+        {"pushed out of the drawer", pushed, [&] { return pushPlace(m, s, seen.below); }},
+        {"falling", m.loose && m.dynamic && !m.moved, [&] { return fallPlace(m, s, seen.below); }},
     };
     std::vector<const Place*> fit;
     for (const Place& p : places)
@@ -547,6 +569,7 @@ std::string hiddenPlace(const Doll_Controller& d, int active) {
 struct DollCheck {
     std::map<uint64_t, double> firstSeen;  // doll object id -> game time first seen
     std::map<uint64_t, double> belowSince; // doll object id -> game time she fell below
+    std::map<uint64_t, double> oddSince;   // doll object id -> since her floor disagrees
     uint64_t loads = 0;                    // scene loads seen so far
 
     void operator()(const Invariants::Frame& f, std::vector<Invariants::Broken>& out);
@@ -559,6 +582,7 @@ void DollCheck::operator()(const Invariants::Frame& f, std::vector<Invariants::B
         loads = f.world.sceneLoadCount();
         firstSeen.clear();
         belowSince.clear();
+        oddSince.clear();
     }
     DollScene scene = gatherDollScene(f);
     const double now = f.world.timeExact();
@@ -567,13 +591,13 @@ void DollCheck::operator()(const Invariants::Frame& f, std::vector<Invariants::B
         SceneObject* o = &d->object();
         const double seen = firstSeen.emplace(o->id(), now).first->second;
         if (now - seen < grace) continue;
-        bool below = false;
+        DollSeen place;
         const std::string e =
-            o->activeInHierarchy() ? dollPlace(*d, scene, below) : hiddenPlace(*d, active);
-        if (!e.empty()) out.push_back({"doll", "\"" + o->path() + "\" " + e});
-        if (!below) {
-            belowSince.erase(o->id());
-        } else if (now - belowSince.emplace(o->id(), now).first->second > grace) {
+            o->activeInHierarchy() ? dollPlace(*d, scene, place) : hiddenPlace(*d, active);
+        const bool lasting = lasts(oddSince, o->id(), place.waits, now, grace);
+        if (!e.empty() && (!place.waits || lasting))
+            out.push_back({"doll", "\"" + o->path() + "\" " + e});
+        if (lasts(belowSince, o->id(), place.below, now, grace)) {
             out.push_back({"doll", "\"" + o->path() + "\" fell below the lowest floor (y " +
                                        num(o->position().y) + ", floor bottom " +
                                        num(scene.lowestFloor) + ")"});
@@ -857,15 +881,6 @@ struct PropCheck {
 
     void operator()(const Invariants::Frame& f, std::vector<Invariants::Broken>& out);
 };
-
-// Whether a state that holds now has held for longer than grace (since[id]: when it began).
-bool lasts(std::map<uint64_t, double>& since, uint64_t id, bool now, double time, double grace) {
-    if (!now) {
-        since.erase(id);
-        return false;
-    }
-    return time - since.emplace(id, time).first->second > grace;
-}
 
 void PropCheck::operator()(const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
     const int active = f.world.activeSceneIndex();
