@@ -308,8 +308,10 @@ void Doll_Controller::OnTouchEnded() {
 void Doll_Controller::SetFloorLayer(FloorCollidesWith CollisionMask) {
     // Held, or in the drawer or flying to it: the floors her feet pass do not hold her.
     if (isSelected || sortingLayer() == kDrawerLayer) return;
-    // In bed, or sliding into it: the bed holds her, not the floor under it.
+    // In bed, or sliding into it: the bed holds her, not the floor under it. Seated, the
+    // chair holds her (a load puts her back on her seat, over the new scene's floor).
     if (dollIsSleeping || isSequenceRunning(bedSlide_)) return;
+    if (const Doll_Body* body = myBody.get(); body && body->isSitting) return;
     if (CollisionMask == FloorCollidesWith::Prop) {
         makeDynamic(); // props stand on this floor, dolls fall through it
         return;
@@ -410,6 +412,7 @@ void Doll_Controller::recordRest(float y, const std::string& layer) {
     if (keep && !overCharacterDrawer) {
         keep->lastPosition = p;
         keep->lastSortingLayer = layer;
+        keep->lastRestSeated = false;
     }
     if (!keep || !overCharacterDrawer) restScene_ = world().activeSceneIndex();
 }
@@ -664,6 +667,8 @@ void Doll_Controller::rememberRest() {
     if (Doll_Persistence* keep = myDollPersistence.get()) {
         keep->lastPosition = object().position();
         keep->lastSortingLayer = sortingLayer();
+        const Doll_Body* body = myBody.get();
+        keep->lastRestSeated = body && body->isSitting;
         restScene_ = world().activeSceneIndex();
     }
 }

@@ -47,12 +47,14 @@ void Doll_Foot::onTriggerExit(Collider2D& other) {
         return;
     }
     level = 0;
+    stoodIn_.reset();
     if (Doll_Controller* doll = dollParent.get()) doll->leftLastFloor();
 }
 
 void Doll_Foot::forgetGoneFloors() {
     if (!floors_.dropGone()) return;
     level = 0;
+    stoodIn_.reset();
     if (Doll_Controller* doll = dollParent.get()) doll->collidingWithFloor = false;
 }
 
@@ -71,6 +73,7 @@ float Doll_Foot::top() const {
 void Doll_Foot::standIn(const FloorContact& floor) {
     level = floor.level;
     x = floor.kind;
+    stoodIn_ = floor.floor;
     floorColliderVector = floor.position;
     Doll_Controller* doll = dollParent.get();
     if (!doll) return;

@@ -49,9 +49,13 @@ class Doll_Foot : public Behaviour {
     std::optional<float> lowestFloorBottom() const;
     // The top of the feet's own collider.
     float top() const;
+    // The floor the feet stand in now (the one last handed to the doll), null when none or
+    // when it has gone.
+    const Collider2D* floorStoodIn() const { return stoodIn_.get(); }
 
   private:
     FloorContacts floors_;
+    Ref<Collider2D> stoodIn_;
 };
 
 } // namespace paw

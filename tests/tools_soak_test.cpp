@@ -7,9 +7,13 @@
 #include "core/Physics.h"
 #include "core/Rendering.h"
 #include "dolls/Doll_Arm.h"
+#include "dolls/Doll_Body.h"
 #include "dolls/Doll_Controller.h"
+#include "dolls/Doll_Foot.h"
 #include "dolls/Doll_Head.h"
 #include "fixtures/ENV_Bed.h"
+#include "fixtures/ENV_FloorCollider.h"
+#include "input/Input_Controller.h"
 #include "props/Prop_Container.h"
 #include "props/Prop_Controller.h"
 #include "props/Prop_Hat.h"
@@ -20,8 +24,10 @@
 #include "ui/UI_CharacterDrawer_Tab.h"
 #include "ui/UI_Reward_Meter.h"
 #include "ui/UI_Star_Meter.h"
+#include "world/Doll_Persistence.h"
 #include "world/FSM.h"
 #include "world/PERSISTENCE.h"
+#include "world/PERSIST_DOLLS.h"
 #include "world/PERSIST_PROPS.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +84,13 @@ struct Played {
             session.step(1.0f / 60.0f, {});
     }
 };
+
+// A finger on the doll and the doll selected, with nothing else of a lift done.
+void holdWithoutLifting(Played& p, Doll_Controller& d) {
+    auto* input = p.world().find("PERSISTENCE/UI Manager")->get<Input_Controller>();
+    input->touchedObjects[0].reset(&d.object());
+    d.isSelected = true;
+}
 
 std::string brokenText(World& w, Invariants& rules) {
     std::string all;
@@ -418,6 +431,7 @@ TEST(SoakRules, EachItemRuleReportsThePlaceNoPlayMayLeave) {
          .spoil =
              [](Played& p) {
                  Doll_Controller& d = p.doll("Luna");
+                 d.myBody->isSitting = true;
                  d.OnChair = true;
                  d.ChairTransform.reset(&p.named("Kitchen chair"));
                  p.named("Kitchen chair").setActive(false);
@@ -458,6 +472,21 @@ TEST(SoakRules, SleepingDollsBedKnowsHer) {
         {.name = "her bed put away",
          .spoil = [](Played& p) { p.named("Bed 1").setActive(false); },
          .expected = "asleep but her bed is gone"},
+        {.name = "held while asleep",
+         .spoil =
+             [](Played& p) {
+                 Doll_Controller& d = *p.named("Mimi").get<Doll_Controller>();
+                 holdWithoutLifting(p, d);
+                 d.mySortingGroup->setSortingLayerName("Selected");
+             },
+         .expected = "\"Mimi\" in 2 places at once: held, in bed"},
+        {.name = "falling while asleep",
+         .spoil =
+             [](Played& p) {
+                 p.named("Mimi").get<Doll_Controller>()->myRigidbody2D->bodyType =
+                     BodyType::Dynamic;
+             },
+         .expected = "in 2 places at once: in bed, falling"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -465,6 +494,7 @@ TEST(SoakRules, SleepingDollsBedKnowsHer) {
         SceneObject& mimi = p.named("Mimi");
         mimi.setParent(nullptr);
         Doll_Controller& d = *mimi.get<Doll_Controller>();
+        d.UpdateDollOccupancyCD(); // out of the drawer, as a lift and a release leave her
         d.OnBed = true;
         d.BedTransform.reset(&p.named("Bed 1"));
         d.PutDollToBed(true, &p.named("Bed 1"));
@@ -506,6 +536,7 @@ TEST(SoakRules, DollSlidingIntoBedIsInAPlaceOfHerOwn) {
         SceneObject& mimi = p.named("Mimi");
         mimi.setParent(nullptr);
         Doll_Controller& d = *mimi.get<Doll_Controller>();
+        d.UpdateDollOccupancyCD(); // out of the drawer, as a lift and a release leave her
         d.BedTransform.reset(&p.named("Bed 1")); // OnBed stays off, as in play
         d.PutDollToBed(true, &p.named("Bed 1"));
         c.spoil(p, d);
@@ -520,6 +551,233 @@ TEST(SoakRules, DollSlidingIntoBedIsInAPlaceOfHerOwn) {
         else
             EXPECT_EQ(report, "");
     }
+}
+
+namespace {
+
+// The floor Tom's feet stand in, as an object the test may change.
+SceneObject& tomsFloor(Played& p) {
+    const SceneObject* feet = p.doll("Tom").myFeet.get();
+    const Collider2D* floor = feet->get<Doll_Foot>()->floorStoodIn();
+    EXPECT_NE(floor, nullptr);
+    return floor->object();
+}
+
+// Every frame of the cases' spoiled scene is checked; the report holds what broke.
+struct SpoilCase {
+    const char* name;
+    std::function<void(Played&)> spoil;
+    int frames = 0;       // played after the spoil, every one checked
+    const char* expected; // a piece of the report, "" for none
+};
+
+void expectReports(const SpoilCase& c, Played& p) {
+    c.spoil(p);
+    std::string report = brokenText(p.world(), p.rules);
+    for (int i = 0; i < c.frames; ++i) {
+        p.session.step(1.0f / 60.0f, {});
+        report += brokenText(p.world(), p.rules);
+    }
+    if (*c.expected)
+        EXPECT_NE(report.find(c.expected), std::string::npos) << report;
+    else
+        EXPECT_EQ(report, "");
+}
+
+} // namespace
+
+// Each place of a doll is known by its own marks: a doll in two places at once is reported
+// with both, a doll in a slot not her own or in none of the places is reported, and standing
+// is read from the floor her feet stand in, not only from her own fields.
+TEST(SoakRules, EachDollIsInExactlyOnePlaceAndStandsOnTheFloorUnderHer) {
+    const SpoilCase cases[] = {
+        {.name = "standing", .spoil = [](Played&) {}, .expected = ""},
+        {.name = "sitting while she stands",
+         .spoil = [](Played& p) { p.doll("Tom").myBody->isSitting = true; },
+         .expected = "in 2 places at once: seated, standing"},
+        {.name = "held while she stands",
+         .spoil = [](Played& p) { holdWithoutLifting(p, p.doll("Tom")); },
+         .expected = "in 2 places at once: held, standing"},
+        {.name = "in another doll's slot",
+         .spoil =
+             [](Played& p) {
+                 Doll_Controller& clover = p.doll("Clover");
+                 clover.DollInCDOnSceneChange();
+                 clover.object().setParent(p.doll("Mimi").myCharacterDrawerSlot.get());
+             },
+         .expected = "in the drawer slot \"PERSISTENCE/Main Camera/CharacterDrawer/Panel/Slot 1\", "
+                     "which is not hers"},
+        {.name = "drawn in the drawer out of her slot, not flying",
+         .spoil =
+             [](Played& p) {
+                 p.doll("Tom").mySortingGroup->setSortingLayerName("CharacterDrawer");
+             },
+         .expected = "\"PERSISTENCE/PERSIST_DOLLS/Tom\" drawn in the drawer but neither in a slot "
+                     "nor flying to one"},
+        {.name = "parented to a floor",
+         .spoil = [](Played& p) { p.doll("Tom").object().setParent(p.world().find("Floors")); },
+         .expected = "\"Floors/Tom\" parented to \"Floors\""},
+        {.name = "her floor of another level",
+         .spoil = [](Played& p) { tomsFloor(p).get<ENV_FloorCollider>()->floorColliderLevel = 9; },
+         .frames = 4,
+         .expected = "standing on level 2 but her floor \"Floors/Floor 2 east\" is level 9"},
+        {.name = "her floor lowered under her feet",
+         .spoil =
+             [](Played& p) {
+                 SceneObject& floor = tomsFloor(p);
+                 floor.setPosition(floor.position() - Vec3{0, 0.05f, 0});
+             },
+         .frames = 4,
+         .expected = "\"PERSISTENCE/PERSIST_DOLLS/Tom\" standing on level 2 at y -0.200, but her "
+                     "floor \"Floors/Floor 2 east\" holds her at -0.250"},
+    };
+    for (const SpoilCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Played p;
+        expectReports(c, p);
+    }
+}
+
+// Every doll of the house is present once, each the doll keeper's entry of her id, and an
+// inactive doll is hidden only for a scene some keeper keeps her for.
+TEST(SoakRules, EveryDollIsPresentOnceAndHiddenOnlyForAnotherScene) {
+    const SpoilCase cases[] = {
+        {.name = "every doll once", .spoil = [](Played&) {}, .expected = ""},
+        {.name = "a doll destroyed",
+         .spoil = [](Played& p) { p.world().destroy(p.doll("Pip").object()); },
+         .frames = 1,
+         .expected = "roster: doll 2 (\"Pip\") is missing"},
+        {.name = "two objects of one doll id",
+         .spoil = [](Played& p) { p.doll("Tom").dollID = 0; },
+         .expected = "roster: 2 objects are doll 0: \"PERSISTENCE/PERSIST_DOLLS/Mimi\" and "
+                     "\"PERSISTENCE/PERSIST_DOLLS/Tom\""},
+        {.name = "listed under another id",
+         .spoil =
+             [](Played&) {
+                 auto& dolls = PERSIST_DOLLS::instance->allDolls;
+                 std::swap(dolls[0], dolls[1]);
+             },
+         .expected = "roster: \"PERSISTENCE/PERSIST_DOLLS/Mimi\" (doll 0) is not the doll "
+                     "keeper's entry of her id"},
+        {.name = "hidden in the scene she is kept for",
+         .spoil = [](Played& p) { p.doll("Mimi").object().setActive(false); },
+         .expected = "\"PERSISTENCE/PERSIST_DOLLS/Mimi\" hidden, but the keepers keep her for this "
+                     "scene (1)"},
+        {.name = "hidden for another scene",
+         .spoil =
+             [](Played& p) {
+                 p.doll("Mimi").myDollPersistence->dollIsOnLevel = 2;
+                 p.doll("Mimi").object().setActive(false);
+             },
+         .expected = ""},
+        {.name = "hidden with no keeper",
+         .spoil =
+             [](Played& p) {
+                 p.doll("Mimi").myDollPersistence->dollIsOnLevel = 2;
+                 p.doll("Mimi").object().setActive(false);
+                 PERSIST_DOLLS::instance->allDolls[0].reset();
+             },
+         .expected = "\"PERSISTENCE/PERSIST_DOLLS/Mimi\" hidden, but no keeper keeps her for "
+                     "another scene"},
+    };
+    for (const SpoilCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Played p;
+        expectReports(c, p);
+    }
+}
+
+// The drawer's slots and the dolls agree from both sides.
+TEST(SoakRules, DrawerSlotsAndDollsNameEachOther) {
+    auto slot = [](Played& p, int n) -> UI_CharacterDrawer_Slot& {
+        return *p.world()
+                    .find("PERSISTENCE/Main Camera/CharacterDrawer/Panel/Slot " + std::to_string(n))
+                    ->get<UI_CharacterDrawer_Slot>();
+    };
+    const SpoilCase cases[] = {
+        {.name = "as shipped", .spoil = [](Played&) {}, .expected = ""},
+        {.name = "a slot lists a doll of another slot",
+         .spoil = [&](Played& p) { slot(p, 1).tab01Doll.reset(&p.doll("Tom")); },
+         .expected = "drawer: slot \"PERSISTENCE/Main Camera/CharacterDrawer/Panel/Slot 1\" lists "
+                     "\"PERSISTENCE/PERSIST_DOLLS/Tom\" on tab 1, who names another slot or tab"},
+        {.name = "a doll names a tab her slot lists another doll on",
+         .spoil =
+             [](Played& p) {
+                 Doll_Controller& mimi = p.doll("Mimi");
+                 mimi.myCDTab_Component.reset(
+                     p.world()
+                         .find("PERSISTENCE/Main Camera/CharacterDrawer/Panel/Tab (2)")
+                         ->get<UI_CharacterDrawer_Tab>());
+             },
+         .expected = "drawer: \"PERSISTENCE/PERSIST_DOLLS/Mimi\" names slot \"PERSISTENCE/Main "
+                     "Camera/CharacterDrawer/Panel/Slot 1\" on tab 2, which lists another doll"},
+        {.name = "a doll names two slots",
+         .spoil =
+             [](Played& p) {
+                 p.doll("Mimi").myCharacterDrawerSlot = p.doll("Tom").myCharacterDrawerSlot;
+             },
+         .expected = "drawer: \"PERSISTENCE/PERSIST_DOLLS/Mimi\" names two slots"},
+        {.name = "a slot marked taken while its doll stands",
+         .spoil = [&](Played& p) { slot(p, 2).isOccupiedOnTab01 = true; },
+         .expected = "Slot 2\" is marked taken on tab 1, but \"PERSISTENCE/PERSIST_DOLLS/Tom\" is "
+                     "not in it"},
+        {.name = "a slot marked taken on a tab with no doll",
+         .spoil = [&](Played& p) { slot(p, 3).isOccupiedOnTab05 = true; },
+         .expected = "Slot 3\" is marked taken on tab 5 by no doll"},
+    };
+    for (const SpoilCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Played p;
+        expectReports(c, p);
+    }
+}
+
+// The keepers' lists name live objects of their kind, and the drawer tabs' event calls live
+// listeners only.
+TEST(SoakRules, KeepersListNoObjectThatIsGone) {
+    const SpoilCase cases[] = {
+        {.name = "as shipped", .spoil = [](Played&) {}, .expected = ""},
+        {.name = "an item destroyed while the prop keeper lists it",
+         .spoil = [](Played& p) { p.world().destroy(p.item("Milk")); },
+         .frames = 1,
+         .expected = "links: PERSIST_PROPS.allProps lists an object that is gone"},
+        {.name = "the doll keeper lists an item",
+         .spoil =
+             [](Played& p) { PERSIST_DOLLS::instance->allDolls.emplace_back(&p.item("Milk")); },
+         .expected = "links: PERSIST_DOLLS.allDolls lists \"PERSISTENCE/PERSIST_PROPS/Milk\", "
+                     "which is no doll (entry 18)"},
+        {.name = "a free-star spot destroyed",
+         .spoil =
+             [](Played& p) {
+                 p.world().destroy(*p.world().find("PERSISTENCE/Free Stars/Star_03"));
+             },
+         .frames = 1,
+         .expected = "links: ECON_FreeStar_Manager spot 3 is gone"},
+        {.name = "the drum holds a destroyed item",
+         .spoil =
+             [](Played& p) {
+                 PERSISTENCE::instance->firstProp.reset(&p.item("Milk"));
+                 PERSISTENCE::instance->slotsFilled = 1;
+                 p.world().destroy(p.item("Milk"));
+             },
+         .frames = 1,
+         .expected = "links: PERSISTENCE drum slot 1 holds an item that is gone"},
+    };
+    for (const SpoilCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Played p;
+        expectReports(c, p);
+    }
+    Played p;
+    alignas(UI_CharacterDrawer_Tab) unsigned char notATab[sizeof(UI_CharacterDrawer_Tab)];
+    auto* gone = reinterpret_cast<UI_CharacterDrawer_Tab*>(notATab);
+    UI_CharacterDrawer_Tab::ChangeTabEvent.add<&UI_CharacterDrawer_Tab::HidePanel>(gone);
+    const std::string report = brokenText(p.world(), p.rules);
+    UI_CharacterDrawer_Tab::ChangeTabEvent.remove<&UI_CharacterDrawer_Tab::HidePanel>(gone);
+    EXPECT_NE(report.find("links: UI_CharacterDrawer_Tab.ChangeTabEvent calls a listener that is "
+                          "gone"),
+              std::string::npos)
+        << report;
 }
 
 TEST(SoakRules, ListenerOfAGoneObjectIsReported) {

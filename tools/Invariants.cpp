@@ -4,14 +4,18 @@
 #include "core/Physics.h"
 #include "core/Rendering.h"
 #include "dolls/Doll_Arm.h"
+#include "dolls/Doll_Body.h"
 #include "dolls/Doll_Controller.h"
 #include "dolls/Doll_Face.h"
 #include "dolls/Doll_Foot.h"
 #include "dolls/Doll_Head.h"
 #include "fixtures/ENV_Bed.h"
+#include "fixtures/ENV_FloorCollider.h"
 #include "fixtures/FloorContacts.h"
+#include "fixtures/Machine_Kitchen_Hob.h"
 #include "input/Camera_Controller.h"
 #include "input/Input_Controller.h"
+#include "input/Selectable.h"
 #include "props/MACHINE_Container.h"
 #include "props/Prop_Accessory.h"
 #include "props/Prop_Container.h"
@@ -25,9 +29,11 @@
 #include "ui/UI_CharacterDrawer_Tab.h"
 #include "ui/UI_Reward_Meter.h"
 #include "ui/UI_Star_Meter.h"
+#include "world/Doll_Persistence.h"
 #include "world/FSM.h"
 #include "world/PERSISTENCE.h"
 #include "world/PERSIST_DOLLS.h"
+#include "world/PERSIST_Doll.h"
 #include "world/PERSIST_PROPS.h"
 
 #include <algorithm>
@@ -35,6 +41,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace paw {
@@ -79,6 +86,67 @@ void checkFinite(const Invariants::Frame& f, std::vector<Invariants::Broken>& ou
                 {"finite", "\"" + c->object().path() + "\" has a camera that is not usable"});
 }
 
+// The static events of the drawer tabs, the hob and the selectables: each calls a live
+// object.
+void checkMoreListeners(const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
+    auto listeners = [&](const Event& e, const char* name) {
+        e.forEachTarget([&](const void* target) {
+            if (!f.isLive(target))
+                out.push_back({"links", std::string(name) + " calls a listener that is gone"});
+        });
+    };
+    listeners(UI_CharacterDrawer_Tab::ChangeTabEvent, "UI_CharacterDrawer_Tab.ChangeTabEvent");
+    listeners(Machine_Kitchen_Hob::OnActivateBurners, "Machine_Kitchen_Hob.OnActivateBurners");
+    listeners(Machine_Kitchen_Hob::OnDeactivateBurners, "Machine_Kitchen_Hob.OnDeactivateBurners");
+    listeners(Selectable::MoveCameraLeft, "Selectable.MoveCameraLeft");
+    listeners(Selectable::MoveCameraRight, "Selectable.MoveCameraRight");
+}
+
+// The keepers' own lists: an entry once set names a live object of its kind (a handle that
+// reads empty means the keeper still lists something destroyed). The doll keeper's entries
+// are dolls, the prop keeper's items, the free-star manager's seven spots stars; the drum's
+// filled slots of the registry hold live items.
+void checkKeeperLists(std::vector<Invariants::Broken>& out) {
+    auto say = [&](const std::string& d) { out.push_back({"links", d}); };
+    auto entries = [&](const auto& list, const std::string& name, auto isKind, const char* kind) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const SceneObject* o = list[i].get();
+            const std::string entry = " (entry " + std::to_string(i) + ")";
+            if (list[i].isNull()) continue;
+            if (!o)
+                say(name + " lists an object that is gone" + entry);
+            else if (!isKind(*o))
+                say(name + " lists \"" + o->path() + "\", which is no " + kind + entry);
+        }
+    };
+    if (const PERSIST_DOLLS* k = PERSIST_DOLLS::instance)
+        entries(
+            k->allDolls, "PERSIST_DOLLS.allDolls",
+            [](const SceneObject& o) { return o.get<Doll_Controller>() != nullptr; }, "doll");
+    if (const PERSIST_PROPS* k = PERSIST_PROPS::instance)
+        entries(
+            k->allProps, "PERSIST_PROPS.allProps",
+            [](const SceneObject& o) { return o.get<Prop_Controller>() != nullptr; }, "item");
+    if (const ECON_FreeStar_Manager* m = ECON_FreeStar_Manager::instance) {
+        const std::vector<Ref<ECON_StarObject>> spots{m->Star01, m->Star02, m->Star03, m->Star04,
+                                                      m->Star05, m->Star06, m->Star07};
+        for (size_t i = 0; i < spots.size(); ++i)
+            if (!spots[i].isNull() && !spots[i])
+                say("ECON_FreeStar_Manager spot " + std::to_string(i + 1) + " is gone");
+        for (int k : m->StarsToActicate)
+            if (k < 0 || k > ECON_FreeStar_Manager::kSpots)
+                say("ECON_FreeStar_Manager.StarsToActicate names spot " + std::to_string(k));
+    }
+    if (const PERSISTENCE* r = PERSISTENCE::instance) {
+        const std::vector<Ref<SceneObject>> drum{r->firstProp, r->secondProp, r->thirdProp,
+                                                 r->fourthProp, r->fifthProp};
+        for (int n = 0; n < std::min<int>(r->slotsFilled, 5); ++n)
+            if (!drum[n].isNull() && !drum[n])
+                say("PERSISTENCE drum slot " + std::to_string(n + 1) +
+                    " holds an item that is gone");
+    }
+}
+
 // Raw links the runtime and the game keep besides handles: each must name a live object.
 void checkLinks(const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
     for (SceneObject* o : f.objects) {
@@ -116,6 +184,17 @@ void checkLinks(const Invariants::Frame& f, std::vector<Invariants::Broken>& out
     singleton(Camera_Controller::instance, "Camera_Controller");
     singleton(FSM::instance, "FSM");
     singleton(PERSISTENCE::instance, "PERSISTENCE");
+    singleton(PERSIST_DOLLS::instance, "PERSIST_DOLLS");
+    singleton(PERSIST_PROPS::instance, "PERSIST_PROPS");
+    singleton(ECON_FreeStar_Manager::instance, "ECON_FreeStar_Manager");
+    singleton(PERSIST_Doll_01::instance, PERSIST_Doll_01::kTypeName);
+    singleton(PERSIST_Doll_02::instance, PERSIST_Doll_02::kTypeName);
+    singleton(PERSIST_Doll_03::instance, PERSIST_Doll_03::kTypeName);
+    singleton(PERSIST_Doll_04::instance, PERSIST_Doll_04::kTypeName);
+    singleton(PERSIST_Doll_05::instance, PERSIST_Doll_05::kTypeName);
+    singleton(PERSIST_Doll_06::instance, PERSIST_Doll_06::kTypeName);
+    checkMoreListeners(f, out);
+    checkKeeperLists(out);
 }
 
 void checkSequences(const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
@@ -151,9 +230,18 @@ Invariants::Check counterCheck() {
 
 // ---- Dolls --------------------------------------------------------------------------------
 
+// Whether a state that holds now has held for longer than grace (since[id]: when it began).
+bool lasts(std::map<uint64_t, double>& since, uint64_t id, bool now, double time, double grace) {
+    if (!now) {
+        since.erase(id);
+        return false;
+    }
+    return time - since.emplace(id, time).first->second > grace;
+}
+
 struct DollScene {
     std::vector<const SceneObject*> fingered; // objects some finger holds
-    std::vector<const Behaviour*> flying;     // owners of running sequences
+    std::vector<const Behaviour*> flying;     // owners of running sequences, one a sequence
     float lowestFloor = -kHuge;               // bottom of the lowest floor trigger
 };
 
@@ -187,6 +275,14 @@ bool inBand(const Doll_Controller& d, float z) {
     return z >= base - 1.001f && z <= base + 0.011f;
 }
 
+// A floor's or stair's draw band ("Floor01".."Floor36", "Staircase01".."03"): the layers a
+// doll stands in.
+bool isStandingBand(const std::string& layer, int floorLayer) {
+    if (layer == "HiddenDoll") return floorLayer == -2;
+    return (layer.size() == 7 && layer.rfind("Floor", 0) == 0) ||
+           (layer.size() == 11 && layer.rfind("Staircase", 0) == 0);
+}
+
 // Asleep: in a live bed whose entry in the bed table names her and is marked taken.
 std::string bedPlace(const Doll_Controller& d) {
     const SceneObject* bed = d.BedTransform.get();
@@ -204,103 +300,266 @@ std::string bedPlace(const Doll_Controller& d) {
     return {};
 }
 
-// The places a doll can be, from her fields. Returns "" when she is in exactly one of
-// them, else what is wrong:
-//   held       isSelected, a finger holds her, "Selected", kinematic, loose
-// (loose: no parent, or the doll keeper's object, which keeps her across loads)
-//   to bed     her slide into the bed she was dropped on runs: "HiddenDoll", kinematic,
-//              her bed (BedTransform) live; OnBed is off, her collider being off on the way
-//   flying     a sequence of hers runs (into the drawer: "CharacterDrawer"; or pushed out)
-//   in drawer  parented to her own slot, "CharacterDrawer", kinematic, over the drawer
-//              (isInCD only when she was dropped there: a load stows her without it), at the slot
-//              (1.4 below it when shown, 13 below when parked), the slot marked taken
-//   seated     on a live, active chair (OnChair, ChairTransform), kinematic
-//   in bed     asleep (dollIsSleeping) in a live bed (BedTransform), see bedPlace
-//   standing   loose, kinematic, feet in a floor, in the band of FloorLayer (its
-//              sorting layer, depth band), at the floor's height plus the lift
-//   falling    loose, dynamic and simulated; below the lowest floor of the scene
-//              (below set) she must be put back within a physics step or two
-//   hidden     inactive (kept for another scene)
-std::string dollPlace(const Doll_Controller& d, const DollScene& s, bool& below) {
+// What one doll shows, read once for every place.
+struct DollMarks {
+    const Doll_Controller& d;
+    const SceneObject& o;
+    const Rigidbody2D* body;
+    std::string layer;
+    bool kinematic, dynamic, fingered, loose, inSlot, sliding, moved, sitting;
+};
+
+DollMarks readMarks(const Doll_Controller& d, const DollScene& s) {
     const SceneObject& o = d.object();
-    if (!o.activeInHierarchy()) return {};
     const Rigidbody2D* body = d.myRigidbody2D.get();
-    const bool kinematic = body && body->bodyType == BodyType::Kinematic;
-    const std::string layer = sortingLayerOf(d);
-    const Vec3 p = o.position();
-    const bool fingered = std::find(s.fingered.begin(), s.fingered.end(), &o) != s.fingered.end();
     const SceneObject* keeper =
         PERSIST_DOLLS::instance ? &PERSIST_DOLLS::instance->object() : nullptr;
-    const bool loose = !o.parent() || o.parent() == keeper;
-    if (fingered != d.isSelected)
-        return fingered ? "a finger holds her but she is not selected (" + layer + ")"
-                        : "selected with no finger on her";
-    if (d.isSelected) {
-        if (layer != "Selected") return "held but drawn in \"" + layer + "\"";
-        if (!kinematic) return "held but not kinematic";
-        if (!loose) return "held but parented to \"" + o.parent()->path() + "\"";
-        return {};
-    }
-    // Dropped on a bed over the drawer, the flight into the drawer takes over from the slide.
-    if (d.isSlidingIntoBed() && layer != Doll_Controller::kDrawerLayer) {
-        const SceneObject* bed = d.BedTransform.get();
-        if (layer != "HiddenDoll") return "sliding into bed but drawn in \"" + layer + "\"";
-        if (!kinematic) return "sliding into bed but not kinematic";
-        if (!bed || !bed->activeInHierarchy()) return "sliding into bed but her bed is gone";
-        return {};
-    }
-    if (std::find(s.flying.begin(), s.flying.end(), &d) != s.flying.end()) {
-        bool pushedOut = d.isPushingTrolley || d.unpurchasedPropInLeftPaw ||
-                         d.unpurchasedPropInRightPaw || d.isShopDoll;
-        if (!pushedOut && layer != "CharacterDrawer")
-            return "flying into the drawer but drawn in \"" + layer + "\"";
-        return {};
-    }
+    const int sequences = static_cast<int>(std::count(s.flying.begin(), s.flying.end(), &d));
+    const bool sliding = d.isSlidingIntoBed();
+    const Doll_Body* pose = d.myBody.get();
+    return {.d = d,
+            .o = o,
+            .body = body,
+            .layer = sortingLayerOf(d),
+            .kinematic = body && body->bodyType == BodyType::Kinematic,
+            .dynamic = body && body->bodyType == BodyType::Dynamic,
+            .fingered = std::find(s.fingered.begin(), s.fingered.end(), &o) != s.fingered.end(),
+            .loose = !o.parent() || o.parent() == keeper,
+            .inSlot = o.parent() && o.parent()->get<UI_CharacterDrawer_Slot>(),
+            .sliding = sliding,
+            .moved = sequences > (sliding ? 1 : 0),
+            .sitting = pose && pose->isSitting};
+}
+
+std::string heldPlace(const DollMarks& m) {
+    if (m.layer != "Selected") return "held but drawn in \"" + m.layer + "\"";
+    if (!m.kinematic) return "held but not kinematic";
+    if (!m.loose) return "held but parented to \"" + m.o.parent()->path() + "\"";
+    return {};
+}
+
+std::string slidePlace(const DollMarks& m) {
+    const SceneObject* bed = m.d.BedTransform.get();
+    if (m.layer != "HiddenDoll") return "sliding into bed but drawn in \"" + m.layer + "\"";
+    if (!m.kinematic) return "sliding into bed but not kinematic";
+    if (!bed || !bed->activeInHierarchy()) return "sliding into bed but her bed is gone";
+    return {};
+}
+
+std::string flightPlace(const DollMarks& m) {
+    if (!m.moved) return "drawn in the drawer but neither in a slot nor flying to one";
+    if (!m.kinematic) return "flying into the drawer but not kinematic";
+    return {};
+}
+
+// In her own slot: shown 1.4 below it, or parked 13 below it, and the slot marked taken.
+std::string slotPlace(const DollMarks& m) {
+    const Doll_Controller& d = m.d;
     const SceneObject* slot = d.myCharacterDrawerSlot.get();
-    if (slot && o.parent() == slot) {
-        if (layer != "CharacterDrawer") return "in her drawer slot but drawn in \"" + layer + "\"";
-        if (!kinematic) return "in her drawer slot but not kinematic";
-        if (!d.overCharacterDrawer) return "in her drawer slot but not over the drawer";
-        Vec3 sp = slot->position();
-        bool atSlot = std::fabs(p.x - sp.x) < 0.01f && (std::fabs(p.y - (sp.y - 1.4f)) < 0.01f ||
-                                                        std::fabs(p.y - (sp.y - 13.0f)) < 0.01f);
-        if (!atSlot)
-            return "in her drawer slot but at (" + num(p.x) + ", " + num(p.y) + "), slot at (" +
-                   num(sp.x) + ", " + num(sp.y) + ")";
-        const UI_CharacterDrawer_Slot* sc = d.myCDSlot_Component.get();
-        const UI_CharacterDrawer_Tab* tc = d.myCDTab_Component.get();
-        if (sc && tc && !sc->isOccupiedOnTab(tc->tabNumber))
-            return "in her drawer slot but the slot is marked empty";
-        return {};
-    }
-    if (!loose) return "parented to \"" + o.parent()->path() + "\"";
-    if (d.dollIsSleeping) return bedPlace(d);
-    if (kinematic && d.OnChair) {
-        const SceneObject* chair = d.ChairTransform.get();
-        if (chair && !chair->activeInHierarchy())
-            return "seated on the inactive chair \"" + chair->path() + "\"";
-        if (chair) return {};
-        // No chair left: she must stand.
-    }
-    if (!body) return "has no rigid body";
-    if (body->bodyType == BodyType::Dynamic) {
-        if (!body->simulated) return "dynamic but not simulated: she hangs in mid-air";
-        below = p.y < s.lowestFloor - 3;
-        return {};
-    }
-    if (!kinematic) return "has a static body";
+    if (m.o.parent() != slot)
+        return "in the drawer slot \"" + m.o.parent()->path() + "\", which is not hers";
+    if (m.layer != "CharacterDrawer") return "in her drawer slot but drawn in \"" + m.layer + "\"";
+    if (!m.kinematic) return "in her drawer slot but not kinematic";
+    if (!d.overCharacterDrawer) return "in her drawer slot but not over the drawer";
+    const Vec3 p = m.o.position(), sp = slot->position();
+    const bool atSlot = std::fabs(p.x - sp.x) < 0.01f && (std::fabs(p.y - (sp.y - 1.4f)) < 0.01f ||
+                                                          std::fabs(p.y - (sp.y - 13.0f)) < 0.01f);
+    if (!atSlot)
+        return "in her drawer slot but at (" + num(p.x) + ", " + num(p.y) + "), slot at (" +
+               num(sp.x) + ", " + num(sp.y) + ")";
+    const UI_CharacterDrawer_Slot* sc = d.myCDSlot_Component.get();
+    const UI_CharacterDrawer_Tab* tc = d.myCDTab_Component.get();
+    if (sc && tc && !sc->isOccupiedOnTab(tc->tabNumber))
+        return "in her drawer slot but the slot is marked empty";
+    return {};
+}
+
+std::string seatPlace(const DollMarks& m) {
+    const SceneObject* chair = m.d.ChairTransform.get();
+    if (!m.loose) return "seated but parented to \"" + m.o.parent()->path() + "\"";
+    if (!m.d.OnChair || !chair) return "seated but on no chair";
+    if (!chair->activeInHierarchy())
+        return "seated on the inactive chair \"" + chair->path() + "\"";
+    if (!m.kinematic) return "seated but not kinematic";
+    return {};
+}
+
+std::string sleepPlace(const DollMarks& m) {
+    if (!m.loose) return "asleep but parented to \"" + m.o.parent()->path() + "\"";
+    if (!m.kinematic) return "asleep but not kinematic";
+    return bedPlace(m.d);
+}
+
+// The floor her feet stand in, read from the floor itself: live and on, her feet inside
+// it, of the level she is drawn for, and she at its height plus the lift. Her feet hear of
+// a floor they left (or that was switched off) at the next physics step, so a floor that
+// disagrees with her sets `waits`: reported once that lasts beyond a step or two. A floor
+// that is gone sends nothing and is reported at once.
+std::string floorUnderFeet(const DollMarks& m, bool& waits) {
+    const Doll_Controller& d = m.d;
+    const std::string stood = "standing on level " + std::to_string(d.FloorLayer);
+    const SceneObject* feet = d.myFeet.get();
+    const Doll_Foot* foot = feet ? feet->get<Doll_Foot>() : nullptr;
+    const Collider2D* floor = foot ? foot->floorStoodIn() : nullptr;
+    if (!d.collidingWithFloor || !floor) return stood + " but her feet are in no floor";
+    waits = true;
+    if (!floor->isActiveAndEnabled())
+        return stood + " but her floor \"" + floor->object().path() + "\" is switched off";
+    const Collider2D* sole = feet->get<Collider2D>();
+    const std::string name = "\"" + floor->object().path() + "\"";
+    if (sole && !sole->bounds().overlaps(floor->bounds()))
+        return stood + " but her feet are outside her floor " + name;
+    const ENV_FloorCollider* band = floor->object().get<ENV_FloorCollider>();
+    if (band && band->floorColliderLevel != d.FloorLayer)
+        return stood + " but her floor " + name + " is level " +
+               std::to_string(band->floorColliderLevel);
+    const float lift = d.isPushingTrolley ? 2.6f : 0.9f;
+    const float y = floor->object().position().y + lift;
+    if (std::fabs(m.o.position().y - y) >= 0.01f)
+        return stood + " at y " + num(m.o.position().y) + ", but her floor " + name +
+               " holds her at " + num(y);
+    waits = false;
+    return {};
+}
+
+std::string standPlace(const DollMarks& m, bool& waits) {
+    const Doll_Controller& d = m.d;
+    const Vec3 p = m.o.position();
     const std::string band = Doll_Controller::sortingLayerForLevel(d.FloorLayer);
     const float lift = d.isPushingTrolley ? 2.6f : 0.9f;
     const bool atRest = std::fabs(p.y - (d.floorVector.y + lift)) < 0.01f;
-    if (band.empty() || layer != band || !atRest)
-        return "kinematic in mid-air with no finger on her (\"" + layer + "\", FloorLayer " +
+    if (band.empty() || m.layer != band || !atRest)
+        return "kinematic in mid-air with no finger on her (\"" + m.layer + "\", FloorLayer " +
                std::to_string(d.FloorLayer) + ", y " + num(p.y) + ", rest height " +
                num(d.floorVector.y + lift) + ")";
-    if (!d.collidingWithFloor)
-        return "standing on level " + std::to_string(d.FloorLayer) +
-               " but her feet are in no floor";
+    if (std::string e = floorUnderFeet(m, waits); !e.empty()) return e;
     if (!inBand(d, p.z))
-        return "standing in \"" + layer + "\" at depth " + num(p.z) + ", out of its band";
+        return "standing in \"" + m.layer + "\" at depth " + num(p.z) + ", out of its band";
+    return {};
+}
+
+// What the places saw besides a complaint.
+struct DollSeen {
+    bool below = false; // falling below the lowest floor
+    bool waits = false; // her floor disagrees with her feet, who hear of it at the next step
+};
+
+std::string fallPlace(const DollMarks& m, const DollScene& s, bool& below) {
+    if (!m.body->simulated) return "dynamic but not simulated: she hangs in mid-air";
+    below = !m.moved && m.o.position().y < s.lowestFloor - 3;
+    return {};
+}
+
+std::string pushPlace(const DollMarks& m, const DollScene& s, bool& below) {
+    return m.dynamic ? fallPlace(m, s, below) : std::string{};
+}
+
+// Why a doll that fits no place fits none.
+std::string noPlace(const DollMarks& m) {
+    if (!m.loose) return "parented to \"" + m.o.parent()->path() + "\"";
+    if (!m.body) return "has no rigid body";
+    if (!m.kinematic && !m.dynamic) return "has a static body";
+    bool waits = false; // standing is not her place: the complaint is that she hangs
+    return standPlace(m, waits);
+}
+
+// The places a doll can be, each known by its own marks. She must be in exactly one of
+// them; none or several is reported (naming them all), else whatever is wrong in that one:
+//   held       isSelected, and a finger on her (the two marks must agree): "Selected",
+//              kinematic, loose
+//              (loose: no parent, or the doll keeper's object, which keeps her across loads)
+//   to bed     her slide into the bed she was dropped on runs (and no flight into the
+//              drawer took over): "HiddenDoll", kinematic, her bed (BedTransform) live;
+//              OnBed is off, her collider being off on the way
+//   to drawer  drawn in "CharacterDrawer" out of any slot: a sequence of hers runs, kinematic
+//   in drawer  parented to a drawer slot: her own, "CharacterDrawer", kinematic, over the
+//              drawer (isInCD only when she was dropped there: a load stows her without
+//              it), at the slot (1.4 below it when shown, 13 below when parked), the slot
+//              marked taken
+//   seated     sitting (her body's pose): on a live, active chair (OnChair, ChairTransform),
+//              kinematic
+//   in bed     asleep (dollIsSleeping): kinematic, in a live bed, see bedPlace
+//   standing   loose, kinematic, drawn in a floor's or stair's band: the band of
+//              FloorLayer, at the floor's height plus the lift, her feet in that floor (live,
+//              its level FloorLayer, holding her at her height), in the depth band
+//   pushed     loose, a sequence of hers runs, and dynamic (then as falling) or kinematic
+//              out of the floors' and the drawer's bands: pushed out of the drawer
+//   falling    loose, dynamic, no sequence of hers: simulated; below the lowest floor of
+//              the scene (below set) she must be put back within a physics step or two
+//   hidden     inactive: see hiddenPlace
+std::string dollPlace(const Doll_Controller& d, const DollScene& s, DollSeen& seen) {
+    const DollMarks m = readMarks(d, s);
+    struct Place {
+        const char* name;
+        bool fits;
+        std::function<std::string()> wrong;
+    };
+    if (m.fingered != d.isSelected) // held is known by both marks: they must agree
+        return m.fingered ? "a finger holds her but she is not selected (" + m.layer + ")"
+                          : "selected with no finger on her";
+    const bool band = m.loose && m.kinematic && isStandingBand(m.layer, d.FloorLayer);
+    // A push moves her falling, or kinematic out of the floors' bands (off a bed she slid
+    // towards); it takes over from a slide into bed at the slide's next frame.
+    const bool pushed =
+        m.loose && m.moved && !m.sliding &&
+        (m.dynamic || (m.kinematic && !band && m.layer != Doll_Controller::kDrawerLayer));
+    const Place places[] = {
+        {"held", d.isSelected, [&] { return heldPlace(m); }},
+        {"sliding into bed", m.sliding && m.layer != Doll_Controller::kDrawerLayer,
+         [&] { return slidePlace(m); }},
+        {"flying into the drawer", m.layer == Doll_Controller::kDrawerLayer && !m.inSlot,
+         [&] { return flightPlace(m); }},
+        {"in the drawer", m.inSlot, [&] { return slotPlace(m); }},
+        {"seated", m.sitting, [&] { return seatPlace(m); }},
+        {"in bed", d.dollIsSleeping, [&] { return sleepPlace(m); }},
+        {"standing", band, [&] { return standPlace(m, seen.waits); }},
+        {"pushed out of the drawer", pushed, [&] { return pushPlace(m, s, seen.below); }},
+        {"falling", m.loose && m.dynamic && !m.moved, [&] { return fallPlace(m, s, seen.below); }},
+    };
+    std::vector<const Place*> fit;
+    for (const Place& p : places)
+        if (p.fits) fit.push_back(&p);
+    if (fit.size() == 1) return fit.front()->wrong();
+    if (fit.empty()) return noPlace(m);
+    // In several: the first complaint of a place she is in, then every place she is in.
+    std::string names, first;
+    for (const Place* p : fit) {
+        names += (names.empty() ? "" : ", ") + std::string(p->name);
+        if (first.empty()) first = p->wrong();
+    }
+    return (first.empty() ? "" : first + "; ") + "in " + std::to_string(fit.size()) +
+           " places at once: " + names;
+}
+
+// The level the keepers keep her for: her per-doll keeper's, else the doll keeper's (when
+// it lists her); none when no keeper keeps her.
+std::optional<int> keptLevel(const Doll_Controller& d) {
+    std::optional<int> level;
+    auto perDoll = [&](const auto* keeper) {
+        if (keeper && keeper->MyDoll.get() == &d) level = keeper->dollIsOnLevel;
+    };
+    perDoll(PERSIST_Doll_01::instance);
+    perDoll(PERSIST_Doll_02::instance);
+    perDoll(PERSIST_Doll_03::instance);
+    perDoll(PERSIST_Doll_04::instance);
+    perDoll(PERSIST_Doll_05::instance);
+    perDoll(PERSIST_Doll_06::instance);
+    if (level) return level;
+    const PERSIST_DOLLS* keeper = PERSIST_DOLLS::instance;
+    const Doll_Persistence* keep = d.myDollPersistence.get();
+    if (!keeper || !keep) return {};
+    for (const Ref<SceneObject>& listed : keeper->allDolls)
+        if (listed.get() == &d.object()) return keep->dollIsOnLevel;
+    return {};
+}
+
+// Hidden (inactive) only for another scene: a keeper keeps her for a level that is not the
+// scene shown.
+std::string hiddenPlace(const Doll_Controller& d, int active) {
+    const std::optional<int> level = keptLevel(d);
+    if (!level) return "hidden, but no keeper keeps her for another scene";
+    if (*level == active)
+        return "hidden, but the keepers keep her for this scene (" + std::to_string(active) + ")";
     return {};
 }
 
@@ -310,32 +569,35 @@ std::string dollPlace(const Doll_Controller& d, const DollScene& s, bool& below)
 struct DollCheck {
     std::map<uint64_t, double> firstSeen;  // doll object id -> game time first seen
     std::map<uint64_t, double> belowSince; // doll object id -> game time she fell below
+    std::map<uint64_t, double> oddSince;   // doll object id -> since her floor disagrees
     uint64_t loads = 0;                    // scene loads seen so far
 
     void operator()(const Invariants::Frame& f, std::vector<Invariants::Broken>& out);
 };
 
 void DollCheck::operator()(const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
-    if (f.world.activeSceneIndex() == 0) return; // the map leaves dolls untouched
+    const int active = f.world.activeSceneIndex();
+    if (active == 0) return; // the map leaves dolls untouched
     if (f.world.sceneLoadCount() != loads) {
         loads = f.world.sceneLoadCount();
         firstSeen.clear();
         belowSince.clear();
+        oddSince.clear();
     }
     DollScene scene = gatherDollScene(f);
-    std::map<std::pair<const void*, int>, std::string> taken; // (slot, tab) -> doll
     const double now = f.world.timeExact();
     const double grace = 2.0 * f.world.physics().fixedStep;
     for (Doll_Controller* d : f.all<Doll_Controller>()) {
         SceneObject* o = &d->object();
         const double seen = firstSeen.emplace(o->id(), now).first->second;
         if (now - seen < grace) continue;
-        bool below = false;
-        if (std::string e = dollPlace(*d, scene, below); !e.empty())
+        DollSeen place;
+        const std::string e =
+            o->activeInHierarchy() ? dollPlace(*d, scene, place) : hiddenPlace(*d, active);
+        const bool lasting = lasts(oddSince, o->id(), place.waits, now, grace);
+        if (!e.empty() && (!place.waits || lasting))
             out.push_back({"doll", "\"" + o->path() + "\" " + e});
-        if (!below) {
-            belowSince.erase(o->id());
-        } else if (now - belowSince.emplace(o->id(), now).first->second > grace) {
+        if (lasts(belowSince, o->id(), place.below, now, grace)) {
             out.push_back({"doll", "\"" + o->path() + "\" fell below the lowest floor (y " +
                                        num(o->position().y) + ", floor bottom " +
                                        num(scene.lowestFloor) + ")"});
@@ -344,14 +606,90 @@ void DollCheck::operator()(const Invariants::Frame& f, std::vector<Invariants::B
             out.push_back({"doll", "\"" + o->path() + "\" has draw order " +
                                        std::to_string(d->myOrderInLayer) + " beyond 0.." +
                                        std::to_string(FSM::dollCount)});
-        const SceneObject* slot = d->myCharacterDrawerSlot.get();
+    }
+}
+
+// Every doll of the house is here exactly once: the dolls first seen (the doll keeper's
+// list, and every doll object) stay, no two objects carry one doll id, and every doll but
+// a shop doll is the doll keeper's entry of her id.
+struct RosterCheck {
+    std::map<int, std::string> roster; // doll id -> name, from the first frame with a keeper
+
+    void operator()(const Invariants::Frame& f, std::vector<Invariants::Broken>& out);
+};
+
+void RosterCheck::operator()(const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
+    const PERSIST_DOLLS* keeper = PERSIST_DOLLS::instance;
+    if (!keeper) return;
+    std::map<int, std::vector<const Doll_Controller*>> byId;
+    for (const Doll_Controller* d : f.all<Doll_Controller>())
+        if (!d->isShopDoll) byId[d->dollID].push_back(d);
+    if (roster.empty())
+        for (const auto& [id, dolls] : byId)
+            roster.emplace(id, dolls.front()->object().name());
+    for (const auto& [id, name] : roster)
+        if (!byId.count(id))
+            out.push_back(
+                {"roster", "doll " + std::to_string(id) + " (\"" + name + "\") is missing"});
+    for (const auto& [id, dolls] : byId) {
+        const SceneObject& o = dolls.front()->object();
+        if (dolls.size() > 1)
+            out.push_back({"roster", std::to_string(dolls.size()) + " objects are doll " +
+                                         std::to_string(id) + ": \"" + o.path() + "\" and \"" +
+                                         dolls[1]->object().path() + "\""});
+        const size_t at = static_cast<size_t>(id);
+        for (const Doll_Controller* d : dolls)
+            if (id < 0 || at >= keeper->allDolls.size() ||
+                keeper->allDolls[at].get() != &d->object())
+                out.push_back({"roster", "\"" + d->object().path() + "\" (doll " +
+                                             std::to_string(id) +
+                                             ") is not the doll keeper's entry of her id"});
+    }
+}
+
+// The drawer from both sides: every slot's doll of a tab names that slot and tab, every
+// doll names a slot that lists her on her tab, at most one doll names a slot and tab, and
+// a slot marked taken on a tab has its doll in it (or held, or flying into it).
+void checkDrawer(const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
+    if (f.world.activeSceneIndex() == 0) return; // the map leaves dolls untouched
+    auto say = [&](const std::string& d) { out.push_back({"drawer", d}); };
+    for (const UI_CharacterDrawer_Slot* slot : f.all<UI_CharacterDrawer_Slot>()) {
+        const std::string at = "slot \"" + slot->object().path() + "\"";
+        for (int t = 1; t <= UI_CharacterDrawer_Slot::kTabs; ++t) {
+            const Doll_Controller* d = slot->dollOfTab(t);
+            const std::string tab = " on tab " + std::to_string(t);
+            if (!d) {
+                if (slot->isOccupiedOnTab(t)) say(at + " is marked taken" + tab + " by no doll");
+                continue;
+            }
+            const UI_CharacterDrawer_Tab* own = d->myCDTab_Component.get();
+            if (d->myCDSlot_Component.get() != slot || !own || own->tabNumber != t)
+                say(at + " lists \"" + d->object().path() + "\"" + tab +
+                    ", who names another slot or tab");
+            const SceneObject& o = d->object();
+            const bool in = o.parent() == &slot->object() || d->isSelected ||
+                            sortingLayerOf(*d) == Doll_Controller::kDrawerLayer;
+            if (slot->isOccupiedOnTab(t) && !in && o.activeInHierarchy())
+                say(at + " is marked taken" + tab + ", but \"" + o.path() + "\" is not in it");
+        }
+    }
+    std::map<std::pair<const void*, int>, std::string> taken; // (slot, tab) -> doll
+    for (const Doll_Controller* d : f.all<Doll_Controller>()) {
+        const UI_CharacterDrawer_Slot* slot = d->myCDSlot_Component.get();
         const UI_CharacterDrawer_Tab* tab = d->myCDTab_Component.get();
-        if (!slot || !tab || o->parent() != slot || d->isSelected) continue;
-        auto [it, fresh] = taken.emplace(std::make_pair(slot, tab->tabNumber), o->path());
+        const std::string who = "\"" + d->object().path() + "\"";
+        if (d->isShopDoll || !slot || !tab) continue;
+        if (d->myCharacterDrawerSlot.get() != &slot->object())
+            say(who + " names two slots: \"" +
+                (d->myCharacterDrawerSlot ? d->myCharacterDrawerSlot->path() : "") + "\" and \"" +
+                slot->object().path() + "\"");
+        if (slot->dollOfTab(tab->tabNumber) != d)
+            say(who + " names slot \"" + slot->object().path() + "\" on tab " +
+                std::to_string(tab->tabNumber) + ", which lists another doll");
+        auto [it, fresh] = taken.emplace(std::make_pair(slot, tab->tabNumber), who);
         if (!fresh)
-            out.push_back({"drawer", "\"" + o->path() + "\" and \"" + it->second +
-                                         "\" share slot \"" + slot->path() + "\" on tab " +
-                                         std::to_string(tab->tabNumber)});
+            say(who + " and " + it->second + " share slot \"" + slot->object().path() +
+                "\" on tab " + std::to_string(tab->tabNumber));
     }
 }
 
@@ -544,15 +882,6 @@ struct PropCheck {
     void operator()(const Invariants::Frame& f, std::vector<Invariants::Broken>& out);
 };
 
-// Whether a state that holds now has held for longer than grace (since[id]: when it began).
-bool lasts(std::map<uint64_t, double>& since, uint64_t id, bool now, double time, double grace) {
-    if (!now) {
-        since.erase(id);
-        return false;
-    }
-    return time - since.emplace(id, time).first->second > grace;
-}
-
 void PropCheck::operator()(const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
     const int active = f.world.activeSceneIndex();
     if (active == 0) return; // the map leaves items untouched
@@ -708,6 +1037,8 @@ Invariants::Invariants(Rules rules) {
     if (rules == Rules::Runtime) return;
     add("counters", counterCheck());
     add("doll", DollCheck{});
+    add("roster", RosterCheck{});
+    add("drawer", checkDrawer);
     add("prop", PropCheck{});
     add("held", checkHeld);
     add("rewards", checkRewards);

@@ -4,20 +4,29 @@
 //
 // The checks, each named in its report:
 //   finite     no NaN or infinite position, rotation, scale or velocity anywhere
-//   links      parents, children, colliders, bodies, static events and singletons refer
-//              to live objects only (a reference to a gone object is an empty handle)
+//   links      parents, children, colliders, bodies, static events and singletons
+//              (the keepers' too) refer to live objects only (a
+//              reference to a gone object is an empty handle); the keepers' lists (the doll
+//              keeper's, the prop keeper's, the free-star manager's spots, the drum's
+//              slots) list no object that is gone, and only objects of their kind
 //   sequences  every timed sequence that still runs belongs to a live, active object
 //   counters   the draw-order counters never go down
-//   doll       every doll is in exactly one place (see dollPlace in Invariants.cpp); a
-//              sleeping doll's bed is live and its entry in the bed table names her, a
-//              seated doll's chair is live
-//   drawer     at most one doll per drawer slot and tab, and the slot knows it is taken
+//   doll       every doll is in exactly one place (see dollPlace in Invariants.cpp): each
+//              place is known by its own marks, and a doll in none or in several is
+//              reported with them all; standing is checked against the floor her feet
+//              stand in; an inactive doll is hidden only for another scene, one a keeper
+//              keeps her for
+//   roster     every doll of the house is present exactly once: none missing, no two
+//              objects for one doll id, each the doll keeper's entry of her id
+//   drawer     the drawer from both sides: each slot's doll of a tab names that slot and
+//              tab, each doll's slot lists her on her tab, at most one doll per slot and
+//              tab, and a slot marked taken has its doll in it (or held, or on her way)
 //   prop       every item is in one of the places its rules allow (see propPlace), shown
 //              only in its own scene, listed by the prop keeper when it hangs under it,
 //              never below the lowest surface for long
 //
-// Each new kind of thing adds its own rules with add(): meters, rewards. On the map (scene 0) dolls and props are left untouched, so their rules wait
-// for the next area scene.
+// Each new kind of thing adds its own rules with add(): meters, rewards. On the map (scene
+// 0) dolls and props are left untouched, so their places wait for the next area scene.
 #pragma once
 
 #include "core/World.h"
@@ -59,7 +68,7 @@ class Invariants {
     using Check = std::function<void(const Frame&, std::vector<Broken>&)>;
 
     // Runtime: the rules of any world (finite, links, sequences). Game: the game's rules
-    // for the shipped content as well (counters, doll, drawer, prop).
+    // for the shipped content as well (counters, doll, roster, drawer, prop).
     enum class Rules { Runtime, Game };
     explicit Invariants(Rules rules = Rules::Game);
     void add(std::string name, Check check);

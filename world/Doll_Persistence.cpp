@@ -140,7 +140,7 @@ void Doll_Persistence::takeOutOfDrawer(Doll_Controller& doll, int active) {
     if (group) group->setSortingLayerName(lastSortingLayer);
     o.setLocalScale({1, 1, 0});
     doll.overCharacterDrawer = false;
-    if (doll.OnChair)
+    if (doll.OnChair && lastRestSeated)
         if (Doll_Body* body = doll.myBody.get()) body->DollHasBeenSeated(true);
     if (doll.OnBed) {
         if (active == 2) doll.ResetDollInBed();

@@ -37,6 +37,10 @@ class Doll_Persistence : public Behaviour {
     std::string lastSortingLayer;
     Ref<Doll_Controller> MyDoll;
     int stairScene = -1; // the scene whose stairs her x is on; -1 not known
+    // Her last rest place was a seat (she sat there), not a floor or a bed: taken out of the
+    // drawer she sits again. Being in a chair's trigger (OnChair) is not enough: a doll made
+    // beside a chair stands there.
+    bool lastRestSeated = false;
 
     void awake() override;
     // The doll's placement for the scene just loaded; called by the doll keeper.
