@@ -702,9 +702,10 @@ void PhysicsWorld::testMoved() {
 void PhysicsWorld::testLinks(uint32_t slot) {
     for (size_t i = 0; i < proxies_[slot].links.size();) {
         Proxy& a = proxies_[slot];
+        if (i + 4 < a.links.size()) __builtin_prefetch(&hot_[a.links[i + 4].slot]);
         Link& l = a.links[i];
         const uint32_t other = l.slot;
-        if (moved_[other] && other < slot) {
+        if (other < slot && moved_[other]) {
             ++i;
             continue;
         }
@@ -775,6 +776,39 @@ void PhysicsWorld::clearMoveBuffer() {
     moveBuffer_.clear();
 }
 
+// Stays are told to objects all over memory, and at many houses these are no longer in the
+// cache when their turn comes. A few contacts ahead, what telling one will read is asked for
+// in three rounds: first the records by slot and the two colliders (whose objects a listener
+// reads), then, from the records that have arrived, the two objects (flags, tag) and the
+// listener lists, then the first listener of each side. Asking changes nothing but when memory is
+// read.
+void PhysicsWorld::prefetchStay(size_t i) const {
+    constexpr size_t kFar = 8, kNear = 4, kNext = 2;
+    if (i + kFar < stayList_.size()) {
+        const Pair& p = stayList_[i + kFar];
+        __builtin_prefetch(&ears_[p.sa]);
+        __builtin_prefetch(&ears_[p.sb]);
+        __builtin_prefetch(p.ca);
+        __builtin_prefetch(p.cb);
+    }
+    if (i + kNear < stayList_.size()) {
+        const Pair& p = stayList_[i + kNear];
+        for (uint32_t slot : {p.sa, p.sb}) {
+            const Ear& ear = ears_[slot];
+            if (!ear.object) continue;
+            __builtin_prefetch(ear.object);
+            __builtin_prefetch(&ear.object->tag());
+            __builtin_prefetch(ear.listeners.data());
+        }
+    }
+    if (i + kNext < stayList_.size()) {
+        const Pair& p = stayList_[i + kNext];
+        for (uint32_t slot : {p.sa, p.sb})
+            if (!ears_[slot].listeners.empty())
+                __builtin_prefetch(ears_[slot].listeners.front().behaviour);
+    }
+}
+
 void PhysicsWorld::reportContacts() {
     for (const Pair& p : ends_)
         report(p, ContactEvent::End);
@@ -784,6 +818,7 @@ void PhysicsWorld::reportContacts() {
     // By index: a call that makes a collider listen merges its contacts in (those after this
     // one are told in this pass), and a removal pass run from one would change the list.
     for (size_t i = 0; i < stayList_.size(); ++i) {
+        prefetchStay(i);
         const Pair p = stayList_[i];
         report(p, ContactEvent::Stay);
         if (staysPending_.empty()) continue;

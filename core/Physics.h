@@ -272,6 +272,7 @@ class PhysicsWorld {
     void testLinks(uint32_t slot);
     void updateStayList();
     void reportContacts();
+    void prefetchStay(size_t i) const;
     void clearMoveBuffer();
 
     void markMoved(uint32_t slot);
