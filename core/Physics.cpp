@@ -24,15 +24,29 @@ Aabb Hull::bounds() const {
     return b;
 }
 
-Rigidbody2D* Collider2D::attachedBody() const {
-    for (const SceneObject* o = &object(); o; o = o->parent())
-        for (const auto& c : o->components())
-            if (Rigidbody2D* body = c->asRigidbody()) return body;
+namespace {
+
+// The first rigid body on the object itself.
+Rigidbody2D* ownBody(const SceneObject& o) {
+    for (const auto& c : o.components())
+        if (Rigidbody2D* body = c->asRigidbody()) return body;
     return nullptr;
 }
 
-Hull Collider2D::worldHull() const {
-    Pose p = object().worldPose();
+// The nearest rigid body at or above the object.
+Rigidbody2D* nearestBody(const SceneObject* o) {
+    for (; o; o = o->parent())
+        if (Rigidbody2D* body = ownBody(*o)) return body;
+    return nullptr;
+}
+
+} // namespace
+
+Rigidbody2D* Collider2D::attachedBody() const {
+    return nearestBody(&object());
+}
+
+Hull Collider2D::worldHull(const Pose& p) const {
     Hull h;
     float sx = std::fabs(p.scale.x), sy = std::fabs(p.scale.y);
     auto toWorld = [&](Vec2 local) {
@@ -543,11 +557,15 @@ bool sameHull(const Hull& a, const Hull& b) {
 // Places one collider from its fields and pose of the moment: shape, bounds, body, grid
 // cells. A change of shape or body puts it in the move buffer.
 void PhysicsWorld::placeCollider(uint32_t slot) {
+    const Collider2D& c = *proxies_[slot].collider;
+    placeCollider(slot, c.worldHull(), c.attachedBody());
+}
+
+// The same, with the world shape and body already found.
+void PhysicsWorld::placeCollider(uint32_t slot, const Hull& hull, Rigidbody2D* body) {
     Proxy& p = proxies_[slot];
     Hot& h = hot_[slot];
     const Collider2D& c = *p.collider;
-    Hull hull = c.worldHull();
-    Rigidbody2D* body = c.attachedBody();
     p.offset = c.offset;
     p.size = c.size;
     p.radius = c.radius;
@@ -610,11 +628,20 @@ void PhysicsWorld::unlink(uint32_t slot, uint32_t other) {
 }
 
 void PhysicsWorld::placeSubtree(SceneObject& o) {
+    placeSubtree(o, o.worldPose(), nearestBody(o.parent()));
+}
+
+// Goes down the subtree with each object's world pose and the body above it in hand, so no
+// collider walks up the hierarchy again for either. Placing moves no object and changes no
+// body, so what is in hand stays true.
+void PhysicsWorld::placeSubtree(SceneObject& o, const Pose& pose, Rigidbody2D* above) {
+    Rigidbody2D* own = ownBody(o);
+    Rigidbody2D* body = own ? own : above;
     for (const auto& comp : o.components())
         if (Collider2D* c = comp->asCollider(); c && c->proxy_ != UINT32_MAX)
-            placeCollider(c->proxy_);
+            placeCollider(c->proxy_, c->worldHull(pose), body);
     for (SceneObject* child : o.children())
-        placeSubtree(*child);
+        placeSubtree(*child, child->worldPoseUnder(pose), body);
 }
 
 // New colliders, and the colliders of every object moved since the last look (its subtree

@@ -119,7 +119,9 @@ class Collider2D : public Component {
 
     // The rigid body this collider belongs to: the nearest at or above its object.
     Rigidbody2D* attachedBody() const;
-    Hull worldHull() const;
+    Hull worldHull() const { return worldHull(object().worldPose()); }
+    // Its world shape when its object's world pose is the one given.
+    Hull worldHull(const Pose& pose) const;
     Aabb bounds() const { return worldHull().bounds(); }
     bool overlapPoint(Vec2 p) const;
     uint64_t serial() const { return serial_; }
@@ -279,7 +281,9 @@ class PhysicsWorld {
     void queueCheck(uint32_t slot);
     void wake(Rigidbody2D& b);
     void placeCollider(uint32_t slot);
+    void placeCollider(uint32_t slot, const Hull& hull, Rigidbody2D* body);
     void placeSubtree(SceneObject& o);
+    void placeSubtree(SceneObject& o, const Pose& pose, Rigidbody2D* above);
     bool takeState(uint32_t slot);
     bool pairCanReport(uint32_t sa, uint32_t sb) const;
     Pair pairOf(uint32_t sa, uint32_t sb) const;
