@@ -227,7 +227,7 @@ class PhysicsWorld {
         uint32_t slot;
         bool touching;
     };
-    // What a test of a pair reads of one collider, by slot, kept together (one cache line):
+    // What a test of a pair reads of one collider, by slot, kept together (56 bytes):
     // its bounds, fat box, body and the state its pairs were found with. The grid query's
     // mark sits here too, beside the fat box it is read with.
     struct Hot {
