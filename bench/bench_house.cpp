@@ -145,10 +145,13 @@ void BM_BusyFrameWithStep(benchmark::State& state) {
 }
 BENCHMARK(BM_BusyFrameWithStep)->Arg(1)->Arg(5)->Arg(25)->Unit(benchmark::kMicrosecond);
 
-void BM_BusyFrameNoStep(benchmark::State& state) {
+// Frames of dt 0.0001 s, timed all together: one in 200 has a physics step, so this is a
+// still frame plus a two-hundredth of a step. BM_BusyFrameStill below times the frames
+// without a step alone.
+void BM_BusyFrameRareStep(benchmark::State& state) {
     houseFrame(state, 0.0001f);
 }
-BENCHMARK(BM_BusyFrameNoStep)->Arg(1)->Arg(5)->Arg(25)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyFrameRareStep)->Arg(1)->Arg(5)->Arg(25)->Unit(benchmark::kMicrosecond);
 
 // Frames without a physics step alone (the one in 200 frames of dt 0.0001 s that steps is
 // played untimed): what a still frame costs besides the steps it is between.

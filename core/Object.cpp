@@ -18,7 +18,10 @@ SceneObject::~SceneObject() = default;
 
 Pose SceneObject::worldPose() const {
     if (!parent_) return local_;
-    Pose p = parent_->worldPose();
+    return worldPoseUnder(parent_->worldPose());
+}
+
+Pose SceneObject::worldPoseUnder(const Pose& p) const {
     Pose out;
     out.position = p.apply(local_.position);
     out.rotation = p.rotation + local_.rotation;

@@ -86,6 +86,9 @@ class alignas(64) SceneObject {
         poseChanged();
     }
     Pose worldPose() const;
+    // Its world pose when its parent's world pose is the one given (the same arithmetic as
+    // worldPose, for walks that go down a subtree with the pose in hand).
+    Pose worldPoseUnder(const Pose& parentWorld) const;
     Vec3 position() const { return worldPose().position; }
     void setPosition(Vec3 world);
     float rotation() const { return worldPose().rotation; }

@@ -24,15 +24,29 @@ Aabb Hull::bounds() const {
     return b;
 }
 
-Rigidbody2D* Collider2D::attachedBody() const {
-    for (const SceneObject* o = &object(); o; o = o->parent())
-        for (const auto& c : o->components())
-            if (Rigidbody2D* body = c->asRigidbody()) return body;
+namespace {
+
+// The first rigid body on the object itself.
+Rigidbody2D* ownBody(const SceneObject& o) {
+    for (const auto& c : o.components())
+        if (Rigidbody2D* body = c->asRigidbody()) return body;
     return nullptr;
 }
 
-Hull Collider2D::worldHull() const {
-    Pose p = object().worldPose();
+// The nearest rigid body at or above the object.
+Rigidbody2D* nearestBody(const SceneObject* o) {
+    for (; o; o = o->parent())
+        if (Rigidbody2D* body = ownBody(*o)) return body;
+    return nullptr;
+}
+
+} // namespace
+
+Rigidbody2D* Collider2D::attachedBody() const {
+    return nearestBody(&object());
+}
+
+Hull Collider2D::worldHull(const Pose& p) const {
     Hull h;
     float sx = std::fabs(p.scale.x), sy = std::fabs(p.scale.y);
     auto toWorld = [&](Vec2 local) {
@@ -271,14 +285,12 @@ namespace {
 
 // Empties a collider slot but keeps its lists' memory for the next collider in it, so a
 // removal pass frees nothing of them and the next build asks the allocator for nothing.
-template <class P> void emptyKeepingLists(P& p) {
-    auto links = std::move(p.links);
-    auto listeners = std::move(p.listeners);
-    links.clear();
-    listeners.clear();
+// Resets a slot's record but keeps the memory of its list for the next collider there.
+template <class P, class List> void emptyKeeping(P& p, List P::*list) {
+    List kept = std::move(p.*list);
+    kept.clear();
     p = P{};
-    p.links = std::move(links);
-    p.listeners = std::move(listeners);
+    p.*list = std::move(kept);
 }
 
 } // namespace
@@ -289,10 +301,16 @@ void PhysicsWorld::addCollider(Collider2D& c) {
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();
         freeSlots_.pop_back();
-        emptyKeepingLists(proxies_[slot]);
+        emptyKeeping(proxies_[slot], &Proxy::links);
+        hot_[slot] = Hot{};
+        hulls_[slot] = Hull{};
+        emptyKeeping(ears_[slot], &Ear::listeners);
     } else {
         slot = static_cast<uint32_t>(proxies_.size());
         proxies_.emplace_back();
+        hot_.emplace_back();
+        hulls_.emplace_back();
+        ears_.emplace_back();
         moved_.push_back(0);
         listens_.push_back(0);
         queued_.push_back(0);
@@ -302,6 +320,7 @@ void PhysicsWorld::addCollider(Collider2D& c) {
     listens_[slot] = kStale;
     proxies_[slot].collider = &c;
     proxies_[slot].serial = c.serial_;
+    ears_[slot].object = &c.object();
     c.proxy_ = slot;
     fresh_.push_back(slot); // placed at the next look, once its fields are set
     queueCheck(slot);
@@ -376,7 +395,9 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
         const uint32_t slot = c->proxy_;
         if (slot == UINT32_MAX) continue;
         if (!rebuild) gridRemove(slot);
-        emptyKeepingLists(proxies_[slot]);
+        emptyKeeping(proxies_[slot], &Proxy::links);
+        hot_[slot] = Hot{};
+        emptyKeeping(ears_[slot], &Ear::listeners);
         moved_[slot] = 0;
         queued_[slot] = 0;
         leaveOrder_[slot] = kStays;
@@ -445,6 +466,9 @@ bool PhysicsWorld::releaseEverything(const std::vector<Collider2D*>& colliders) 
     for (GridLevel& l : levels_)
         l = GridLevel{};
     proxies_.clear();
+    hot_.clear();
+    hulls_.clear();
+    ears_.clear();
     stayList_.clear();
     contactTotal_ = 0;
     std::erase_if(movedObjects_, [](const SceneObject* o) { return o->destroyed(); });
@@ -469,13 +493,13 @@ bool PhysicsWorld::touching(const Collider2D& a, const Collider2D& b) const {
 
 // The behaviours on the collider's object that override a contact call, in their order.
 void PhysicsWorld::listListeners(uint32_t slot) {
-    Proxy& p = proxies_[slot];
-    p.listeners.clear();
+    Ear& ear = ears_[slot];
+    ear.listeners.clear();
     uint8_t calls = 0;
-    for (const auto& comp : p.collider->object().components())
+    for (const auto& comp : ear.object->components())
         if (Behaviour* b = comp->asBehaviour();
             b && (b->overriddenCalls() & Behaviour::kContacts)) {
-            p.listeners.push_back({b, b->overriddenCalls()});
+            ear.listeners.push_back({b, b->overriddenCalls()});
             calls |= b->overriddenCalls() & Behaviour::kContacts;
         }
     listens_[slot] = calls;
@@ -499,13 +523,13 @@ void PhysicsWorld::tell(uint32_t slot, Collider2D& other, ContactEvent e) {
     const uint8_t call = callOf(static_cast<int>(e));
     // Most sides listen for nothing (a floor) or not for this call (stays): one byte says so.
     if (listens_[slot] != kStale && !(listens_[slot] & call)) return;
-    SceneObject& o = proxies_[slot].collider->object();
+    SceneObject& o = *ears_[slot].object;
     if (!o.activeInHierarchy() || o.destroyed()) return;
     if (listens_[slot] == kStale) listListeners(slot);
     // By index: a call may add colliders (the slot array may grow) or behaviours (listed
     // again at the next report).
-    for (size_t i = 0; i < proxies_[slot].listeners.size(); ++i) {
-        Listener l = proxies_[slot].listeners[i];
+    for (size_t i = 0; i < ears_[slot].listeners.size(); ++i) {
+        Listener l = ears_[slot].listeners[i];
         if (!(l.calls & call) || !l.behaviour->receivesCalls()) continue;
         switch (e) {
         case ContactEvent::Begin:
@@ -592,29 +616,34 @@ bool sameHull(const Hull& a, const Hull& b) {
 // Places one collider from its fields and pose of the moment: shape, bounds, body, grid
 // cells. A change of shape or body puts it in the move buffer.
 void PhysicsWorld::placeCollider(uint32_t slot) {
+    const Collider2D& c = *proxies_[slot].collider;
+    placeCollider(slot, c.worldHull(), c.attachedBody());
+}
+
+// The same, with the world shape and body already found.
+void PhysicsWorld::placeCollider(uint32_t slot, const Hull& hull, Rigidbody2D* body) {
     Proxy& p = proxies_[slot];
+    Hot& h = hot_[slot];
     const Collider2D& c = *p.collider;
-    Hull hull = c.worldHull();
-    Rigidbody2D* body = c.attachedBody();
     p.offset = c.offset;
     p.size = c.size;
     p.radius = c.radius;
     const bool fresh = p.level < 0;
-    if (!fresh && sameHull(hull, p.hull) && body == p.body) return;
-    const bool newBody = body != p.body;
+    if (!fresh && sameHull(hull, hulls_[slot]) && body == h.body) return;
+    const bool newBody = body != h.body;
     if (newBody) queueCheck(slot); // in play and static follow the body
-    p.hull = hull;
-    p.box = hull.bounds();
-    p.body = body;
-    p.axisAligned = c.shape() == ColliderShape::Box && hull.points[0].y == hull.points[1].y &&
+    hulls_[slot] = hull;
+    h.box = hull.bounds();
+    h.body = body;
+    h.axisAligned = c.shape() == ColliderShape::Box && hull.points[0].y == hull.points[1].y &&
                     hull.points[0].x == hull.points[3].x;
     markMoved(slot);
-    if (!fresh && p.fat.contains(p.box)) {
+    if (!fresh && h.fat.contains(h.box)) {
         if (newBody) linkPartners(slot); // parts of one body are not linked
         return;
     }
     // Out of its fat box: a new one, and the partners it meets.
-    p.fat = {p.box.min - Vec2{kFatMargin, kFatMargin}, p.box.max + Vec2{kFatMargin, kFatMargin}};
+    h.fat = {h.box.min - Vec2{kFatMargin, kFatMargin}, h.box.max + Vec2{kFatMargin, kFatMargin}};
     if (fresh)
         gridInsert(slot);
     else
@@ -631,10 +660,10 @@ void PhysicsWorld::linkPartners(uint32_t slot) {
     for (const Link& l : proxies_[slot].links)
         linkMark_[l.slot] = gen;
     linkMark_[slot] = gen;
-    const Aabb fat = proxies_[slot].fat;
-    const Rigidbody2D* body = proxies_[slot].body;
+    const Aabb fat = hot_[slot].fat;
+    const Rigidbody2D* body = hot_[slot].body;
     gridQuery(fat, [&](uint32_t other) {
-        const Proxy& o = proxies_[other];
+        const Hot& o = hot_[other];
         if (linkMark_[other] == gen || !fat.overlaps(o.fat) || (body && o.body == body)) return;
         proxies_[slot].links.push_back({other, false});
         proxies_[other].links.push_back({slot, false});
@@ -658,11 +687,20 @@ void PhysicsWorld::unlink(uint32_t slot, uint32_t other) {
 }
 
 void PhysicsWorld::placeSubtree(SceneObject& o) {
+    placeSubtree(o, o.worldPose(), nearestBody(o.parent()));
+}
+
+// Goes down the subtree with each object's world pose and the body above it in hand, so no
+// collider walks up the hierarchy again for either. Placing moves no object and changes no
+// body, so what is in hand stays true.
+void PhysicsWorld::placeSubtree(SceneObject& o, const Pose& pose, Rigidbody2D* above) {
+    Rigidbody2D* own = ownBody(o);
+    Rigidbody2D* body = own ? own : above;
     for (const auto& comp : o.components())
         if (Collider2D* c = comp->asCollider(); c && c->proxy_ != UINT32_MAX)
-            placeCollider(c->proxy_);
+            placeCollider(c->proxy_, c->worldHull(pose), body);
     for (SceneObject* child : o.children())
-        placeSubtree(*child);
+        placeSubtree(*child, child->worldPoseUnder(pose), body);
 }
 
 // New colliders, and the colliders of every object moved since the last look (its subtree
@@ -681,8 +719,9 @@ void PhysicsWorld::placeMoved() {
 }
 
 // This step's state of one collider; true when its pairs may have changed.
-bool PhysicsWorld::takeState(Proxy& p) {
-    const Collider2D& c = *p.collider;
+bool PhysicsWorld::takeState(uint32_t slot) {
+    Hot& p = hot_[slot];
+    const Collider2D& c = *proxies_[slot].collider;
     const SceneObject& o = c.object();
     const bool inPlay =
         c.enabled() && o.activeInHierarchy() && !o.destroyed() && !(p.body && !p.body->simulated);
@@ -712,20 +751,21 @@ void PhysicsWorld::checkStates() {
         const Collider2D& c = *p.collider;
         if (!(c.offset == p.offset) || !(c.size == p.size) || c.radius != p.radius)
             placeCollider(slot);
-        if (takeState(proxies_[slot]) || matrixChanged_) markMoved(slot);
+        if (takeState(slot) || matrixChanged_) markMoved(slot);
     }
     checkQueue_.clear();
     matrixChanged_ = false;
 }
 
-bool PhysicsWorld::pairCanReport(const Proxy& a, const Proxy& b) const {
+bool PhysicsWorld::pairCanReport(uint32_t sa, uint32_t sb) const {
+    const Hot &a = hot_[sa], &b = hot_[sb];
     if (!a.isTrigger && !b.isTrigger) return false;
     if (a.isStatic && b.isStatic) return false;
     if (a.body && a.body == b.body) return false;
     if (!layersInteract(a.layer, b.layer)) return false;
     if (!a.box.overlaps(b.box)) return false;
     // Two unturned boxes overlap exactly when their bounds do.
-    return (a.axisAligned && b.axisAligned) || hullsTouch(a.hull, b.hull);
+    return (a.axisAligned && b.axisAligned) || hullsTouch(hulls_[sa], hulls_[sb]);
 }
 
 PhysicsWorld::Pair PhysicsWorld::pairOf(uint32_t sa, uint32_t sb) const {
@@ -748,15 +788,16 @@ void PhysicsWorld::testMoved() {
 void PhysicsWorld::testLinks(uint32_t slot) {
     for (size_t i = 0; i < proxies_[slot].links.size();) {
         Proxy& a = proxies_[slot];
+        if (i + 4 < a.links.size()) __builtin_prefetch(&hot_[a.links[i + 4].slot]);
         Link& l = a.links[i];
         const uint32_t other = l.slot;
-        if (moved_[other] && other < slot) {
+        if (other < slot && moved_[other]) {
             ++i;
             continue;
         }
-        const Proxy& b = proxies_[other];
-        const bool near = a.fat.overlaps(b.fat);
-        const bool now = near && a.inPlay && b.inPlay && pairCanReport(a, b);
+        const Hot &ha = hot_[slot], &hb = hot_[other];
+        const bool near = ha.fat.overlaps(hb.fat);
+        const bool now = near && ha.inPlay && hb.inPlay && pairCanReport(slot, other);
         if (now != l.touching) {
             l.touching = now;
             (now ? begins_ : ends_).push_back(pairOf(slot, other));
@@ -821,6 +862,39 @@ void PhysicsWorld::clearMoveBuffer() {
     moveBuffer_.clear();
 }
 
+// Stays are told to objects all over memory, and at many houses these are no longer in the
+// cache when their turn comes. A few contacts ahead, what telling one will read is asked for
+// in three rounds: first the records by slot and the two colliders (whose objects a listener
+// reads), then, from the records that have arrived, the two objects (flags, tag) and the
+// listener lists, then the first listener of each side. Asking changes nothing but when memory is
+// read.
+void PhysicsWorld::prefetchStay(size_t i) const {
+    constexpr size_t kFar = 8, kNear = 4, kNext = 2;
+    if (i + kFar < stayList_.size()) {
+        const Pair& p = stayList_[i + kFar];
+        __builtin_prefetch(&ears_[p.sa]);
+        __builtin_prefetch(&ears_[p.sb]);
+        __builtin_prefetch(p.ca);
+        __builtin_prefetch(p.cb);
+    }
+    if (i + kNear < stayList_.size()) {
+        const Pair& p = stayList_[i + kNear];
+        for (uint32_t slot : {p.sa, p.sb}) {
+            const Ear& ear = ears_[slot];
+            if (!ear.object) continue;
+            __builtin_prefetch(ear.object);
+            __builtin_prefetch(&ear.object->tag());
+            __builtin_prefetch(ear.listeners.data());
+        }
+    }
+    if (i + kNext < stayList_.size()) {
+        const Pair& p = stayList_[i + kNext];
+        for (uint32_t slot : {p.sa, p.sb})
+            if (!ears_[slot].listeners.empty())
+                __builtin_prefetch(ears_[slot].listeners.front().behaviour);
+    }
+}
+
 void PhysicsWorld::reportContacts() {
     for (const Pair& p : ends_)
         report(p, ContactEvent::End);
@@ -830,6 +904,7 @@ void PhysicsWorld::reportContacts() {
     // By index: a call that makes a collider listen merges its contacts in (those after this
     // one are told in this pass), and a removal pass run from one would change the list.
     for (size_t i = 0; i < stayList_.size(); ++i) {
+        prefetchStay(i);
         const Pair p = stayList_[i];
         report(p, ContactEvent::Stay);
         if (staysPending_.empty()) continue;
@@ -869,7 +944,8 @@ uint64_t cellKey(int32_t x, int32_t y) {
 
 void PhysicsWorld::gridInsert(uint32_t slot) {
     Proxy& p = proxies_[slot];
-    const float extent = std::max(p.fat.max.x - p.fat.min.x, p.fat.max.y - p.fat.min.y);
+    const Aabb& fat = hot_[slot].fat;
+    const float extent = std::max(fat.max.x - fat.min.x, fat.max.y - fat.min.y);
     int level = 0;
     while (level < kLevels && !(extent <= cellSize(level)))
         ++level;
@@ -880,10 +956,10 @@ void PhysicsWorld::gridInsert(uint32_t slot) {
     }
     const float size = cellSize(level);
     p.level = static_cast<int8_t>(level);
-    p.x0 = cellOf(p.fat.min.x, size);
-    p.y0 = cellOf(p.fat.min.y, size);
-    p.x1 = cellOf(p.fat.max.x, size);
-    p.y1 = cellOf(p.fat.max.y, size);
+    p.x0 = cellOf(fat.min.x, size);
+    p.y0 = cellOf(fat.min.y, size);
+    p.x1 = cellOf(fat.max.x, size);
+    p.y1 = cellOf(fat.max.y, size);
     GridLevel& l = levels_[level];
     ++l.count;
     for (int32_t x = p.x0; x <= p.x1; ++x)
@@ -918,13 +994,14 @@ void PhysicsWorld::gridRemove(uint32_t slot) {
 
 // Moves a collider to the cells of its new fat box (nothing to do while they stay the same).
 void PhysicsWorld::gridUpdate(uint32_t slot) {
-    Proxy& p = proxies_[slot];
+    const Proxy& p = proxies_[slot];
     if (p.level >= 0 && p.level != kOversize) {
-        const float extent = std::max(p.fat.max.x - p.fat.min.x, p.fat.max.y - p.fat.min.y);
+        const Aabb& fat = hot_[slot].fat;
+        const float extent = std::max(fat.max.x - fat.min.x, fat.max.y - fat.min.y);
         const float size = cellSize(p.level);
         const bool levelHolds = extent <= size && (p.level == 0 || extent > cellSize(p.level - 1));
-        if (levelHolds && cellOf(p.fat.min.x, size) == p.x0 && cellOf(p.fat.min.y, size) == p.y0 &&
-            cellOf(p.fat.max.x, size) == p.x1 && cellOf(p.fat.max.y, size) == p.y1)
+        if (levelHolds && cellOf(fat.min.x, size) == p.x0 && cellOf(fat.min.y, size) == p.y0 &&
+            cellOf(fat.max.x, size) == p.x1 && cellOf(fat.max.y, size) == p.y1)
             return;
     }
     gridRemove(slot);
@@ -936,8 +1013,8 @@ void PhysicsWorld::gridUpdate(uint32_t slot) {
 template <class F> void PhysicsWorld::gridQuery(const Aabb& box, F&& visit) {
     const uint64_t mark = ++queryMark_;
     auto once = [&](uint32_t slot) {
-        if (proxies_[slot].queryMark == mark) return;
-        proxies_[slot].queryMark = mark;
+        if (hot_[slot].queryMark == mark) return;
+        hot_[slot].queryMark = mark;
         visit(slot);
     };
     for (int level = 0; level < kLevels; ++level) {
@@ -978,7 +1055,7 @@ void PhysicsWorld::overlapPoint(Vec2 point, std::vector<Collider2D*>& out) {
         SceneObject& o = c->object();
         if (!c->enabled() || !o.activeInHierarchy() || o.destroyed() || !c->overlapPoint(point))
             return;
-        Rigidbody2D* body = proxies_[slot].body;
+        Rigidbody2D* body = hot_[slot].body;
         if (body && !body->simulated) return;
         out.push_back(c);
     });

@@ -119,7 +119,9 @@ class Collider2D : public Component {
 
     // The rigid body this collider belongs to: the nearest at or above its object.
     Rigidbody2D* attachedBody() const;
-    Hull worldHull() const;
+    Hull worldHull() const { return worldHull(object().worldPose()); }
+    // Its world shape when its object's world pose is the one given.
+    Hull worldHull(const Pose& pose) const;
     Aabb bounds() const { return worldHull().bounds(); }
     bool overlapPoint(Vec2 p) const;
     uint64_t serial() const { return serial_; }
@@ -225,26 +227,34 @@ class PhysicsWorld {
         uint32_t slot;
         bool touching;
     };
-    // One registered collider: its world shape, and the state its pairs were found with.
-    // What a test of a pair reads comes first.
-    struct Proxy {
-        Collider2D* collider = nullptr; // null: a free slot
-        Rigidbody2D* body = nullptr;
+    // What a test of a pair reads of one collider, by slot, kept together (56 bytes):
+    // its bounds, fat box, body and the state its pairs were found with. The grid query's
+    // mark sits here too, beside the fat box it is read with.
+    struct Hot {
         Aabb box, fat;
-        uint64_t serial = 0;
+        Rigidbody2D* body = nullptr;
+        uint64_t queryMark = 0;
         int layer = 0;
         bool inPlay = false;
         bool isTrigger = false;
         bool isStatic = true;
         bool axisAligned = false; // an unturned box: its bounds are its shape
-        int8_t level = -1;        // grid level; kOversize, or -1 while not in the grid
+    };
+    // Who hears a collider's contacts, by slot: its object and the behaviours on it that
+    // listen, reached without the collider or its record.
+    struct Ear {
+        SceneObject* object = nullptr;
+        std::vector<Listener> listeners;
+    };
+    // The rest of one registered collider: what placing it and the grid read.
+    struct Proxy {
+        Collider2D* collider = nullptr; // null: a free slot
+        uint64_t serial = 0;
+        int8_t level = -1; // grid level; kOversize, or -1 while not in the grid
         int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0; // its fat box's cells at that level
-        uint64_t queryMark = 0;
-        Hull hull;
         Vec2 offset, size;
         float radius = 0;
         std::vector<Link> links;
-        std::vector<Listener> listeners;
     };
     struct GridLevel {
         CellTable cells;
@@ -266,15 +276,18 @@ class PhysicsWorld {
     void testLinks(uint32_t slot);
     void updateStayList();
     void reportContacts();
+    void prefetchStay(size_t i) const;
     void clearMoveBuffer();
 
     void markMoved(uint32_t slot);
     void queueCheck(uint32_t slot);
     void wake(Rigidbody2D& b);
     void placeCollider(uint32_t slot);
+    void placeCollider(uint32_t slot, const Hull& hull, Rigidbody2D* body);
     void placeSubtree(SceneObject& o);
-    bool takeState(Proxy& p);
-    bool pairCanReport(const Proxy& a, const Proxy& b) const;
+    void placeSubtree(SceneObject& o, const Pose& pose, Rigidbody2D* above);
+    bool takeState(uint32_t slot);
+    bool pairCanReport(uint32_t sa, uint32_t sb) const;
     Pair pairOf(uint32_t sa, uint32_t sb) const;
     void linkPartners(uint32_t slot);
     Link* linkTo(uint32_t slot, uint32_t other);
@@ -298,6 +311,9 @@ class PhysicsWorld {
     std::vector<Rigidbody2D*> bodies_;
     uint64_t nextSerial_ = 1;
     std::vector<Proxy> proxies_;
+    std::vector<Hot> hot_;    // by slot
+    std::vector<Hull> hulls_; // by slot: world shapes, read when bounds are not enough
+    std::vector<Ear> ears_;   // by slot
     // By slot, kept apart so the per-contact passes read a byte: in the move buffer; the
     // contact calls its object's behaviours listen for (kStale: to be listed again).
     std::vector<uint8_t> moved_, listens_;

@@ -205,10 +205,14 @@ void Doll_Controller::showCameraCollider(bool shown) {
 // scene no floor can stop her any more, so she is put back. The lowest floor is looked up
 // once a fall and again after a load, not every step.
 void Doll_Controller::fixedUpdate() {
-    Rigidbody2D* body = myRigidbody2D.get();
-    Doll_Foot* foot = feet();
-    if (isSelected || isSequenceRunning(move_) || !body || !foot ||
-        body->bodyType != BodyType::Dynamic || !body->simulated) {
+    // The checks that read least come first: most dolls stand kinematic, and finding her
+    // feet walks her parts.
+    Rigidbody2D* body = isSelected ? nullptr : myRigidbody2D.get();
+    Doll_Foot* foot =
+        body && body->bodyType == BodyType::Dynamic && body->simulated && !isSequenceRunning(move_)
+            ? feet()
+            : nullptr;
+    if (!foot) {
         fallFloor_.reset();
         return;
     }
@@ -445,7 +449,9 @@ void Doll_Controller::ReducePositionInOrderInLayer() {
 // ------------------------------------------------------------------------------
 
 void Doll_Controller::onTriggerStay(Collider2D& other) {
-    if (sortingLayer() != "Selected") return;
+    // Read in place: told for every contact she has, every step.
+    const SortingGroup* group = mySortingGroup.get();
+    if (!group || group->sortingLayerName() != "Selected") return;
     const std::string& tag = other.object().tag();
     if (tag == "RightEdge")
         MoveCameraRight.raise();

@@ -242,7 +242,7 @@ struct RandomHouse {
         }
         Collider2D* c = o->get<Collider2D>();
         Rigidbody2D* body = o->get<Rigidbody2D>();
-        switch (pick(22)) {
+        switch (pick(23)) {
         case 0:
         case 1:
             o->setLocalPosition(o->localPosition() + Vec3{coord(2), coord(2), 0});
@@ -343,6 +343,11 @@ struct RandomHouse {
             c->size = {c->size.x, c->size.y + 0.125f};
             if (chance(50)) c->size = {c->size.x, c->size.y - 0.125f};
             break;
+        case 22: { // grown, shrunk or mirrored: its parts below are placed with it
+            constexpr float kScales[] = {0.5f, 1, 1.5f, -1};
+            o->setLocalScale({kScales[pick(4)], kScales[pick(4)], 1});
+            break;
+        }
         }
     }
 
