@@ -279,8 +279,7 @@ TEST(ArtDiskCache, AFileClaimingMoreThanItHoldsIsRefused) {
         Folders f("claims");
         ArtDiskCache disk(f.cache());
         fs::create_directories(f.cache());
-        std::ofstream(disk.pathOf("size-0000000000000001"), std::ios::binary)
-            << cacheBytes(c.file);
+        std::ofstream(disk.pathOf("size-0000000000000001"), std::ios::binary) << cacheBytes(c.file);
         EXPECT_FALSE(disk.loadSize(1)) << c.name;
     }
     // A sound size reads back as it was written.
