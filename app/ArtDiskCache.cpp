@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace paw::app {
 
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 constexpr char kMagic[8] = {'P', 'A', 'W', 'A', 'R', 'T', '\0', '\0'};
 constexpr uint32_t kVersion = 1;
 constexpr uint32_t kPixelsKind = 1, kSizeKind = 2;
+constexpr uint64_t kMaxPayload = uint64_t(1) << 31;
 
 struct Header {
     char magic[8];
@@ -75,11 +77,20 @@ bool ArtDiskCache::read(const std::string& key, uint32_t kind, uint32_t& width, 
     const std::string path = pathOf(key);
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
+    // The payload is only made room for once the file is known to hold it, so a header
+    // claiming more than the file does costs nothing.
+    std::error_code sizeError;
+    const uintmax_t fileBytes = fs::file_size(path, sizeError);
     Header h{};
-    bool sound = bool(in.read(reinterpret_cast<char*>(&h), sizeof h)) &&
+    bool sound = !sizeError && fileBytes >= sizeof h &&
+                 bool(in.read(reinterpret_cast<char*>(&h), sizeof h)) &&
                  std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 && h.version == kVersion &&
-                 h.kind == kind && h.bytes <= (uint64_t(1) << 31);
-    if (sound && kind == kPixelsKind) sound = h.bytes == uint64_t(h.width) * h.height * 4;
+                 h.kind == kind && h.bytes <= kMaxPayload && h.bytes == fileBytes - sizeof h;
+    if (sound && kind == kPixelsKind) {
+        // Below 2^64 whatever the header says, so the count cannot wrap.
+        const uint64_t pixels = uint64_t(h.width) * h.height;
+        sound = pixels <= kMaxPayload / 4 && h.bytes == pixels * 4;
+    }
     if (sound) {
         payload.resize(size_t(h.bytes));
         sound = bool(in.read(reinterpret_cast<char*>(payload.data()), std::streamsize(h.bytes))) &&
@@ -151,7 +162,10 @@ std::optional<std::pair<double, double>> ArtDiskCache::loadSize(uint64_t hash) c
         return std::nullopt;
     double size[2];
     std::memcpy(size, bytes.data(), 16);
-    if (!(size[0] > 0 && size[1] > 0)) return std::nullopt;
+    // Sizes become the game's float sizes: a side must be positive and fit a float.
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (!(size[0] > 0 && size[0] <= kLargest && size[1] > 0 && size[1] <= kLargest))
+        return std::nullopt;
     return std::pair{size[0], size[1]};
 }
 

@@ -6,8 +6,10 @@
 // an edited file misses and is rasterised afresh) and by what was drawn (size, turn,
 // tile). Each file is a header (magic, format version, kind, width, height, payload
 // length, payload checksum) and the payload; a file that is short, long, of another
-// version or whose checksum does not match is treated as absent and removed, so it is
-// rasterised again. Files are written to a temporary name and renamed into place, so a
+// version, whose sizes disagree with its length or whose checksum does not match is
+// treated as absent and removed, so it is rasterised again (nothing is made room for
+// before the file is known to hold it). A stored art size is taken only when it is
+// positive and fits a float. Files are written to a temporary name and renamed into place, so a
 // reader never sees half a file. The cache is only ever a shortcut: when it cannot be
 // read or written, art is rasterised as if it were not there.
 #pragma once

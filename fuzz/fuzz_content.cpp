@@ -1,11 +1,12 @@
-// Fuzzes one content file of fuzz/content (PAWHOUSE_FUZZ_FILE: the scene, a template or the
-// house file), in process and without writing files: the input is handed to the loader as
-// the text of that file.
+// Fuzzes one content file of fuzz/content (PAWHOUSE_FUZZ_FILE: the scene, a template, the
+// house file or the list of houses), in process: the input is handed to the loader as the
+// text of that file (the list of houses, read from disk, is written to a private copy).
 //   scene     one pack, opened once, loads the input as its scene into a new world; the
 //             templates the scene uses stay read between inputs
 //   template  the same pack makes a copy of the input template into a new world
-//   house     a new pack opens the input as house.json, then loads the first scenes of its
-//             build list, each into a new world with the house's settings
+//   house     a new pack opens the input as house.json, then loads each scene file of its
+//             build list once, each into a new world with the house's settings
+//   houses    a new pack opens the first house the input lists
 // Bad content must get one clear error naming its file; content the loader accepts must
 // give a world that keeps the runtime's rules (finite poses, live links, sequences on live
 // objects) for a few frames.
@@ -14,9 +15,9 @@
 #include "tools/Invariants.h"
 #include "tools/Session.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,10 @@ const std::string kHouse = "small";
 const std::string kHouseDir = "houses/" + kHouse + "/";
 const std::string kFile = PAWHOUSE_FUZZ_FILE;
 constexpr int kFrames = 3;
-constexpr size_t kScenesPerHouse = 3;
+// The fuzz house has one scene file: an input listing it again under other indexes would
+// only build the same scene again, so each file a house lists is loaded once, the first
+// few files at most (another spelling of the same file builds it once more).
+constexpr size_t kSceneFilesPerHouse = 3;
 
 // What a load that failed reports: the file it names lies in the house, and a message follows.
 void expectNamed(const std::string& error) {
@@ -108,15 +112,35 @@ void fuzzHouse(const std::string& text) {
     pack.setFileText(kFile, text);
     if (auto e = paw::ContentPack::open(PAWHOUSE_FUZZ_CONTENT, kHouse, pack))
         return expectNamed(e->text());
-    std::vector<int> indexes = pack.sceneIndexes();
-    indexes.resize(std::min(indexes.size(), kScenesPerHouse));
-    for (int index : indexes)
-        loadAndPlay(pack, index);
+    std::set<std::string> files;
+    for (int index : pack.sceneIndexes())
+        if (files.size() < kSceneFilesPerHouse && files.insert(pack.sceneFile(index)).second)
+            loadAndPlay(pack, index);
+}
+
+// The list of houses is read from the content folder itself, so the input is written into
+// a private copy of the fuzz content; the house the list names first is opened (and no
+// scene loaded: fuzz_house does that). An error names the list or the house file it led to.
+void fuzzHouseList(const uint8_t* data, size_t size) {
+    paw::fuzz::writeInput(kFile, data, size);
+    paw::ContentPack pack;
+    if (auto e = paw::ContentPack::open(paw::fuzz::workContent(), "", pack)) {
+        const std::string text = e->text();
+        if (text.rfind(kFile + ": ", 0) != 0 && text.rfind("houses/", 0) != 0)
+            paw::fuzz::fail("an error not naming the file: " + text);
+        return;
+    }
+    if (pack.houseName() != kHouse)
+        paw::fuzz::fail("opened house \"" + pack.houseName() + "\", which is not in the folder");
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (kFile == "houses.json") {
+        fuzzHouseList(data, size);
+        return 0;
+    }
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (kFile == kHouseDir + "house.json")
         fuzzHouse(text);

@@ -25,6 +25,18 @@ namespace {
 
 constexpr long long kFrames = 5;
 constexpr int kInputsPerDump = 50;
+// A scene load builds the whole scene under the sanitizers, about a third of a second: an
+// input of nothing but `load` lines would run for minutes and be taken for a hang. An input
+// plays this many of its `load` lines, the others not.
+constexpr int kLoadsPerInput = 3;
+
+// Whether a line that reads is a `load` line (its first word, quoted or not).
+bool isLoad(const std::string& line) {
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    return verb == "load" || verb == "\"load\"";
+}
 
 std::vector<std::string> linesOf(const uint8_t* data, size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
@@ -77,8 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int scene = session.world().activeSceneIndex();
     paw::ScriptPlayback playback(session);
     playback.limitFrames(kFrames);
-    for (const std::string& line : lines)
+    int loads = 0;
+    for (const std::string& line : lines) {
+        if (isLoad(line) && ++loads > kLoadsPerInput) continue;
         if (!playback.play(line).empty()) break;
+    }
     playback.frames(1); // the runner's last frame
     checkPoses(session.world());
     // A script's text is UTF-8 (a line that is not does not read), so only the world's own

@@ -12,10 +12,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 
 using namespace paw;
 using namespace paw::app;
@@ -207,6 +210,83 @@ TEST(ArtDiskCache, DamagedFilesAreMadeAgainNeverTrusted) {
         third.draw(stage.world);
         EXPECT_EQ(third.renderer().art().stats().diskHits, 1u) << c.name;
     }
+}
+
+// A cache file made by hand: the header the cache writes (magic, version, kind, width,
+// height, payload length, payload checksum) over the given fields, then the payload.
+struct CacheFile {
+    uint32_t kind = 1, width = 0, height = 0;
+    uint64_t claimed = 0; // the payload length the header gives
+    std::string payload;
+};
+
+std::string cacheBytes(const CacheFile& f) {
+    // The checksum a sound file of this payload carries.
+    uint64_t sum = 1469598103934665603ull;
+    size_t i = 0;
+    for (; i + 8 <= f.payload.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, f.payload.data() + i, 8);
+        sum = (sum ^ w) * 1099511628211ull;
+    }
+    for (; i < f.payload.size(); ++i)
+        sum = (sum ^ static_cast<unsigned char>(f.payload[i])) * 1099511628211ull;
+    sum ^= f.payload.size();
+    std::string out("PAWART\0\0", 8);
+    auto put = [&](auto v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    put(uint32_t(1));
+    put(f.kind);
+    put(f.width);
+    put(f.height);
+    put(f.claimed);
+    put(sum);
+    return out + f.payload;
+}
+
+std::string sizePayload(double width, double height) {
+    const double size[2] = {width, height};
+    return std::string(reinterpret_cast<const char*>(size), sizeof size);
+}
+
+TEST(ArtDiskCache, AFileClaimingMoreThanItHoldsIsRefused) {
+    struct Case {
+        const char* name;
+        CacheFile file;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case pixelCases[] = {
+        // 2^31 x 2^31 pixels of four bytes is 2^64 bytes: the length wraps to an empty payload.
+        {.name = "pixels whose byte count wraps to nothing",
+         .file = {.kind = 1, .width = 1u << 31, .height = 1u << 31}},
+        {.name = "pixels with no height", .file = {.kind = 1, .width = 4, .height = 0}},
+    };
+    for (const Case& c : pixelCases) {
+        Folders f("claims");
+        ArtDiskCache disk(f.cache());
+        fs::create_directories(f.cache());
+        std::ofstream(disk.pathOf("k"), std::ios::binary) << cacheBytes(c.file);
+        EXPECT_FALSE(disk.loadPixels("k")) << c.name;
+    }
+    const Case sizeCases[] = {
+        {.name = "an infinite width",
+         .file = {.kind = 2, .claimed = 16, .payload = sizePayload(inf, 100)}},
+        {.name = "a height past any float size",
+         .file = {.kind = 2, .claimed = 16, .payload = sizePayload(100, 1e300)}},
+        {.name = "a width that is not a number",
+         .file = {.kind = 2, .claimed = 16, .payload = sizePayload(std::nan(""), 100)}},
+    };
+    for (const Case& c : sizeCases) {
+        Folders f("claims");
+        ArtDiskCache disk(f.cache());
+        fs::create_directories(f.cache());
+        std::ofstream(disk.pathOf("size-0000000000000001"), std::ios::binary) << cacheBytes(c.file);
+        EXPECT_FALSE(disk.loadSize(1)) << c.name;
+    }
+    // A sound size reads back as it was written.
+    Folders f("claims");
+    ArtDiskCache disk(f.cache());
+    disk.storeSize(1, 200, 120.5);
+    EXPECT_EQ(disk.loadSize(1), (std::pair{200.0, 120.5}));
 }
 
 TEST(ArtDiskCache, WritesLeaveNoTemporaryFilesAndAnUnwritableFolderIsNoError) {
