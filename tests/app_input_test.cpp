@@ -48,9 +48,7 @@ struct Pad {
     std::vector<Touch> frame(std::initializer_list<SDL_Event> events) {
         for (const SDL_Event& e : events)
             input.handle(e);
-        std::vector<Touch> t = tracker.nextFrame();
-        input.endFrame();
-        return t;
+        return tracker.nextFrame();
     }
 };
 
