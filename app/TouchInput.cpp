@@ -30,8 +30,8 @@ int TouchInput::find(bool mouse, SDL_TouchID touch, SDL_FingerID finger) const {
 
 int TouchInput::claim(bool mouse, SDL_TouchID touch, SDL_FingerID finger) {
     for (int i = 0; i < kFingers; ++i)
-        if (!slots_[i].used && !slots_[i].released) {
-            slots_[i] = {true, false, mouse, touch, finger};
+        if (!slots_[i].used && !tracker_.holds(i)) {
+            slots_[i] = {true, mouse, touch, finger};
             return i;
         }
     return -1; // more fingers than a hand or two: ignored
@@ -95,12 +95,6 @@ void TouchInput::cancelAll() {
 
 void TouchInput::release(int id) {
     slots_[id].used = false;
-    slots_[id].released = true;
-}
-
-void TouchInput::endFrame() {
-    for (Slot& s : slots_)
-        s.released = false;
 }
 
 int TouchInput::fingersDown() const {

@@ -2,9 +2,11 @@
 //
 // The left mouse button is a finger; every SDL touch finger is another. Each takes the
 // lowest finger id that is free (0..9) when it comes down and keeps it until it lifts,
-// so with nothing else down the mouse is finger 0. Mouse events SDL makes up from touches
-// are ignored (the touch itself is already a finger). Positions are drawable pixels with
-// the origin at the bottom left, whatever the window's high-DPI scale.
+// so with nothing else down the mouse is finger 0. A lifted finger's id is free again only
+// once the tracker has given the touch list that reports its end, so a new finger is never
+// handed an id the tracker still holds, however quickly the old one went down and up. Mouse events
+// SDL makes up from touches are ignored (the touch itself is already a finger). Positions are
+// drawable pixels with the origin at the bottom left, whatever the window's high-DPI scale.
 #pragma once
 
 #include "core/Input.h"
@@ -28,16 +30,12 @@ class TouchInput {
     bool handle(const SDL_Event& event);
     // Lifts every finger as cancelled (the window lost focus).
     void cancelAll();
-    // Call after the tracker gave the frame's touch list: ids of fingers that lifted are
-    // only free again now, so a new finger cannot reuse an id the tracker still reports.
-    void endFrame();
 
     int fingersDown() const;
 
   private:
     struct Slot {
         bool used = false;
-        bool released = false; // lifted, id free after endFrame
         bool mouse = false;
         SDL_TouchID touch = 0;
         SDL_FingerID finger = 0;

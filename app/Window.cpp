@@ -219,7 +219,6 @@ int Window::run(const FrameHook& afterPresent) {
         World& world = session.world();
         world.setResolution({float(drawable.x), float(drawable.y)});
         session.step(dt, tracker.nextFrame());
-        input.endFrame();
         audio.update(session.world());
         double stepMs = std::chrono::duration<double, std::milli>(Clock::now() - now).count();
 

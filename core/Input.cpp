@@ -37,6 +37,10 @@ bool TouchTracker::anyDown() const {
                        [](const Finger& f) { return f.state != Finger::State::Free; });
 }
 
+bool TouchTracker::holds(int finger) const {
+    return finger >= 0 && finger < kMaxFingers && fingers_[finger].state != Finger::State::Free;
+}
+
 const std::vector<Touch>& TouchTracker::nextFrame() {
     list_.clear();
     std::vector<std::pair<int, int>> byArrival;

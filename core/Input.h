@@ -31,6 +31,9 @@ class TouchTracker {
     // The touch list for the frame about to run.
     const std::vector<Touch>& nextFrame();
     bool anyDown() const;
+    // Whether the finger is still in the touch lists: from its down until the list that
+    // reports its end (Ended or Canceled) has been given. Its id is not free before then.
+    bool holds(int finger) const;
 
   private:
     struct Finger {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 using namespace paw;
 using paw::app::TouchInput;
 
@@ -44,9 +48,7 @@ struct Pad {
     std::vector<Touch> frame(std::initializer_list<SDL_Event> events) {
         for (const SDL_Event& e : events)
             input.handle(e);
-        std::vector<Touch> t = tracker.nextFrame();
-        input.endFrame();
-        return t;
+        return tracker.nextFrame();
     }
 };
 
@@ -129,6 +131,79 @@ TEST(TouchInput, IdOfAFingerThatLiftedIsNotReusedWithinTheSameFrame) {
     EXPECT_EQ(t[0].phase, TouchPhase::Ended);
     EXPECT_EQ(t[1].fingerId, 1);
     EXPECT_EQ(t[1].phase, TouchPhase::Began);
+}
+
+// Window focus lost: the window cancels every finger before the next frame.
+SDL_Event focusLost() {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    return e;
+}
+
+std::string ids(const std::vector<Touch>& list) {
+    static const char* phases[] = {"Began", "Moved", "Stationary", "Ended", "Canceled"};
+    std::string out;
+    for (const Touch& t : list) {
+        if (!out.empty()) out += "; ";
+        out += std::to_string(t.fingerId) + " " + phases[static_cast<int>(t.phase)];
+    }
+    return out;
+}
+
+// An id comes free only once the tracker has reported its finger's end, however quickly
+// the finger went down and up, so no new finger is handed an id the tracker still holds.
+TEST(TouchInput, EveryNewFingerIsReportedWhateverLiftedJustBefore) {
+    struct Frame {
+        std::vector<SDL_Event> events;
+        std::string list;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Frame> frames;
+    };
+    const SDL_Event down1 = finger(SDL_FINGERDOWN, 1, 0.1f, 0.1f);
+    const SDL_Event up1 = finger(SDL_FINGERUP, 1, 0.1f, 0.1f);
+    const SDL_Event down2 = finger(SDL_FINGERDOWN, 2, 0.6f, 0.6f);
+    const SDL_Event up2 = finger(SDL_FINGERUP, 2, 0.6f, 0.6f);
+    const SDL_Event down3 = finger(SDL_FINGERDOWN, 3, 0.9f, 0.9f);
+    const Case cases[] = {
+        {"a tap within one frame, then a new finger",
+         {{{down1, up1}, "0 Began"}, {{down2}, "0 Ended; 1 Began"}, {{}, "1 Stationary"}}},
+        {"two taps within one frame, then a new finger",
+         {{{down1, down2, up1, up2}, "0 Began; 1 Began"},
+          {{down3}, "0 Ended; 1 Ended; 2 Began"},
+          {{}, "2 Stationary"}}},
+        {"down, up and down again within one frame, then a new finger",
+         {{{down1, up1, down1}, "0 Began; 1 Began"},
+          {{down2}, "0 Ended; 1 Stationary; 2 Began"},
+          {{up1}, "1 Ended; 2 Stationary"}}},
+        {"the same finger id again right after a lift",
+         {{{down1}, "0 Began"},
+          {{up1, down1}, "0 Ended; 1 Began"},
+          {{up1}, "1 Ended"},
+          {{down1}, "0 Began"}}},
+        {"the same finger id again right after a tap within one frame",
+         {{{down1, up1}, "0 Began"}, {{down1}, "0 Ended; 1 Began"}, {{up1}, "1 Ended"}}},
+        {"a click within one frame, then a touch",
+         {{{mouseButton(SDL_MOUSEBUTTONDOWN, 5, 5), mouseButton(SDL_MOUSEBUTTONUP, 5, 5)},
+           "0 Began"},
+          {{down1}, "0 Ended; 1 Began"}}},
+        {"a finger cancelled in the frame it came down, then a new finger",
+         {{{down1, focusLost()}, "0 Began"}, {{down2}, "0 Canceled; 1 Began"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pad pad;
+        for (size_t f = 0; f < c.frames.size(); ++f) {
+            for (const SDL_Event& e : c.frames[f].events)
+                if (e.type == SDL_WINDOWEVENT)
+                    pad.input.cancelAll();
+                else
+                    pad.input.handle(e);
+            EXPECT_EQ(ids(pad.frame({})), c.frames[f].list) << "frame " << f + 1;
+        }
+    }
 }
 
 TEST(TouchInput, CancelAllEndsEveryFingerAsCanceled) {
