@@ -32,6 +32,11 @@ for s in 3:crash 4:asan 5:ubsan 6:hang; do
   grep -q "^#args --seed $seed --check-invariants" "$out/seed-$seed.script" ||
     { echo "seed $seed: no #args line"; fail=1; }
 done
+# A bad command line shows the usage lines and exits 2.
+usage=$("$root/tools/long_soak.sh" -x 2>&1)
+rc=$?
+((rc == 2)) || { echo "long_soak -x exit $rc, expected 2"; fail=1; }
+grep -qF -- "tools/long_soak.sh [-b BINARY]" <<<"$usage" || { echo "usage lines missing: $usage"; fail=1; }
 [ ! -e "$out/seed-2.script" ] || { echo "seed 2: a broken rule is the soak's own to shrink"; fail=1; }
 ((fail == 0)) && echo "long_soak_stops: every stop reported and shrunk"
 exit $fail

@@ -13,17 +13,17 @@
 #   tools/long_soak.sh [-b BINARY] [-j PROCESSES] [-f FRAMES] [-t TOTAL] [-s FIRST_SEED]
 #                      [-o FOLDER] [-T SECONDS] [-m SHRINK]
 #
-# Defaults: build/fuzz/bin/pawhouse (the optimised sanitizer build; build/test/bin/pawhouse
-# when there is none), 4 processes, 20000 frames a seed, 1000000 frames in all, seeds from
-# 1, output in soak-out/, 1800 seconds a seed, 600 seconds of shrinking a stop (0: none).
+# Defaults: build/fuzz/bin/pawhouse (the optimised sanitizer build, built first when it is
+# behind; build/test/bin/pawhouse when there is none), 4 processes, 20000 frames a seed,
+# 1000000 frames in all, seeds from 1, output in soak-out/, 1800 seconds a seed, 600 seconds
+# of shrinking a stop (0: none).
 # Run it niced on a shared machine: nice -n 10 tools/long_soak.sh
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-binary=$root/build/fuzz/bin/pawhouse
-[ -x "$binary" ] || binary=$root/build/test/bin/pawhouse
+binary=
 jobs=4 frames=20000 total=1000000 first=1 out=soak-out limit=1800 shrink=600
 usage() {
-  sed -n '14,15p' "$0" | sed 's/^# //' >&2
+  sed -n '13,14p' "$0" | sed 's/^# //' >&2
   exit 2
 }
 number() { [[ $2 =~ ^[0-9]+$ ]] && (($2 > 0)) || { echo "long_soak: -$1 needs a positive whole number" >&2; exit 2; }; }
@@ -41,6 +41,15 @@ while getopts "b:j:f:t:s:o:T:m:h" opt; do
   esac
 done
 ((OPTIND > $#)) || usage
+# The default program is brought up to date first: ./test builds only the fuzz targets in
+# build/fuzz, so its pawhouse would otherwise be whatever an earlier build left there.
+if [ -z "$binary" ]; then
+  binary=$root/build/fuzz/bin/pawhouse
+  if [ -f "$root/build/fuzz/build.ninja" ]; then
+    cmake --build "$root/build/fuzz" --target pawhouse >&2 || { echo "long_soak: building $binary failed" >&2; exit 2; }
+  fi
+  [ -x "$binary" ] || binary=$root/build/test/bin/pawhouse
+fi
 [ -x "$binary" ] || { echo "long_soak: $binary: no such program (build it with ./test)" >&2; exit 2; }
 mkdir -p "$out" || exit 2
 
