@@ -578,7 +578,7 @@ Sequence Doll_Controller::ReturnDollToCD() {
         if (isSequenceRunning(move_)) co_await waitFor(move_);
         showCameraCollider(true);
         if ((slot = myCharacterDrawerSlot.get())) {
-            object().setParent(slot);
+            takeIntoSlot(*slot);
             object().setLocalPosition(kSlotPlace);
             if (!myCDSlotActive) DollHiddenInCD(true); // her tab was hidden on the way
         }
@@ -591,7 +591,7 @@ Sequence Doll_Controller::ReturnDollToCD() {
         // The move's last frame puts the doll on the tab; hide it only after that.
         if (isSequenceRunning(move_)) co_await waitFor(move_);
         if (UI_CharacterDrawer_Tab* tc = myCDTab_Component.get()) tc->AnimateTab();
-        if ((slot = myCharacterDrawerSlot.get())) object().setParent(slot);
+        if ((slot = myCharacterDrawerSlot.get())) takeIntoSlot(*slot);
         object().setLocalScale({0.8f, 0.8f, 0});
         DollHiddenInCD(!myCDSlotActive); // shown if her tab came up on the way
     }
@@ -599,6 +599,14 @@ Sequence Doll_Controller::ReturnDollToCD() {
     if (UI_CharacterDrawer_Slot* sc = myCDSlot_Component.get())
         if (UI_CharacterDrawer_Tab* tc = myCDTab_Component.get())
             sc->UpdateDollOccupancy(true, tc->tabNumber);
+}
+
+// The end of a flight into the drawer: she is in her slot, and so over the drawer, even where
+// the drawer slid out from under her on the way (opened, shut or carried off by a pan before
+// the physics saw her over it again). A drawer entered while in a slot does not mark her.
+void Doll_Controller::takeIntoSlot(SceneObject& slot) {
+    overCharacterDrawer = true;
+    object().setParent(&slot);
 }
 
 Sequence Doll_Controller::PushDollOutOfCD() {

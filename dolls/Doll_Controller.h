@@ -178,6 +178,7 @@ class Doll_Controller : public Behaviour {
                             bool scaleDoll, float targetScale);
     void settleOnFloorUnderFeet();
     void stowInDrawer(bool hidden);
+    void takeIntoSlot(SceneObject& slot);
     void stopTimedMoves();
     void showCameraCollider(bool shown);
     void putBackAfterFall();
