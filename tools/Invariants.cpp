@@ -86,15 +86,19 @@ void checkFinite(const Invariants::Frame& f, std::vector<Invariants::Broken>& ou
                 {"finite", "\"" + c->object().path() + "\" has a camera that is not usable"});
 }
 
+// An event's listeners are live objects.
+void checkEventTargets(const Invariants::Frame& f, const Event& e, const char* name,
+                       std::vector<Invariants::Broken>& out) {
+    e.forEachTarget([&](const void* target) {
+        if (!f.isLive(target))
+            out.push_back({"links", std::string(name) + " calls a listener that is gone"});
+    });
+}
+
 // The static events of the drawer tabs, the hob and the selectables: each calls a live
 // object.
 void checkMoreListeners(const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
-    auto listeners = [&](const Event& e, const char* name) {
-        e.forEachTarget([&](const void* target) {
-            if (!f.isLive(target))
-                out.push_back({"links", std::string(name) + " calls a listener that is gone"});
-        });
-    };
+    auto listeners = [&](const Event& e, const char* name) { checkEventTargets(f, e, name, out); };
     listeners(UI_CharacterDrawer_Tab::ChangeTabEvent, "UI_CharacterDrawer_Tab.ChangeTabEvent");
     listeners(Machine_Kitchen_Hob::OnActivateBurners, "Machine_Kitchen_Hob.OnActivateBurners");
     listeners(Machine_Kitchen_Hob::OnDeactivateBurners, "Machine_Kitchen_Hob.OnDeactivateBurners");
@@ -163,12 +167,7 @@ void checkLinks(const Invariants::Frame& f, std::vector<Invariants::Broken>& out
         if (!f.isLive(c)) out.push_back({"links", "the physics keeps a collider that is gone"});
     for (Rigidbody2D* b : f.world.physics().bodies())
         if (!f.isLive(b)) out.push_back({"links", "the physics keeps a body that is gone"});
-    auto listeners = [&](const Event& e, const char* name) {
-        e.forEachTarget([&](const void* target) {
-            if (!f.isLive(target))
-                out.push_back({"links", std::string(name) + " calls a listener that is gone"});
-        });
-    };
+    auto listeners = [&](const Event& e, const char* name) { checkEventTargets(f, e, name, out); };
     listeners(Doll_Controller::MoveCameraLeft, "Doll_Controller.MoveCameraLeft");
     listeners(Doll_Controller::MoveCameraRight, "Doll_Controller.MoveCameraRight");
     listeners(Doll_Controller::OnDollSortingGroupIncrement,
