@@ -336,7 +336,8 @@ ArtTexture ArtCache::result(const Texture* t, const Key& exact) const {
     a.width = t->width;
     a.height = t->height;
     a.exact = t->key == exact;
-    a.pixels = t->pixels.empty() ? nullptr : t->pixels.data();
+    a.pixels = t->kept.argb.empty() ? nullptr : t->kept.argb.data();
+    a.spans = t->kept.spans.empty() ? nullptr : t->kept.spans.data();
     a.pixelsId = t->pixelsId;
     return a;
 }
@@ -456,7 +457,8 @@ ArtCache::Texture* ArtCache::upload(Job& job) {
         ownBytes_ += size_t(w) * h * 4;
     }
     if (keepPixels_) {
-        t.pixels = std::move(pixels.argb);
+        t.kept.spans = rowSpans(pixels.argb.data(), w, h);
+        t.kept.argb = std::move(pixels.argb);
         t.pixelsId = ++lastPixelsId_;
     }
     e.textures.push_back(std::move(t));
@@ -471,7 +473,7 @@ void ArtCache::release(Texture& t) {
         ownBytes_ -= size_t(t.width) * t.height * 4;
     }
     t.texture.reset();
-    if (!t.pixels.empty()) retired_.push_back(std::move(t.pixels));
+    if (!t.kept.argb.empty()) retired_.push_back(std::move(t.kept));
 }
 
 void ArtCache::rasteriseDeferred(unsigned threads) {

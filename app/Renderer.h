@@ -130,7 +130,9 @@ class Renderer {
     struct Blend {
         const uint32_t* src;
         int srcPitch;
-        int x, y; // where on the canvas
+        const RowSpan* spans; // of src's first row and on, if known
+        int column;           // where src starts in the picture's rows
+        int x, y;             // where on the canvas
         int width, height;
         uint64_t hash; // of the picture, the part of it and the place
     };

@@ -2,16 +2,21 @@
 // canvas kept from frame to frame through random frames shows what one drawn afresh does.
 #include "app/CanvasBlend.h"
 #include "app/Offscreen.h"
+#include "app/SdlPtr.h"
 #include "core/CoreTypes.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace paw;
 using namespace paw::app;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -48,6 +53,172 @@ TEST(CanvasBlend, EveryLoopGivesThePixelsOfTheOnePixelRule) {
             }
 }
 
+// A row of a picture drawn in letters: '.' clear, '#' opaque, anything else soft.
+std::vector<uint32_t> rowOf(const std::string& row) {
+    std::vector<uint32_t> pixels;
+    for (char c : row)
+        pixels.push_back((c == '.' ? 0u : c == '#' ? 255u : 128u) << 24 | 0x3070b0);
+    return pixels;
+}
+
+TEST(CanvasBlend, RowSpansFindTheClearEndsAndTheLongestOpaqueRun) {
+    struct Case {
+        const char* row;
+        RowSpan span;
+    };
+    const Case cases[] = {
+        {.row = "", .span = {0, 0, 0, 0}},        {.row = "......", .span = {0, 0, 0, 0}},
+        {.row = "######", .span = {0, 0, 6, 6}},  {.row = "..,,..", .span = {2, 2, 2, 4}},
+        {.row = "..,##,.", .span = {2, 3, 5, 6}}, {.row = "##,###,#", .span = {0, 3, 6, 8}},
+        {.row = "...###", .span = {3, 3, 6, 6}},  {.row = ",.#.##.,", .span = {0, 4, 6, 8}},
+        {.row = "#.#", .span = {0, 0, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint32_t> pixels = rowOf(c.row);
+        const std::vector<RowSpan> spans = rowSpans(pixels.data(), int(pixels.size()), 1);
+        ASSERT_EQ(spans.size(), 1u);
+        EXPECT_EQ(spans[0], c.span) << '"' << c.row << '"';
+    }
+}
+
+// Pictures with clear rows, opaque ones, half-clear ones and soft ones, opaque runs with
+// holes and soft pixels inside: every part of them blended knowing its rows' spans gives
+// the pixels of the plain block blend, with every loop, at every width and place.
+TEST(CanvasBlend, BlendingWithRowSpansGivesThePixelsOfTheBlockBlend) {
+    std::mt19937 rng(5);
+    const int width = 41;
+    auto randomRow = [&] {
+        std::string row(size_t(width), '.');
+        for (char& c : row)
+            c = ".#,"[rng() % 3];
+        return row;
+    };
+    const std::string rows[] = {
+        std::string(width, '.'),
+        std::string(width, '#'),
+        std::string(20, '.') + std::string(21, '#'),
+        std::string(3, '.') + ",," + std::string(31, '#') + ",," + std::string(3, '.'),
+        std::string(width, ','),
+        ".,##########,,########,..................",
+        ",#.####################################.,",
+        "#......................................##",
+        randomRow(),
+        randomRow(),
+    };
+    std::vector<uint32_t> picture;
+    for (const std::string& row : rows) {
+        ASSERT_EQ(int(row.size()), width);
+        std::vector<uint32_t> pixels = rowOf(row);
+        for (uint32_t& p : pixels)
+            if ((p >> 24) == 128) p = randomPixel(rng) | 0x01000000u; // anything but clear
+        picture.insert(picture.end(), pixels.begin(), pixels.end());
+    }
+    const int height = int(std::size(rows));
+    const std::vector<RowSpan> spans = rowSpans(picture.data(), width, height);
+    const int pitch = 50;
+    std::vector<uint32_t> canvas(size_t(pitch) * height);
+    for (BlendLoop loop : {BlendLoop::Widest, BlendLoop::Four, BlendLoop::One})
+        for (int column = 0; column < width; ++column)
+            for (int w = 0; column + w <= width; ++w) {
+                for (uint32_t& p : canvas)
+                    p = randomPixel(rng);
+                std::vector<uint32_t> expected = canvas;
+                blendBlock(picture.data() + column, width, expected.data() + 3, pitch, w, height,
+                           BlendLoop::One);
+                blendSpans(picture.data() + column, width, spans.data(), column, canvas.data() + 3,
+                           pitch, w, height, loop);
+                ASSERT_EQ(canvas, expected)
+                    << "loop " << int(loop) << ", column " << column << ", width " << w;
+            }
+}
+
+// A folder of pictures made for the canvas tests (rows wholly clear, pictures wholly
+// opaque, half clear, opaque with a hole and a pane of glass in it) beside the shipped
+// ones the tests draw too; gone when the tests end.
+class MadeArt {
+  public:
+    MadeArt() {
+        fs::create_directories(dir_);
+        for (const char* name : {"background_sky", "cat_head", "lamp"})
+            fs::copy_file(fs::path(PAWHOUSE_CONTENT_DIR) / "art" / (std::string(name) + ".svg"),
+                          dir_ / (std::string(name) + ".svg"),
+                          fs::copy_options::overwrite_existing);
+        const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' ";
+        write("stripes", svg + "width='130' height='90'>"
+                               "<rect width='130' height='20' fill='#c03060'/>"
+                               "<rect y='40.5' width='100' height='20' fill='#3060c0' "
+                               "fill-opacity='0.5'/><circle cx='65' cy='80' r='9.7' "
+                               "fill='#30c060'/></svg>");
+        write("block", svg + "width='60' height='100'><rect width='60' height='100' "
+                             "fill='#e0a020'/></svg>");
+        write("half", svg + "width='110' height='110'>"
+                            "<rect x='55' width='55' height='110' fill='#2080e0'/>"
+                            "<rect x='10.3' width='44.7' height='50' fill='#e02080' "
+                            "fill-opacity='0.4'/></svg>");
+        write("window", svg + "width='150' height='80'>"
+                              "<path fill-rule='evenodd' fill='#806040' d='M0 0H150V80H0Z "
+                              "M30.5 20.5H110.2V60.5H30.5Z'/><rect x='70' y='20.5' "
+                              "width='40.2' height='40' fill='#a0d0f0' fill-opacity='0.6'/>"
+                              "</svg>");
+    }
+    ~MadeArt() { fs::remove_all(dir_); }
+    std::string dir() const { return dir_.string(); }
+
+  private:
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(dir_ / (name + ".svg")) << text;
+    }
+    fs::path dir_ =
+        fs::temp_directory_path() / ("pawhouse_canvas_art_" + std::to_string(::getpid()));
+};
+
+const MadeArt& madeArt() {
+    static const MadeArt art;
+    return art;
+}
+
+// Hundreds of MadeArt's pictures, scaled and mirrored, over each other and every edge of
+// the canvas: blended onto it, they show what SDL draws by itself.
+TEST(CanvasBlend, MadePicturesOnTheCanvasShowThePictureSdlDraws) {
+    registerCoreTypes();
+    World world;
+    world.setResolution({640, 360});
+    SceneObject& cam = world.createObject("Camera");
+    cam.setTag("MainCamera");
+    auto& camera = cam.add<Camera>();
+    camera.orthographicSize = 1.8f; // 100 pixels a unit
+    camera.backgroundColor = {0.2f, 0.4f, 0.6f, 1};
+    world.activate(cam);
+    const char* const arts[] = {"stripes", "block", "half", "window"};
+    const float scales[] = {0.3f, 0.45f, 0.6f, -0.5f, 0.37f};
+    for (int i = 0; i < 300; ++i) {
+        SceneObject& o = world.createObject("Prop");
+        o.setLocalPosition(
+            {float(i * 37 % 760) / 100 - 3.8f, float(i * 53 % 460) / 100 - 2.3f, float(i % 7)});
+        o.setLocalScale({scales[i % 5], scales[i * 3 % 5] < 0 ? 0.5f : scales[i * 3 % 5], 1});
+        o.add<SpriteRenderer>().sprite = arts[i % 4];
+        world.activate(o);
+    }
+    Offscreen canvas(640, 360, madeArt().dir());
+    SurfacePtr plain(SDL_CreateRGBSurfaceWithFormat(0, 640, 360, 32, SDL_PIXELFORMAT_ARGB8888));
+    RendererPtr sdl(SDL_CreateSoftwareRenderer(plain.get()));
+    ASSERT_TRUE(canvas.ok() && sdl);
+    Renderer byItself(sdl.get(), madeArt().dir()); // no canvas: SDL draws all
+    // A few frames, so the mirrored sprites settle into pictures of their own on both.
+    for (int frame = 0; frame < 5; ++frame) {
+        canvas.draw(world);
+        byItself.draw(world);
+        SDL_RenderPresent(sdl.get());
+    }
+    int differing = 0;
+    for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 640; ++x) {
+            uint32_t px = static_cast<uint32_t*>(plain->pixels)[size_t(y) * plain->pitch / 4 + x];
+            differing += (px & 0xffffff) != (canvas.pixel(x, y) & 0xffffff);
+        }
+    EXPECT_EQ(differing, 0);
+}
+
 // Random frames of shipped art over an opaque background: sprites moving, overlapping,
 // half-transparent, opaque shapes, scaled, turned, tinted, mirrored, going and coming,
 // changing places in the order, crossing the edges of the canvas's bands and cells. Each
@@ -58,6 +229,7 @@ struct CanvasCase {
     float reachX, reachY; // where sprites go: x and y within these (units) of the centre
     Vec2 sky;             // the background's size (units)
     int sprites, frames;
+    bool madeArt = false; // MadeArt's pictures too, else shipped art only
 };
 
 void expectKeptShowsAfresh(const CanvasCase& c) {
@@ -82,7 +254,10 @@ void expectKeptShowsAfresh(const CanvasCase& c) {
     auto uniform = [&](float lo, float hi) {
         return std::uniform_real_distribution<float>(lo, hi)(rng);
     };
-    const char* const arts[] = {"cat_head", "chair", "plant", "lamp", "", ""};
+    const char* const shippedArts[] = {"cat_head", "chair", "plant", "lamp", "", ""};
+    const char* const madeArts[] = {"stripes", "block", "half", "window", "lamp", "cat_head"};
+    const char* const* arts = c.madeArt ? madeArts : shippedArts;
+    const std::string artDir = c.madeArt ? madeArt().dir() : PAWHOUSE_CONTENT_DIR "/art";
     const SpriteShape shapes[] = {SpriteShape::Rect, SpriteShape::Ellipse};
     std::vector<SceneObject*> sprites;
     const int count = c.sprites;
@@ -97,8 +272,7 @@ void expectKeptShowsAfresh(const CanvasCase& c) {
         world.activate(o);
         sprites.push_back(&o);
     }
-    Offscreen kept(c.width, c.height, PAWHOUSE_CONTENT_DIR "/art"),
-        afresh(c.width, c.height, PAWHOUSE_CONTENT_DIR "/art");
+    Offscreen kept(c.width, c.height, artDir), afresh(c.width, c.height, artDir);
     ASSERT_TRUE(kept.ok() && afresh.ok());
     const Color tints[] = {{1, 1, 1, 1}, {1, 1, 1, 0.5f}, {1, 0.6f, 0.6f, 1}, {0.5f, 1, 1, 0.7f}};
     const float scales[] = {0.3f, 0.4f, 0.55f};
@@ -173,6 +347,15 @@ TEST(CanvasKept, RandomFramesShowWhatFramesDrawnAfreshShow) {
          .sky = {0.3f, 0.2f},
          .sprites = 12,
          .frames = 24},
+        // Pictures with clear rows, opaque ones, half-clear ones, shapes and shipped art.
+        {.width = 643,
+         .height = 357,
+         .reachX = 3.6f,
+         .reachY = 2.1f,
+         .sky = {5.2f, 2.9f},
+         .sprites = 120,
+         .frames = 32,
+         .madeArt = true},
     };
     for (const CanvasCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
