@@ -336,8 +336,7 @@ ArtTexture ArtCache::result(const Texture* t, const Key& exact) const {
     a.width = t->width;
     a.height = t->height;
     a.exact = t->key == exact;
-    a.pixels = t->kept.argb.empty() ? nullptr : t->kept.argb.data();
-    a.spans = t->kept.spans.empty() ? nullptr : t->kept.spans.data();
+    a.pixels = t->pixels.empty() ? nullptr : t->pixels.data();
     a.pixelsId = t->pixelsId;
     return a;
 }
@@ -457,8 +456,7 @@ ArtCache::Texture* ArtCache::upload(Job& job) {
         ownBytes_ += size_t(w) * h * 4;
     }
     if (keepPixels_) {
-        t.kept.spans = rowSpans(pixels.argb.data(), w, h);
-        t.kept.argb = std::move(pixels.argb);
+        t.pixels = std::move(pixels.argb);
         t.pixelsId = ++lastPixelsId_;
     }
     e.textures.push_back(std::move(t));
@@ -473,7 +471,7 @@ void ArtCache::release(Texture& t) {
         ownBytes_ -= size_t(t.width) * t.height * 4;
     }
     t.texture.reset();
-    if (!t.kept.argb.empty()) retired_.push_back(std::move(t.kept));
+    if (!t.pixels.empty()) retired_.push_back(std::move(t.pixels));
 }
 
 void ArtCache::rasteriseDeferred(unsigned threads) {

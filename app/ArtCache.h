@@ -36,7 +36,6 @@
 
 #include "app/ArtAtlas.h"
 #include "app/ArtDiskCache.h"
-#include "app/CanvasBlend.h"
 #include "app/SdlPtr.h"
 #include "app/SvgArt.h"
 #include "core/Math.h"
@@ -67,8 +66,6 @@ struct ArtTexture {
     // cache keeps them (keepPixels), so a 1:1 copy can be blended straight onto a
     // software renderer's surface; else null.
     const uint32_t* pixels = nullptr;
-    // Where each of those rows is clear and opaque (height of them), with the pixels.
-    const RowSpan* spans = nullptr;
     // Names those pixels: never the same for two pictures of one cache, even when a new
     // picture's pixels take the memory of one let go.
     uint64_t pixelsId = 0;
@@ -165,18 +162,14 @@ class ArtCache {
         int tile = 0;
         bool operator==(const Key&) const = default;
     };
-    struct KeptPixels {
-        std::vector<uint32_t> argb;
-        std::vector<RowSpan> spans; // of each row of argb
-    };
     struct Texture {
         Key key;
         int width, height;  // the picture's own size (a turned picture's box)
         TexturePtr texture; // null when the picture is on an atlas page
         ArtAtlas::Slot slot;
         uint64_t lastUsed;
-        KeptPixels kept;       // a copy of what the texture holds, if kept
-        uint64_t pixelsId = 0; // ArtTexture::pixelsId
+        std::vector<uint32_t> pixels; // a copy of what the texture holds, if kept
+        uint64_t pixelsId = 0;        // ArtTexture::pixelsId
     };
     // A key asked for in consecutive frames since `since`.
     struct Request {
@@ -255,7 +248,7 @@ class ArtCache {
     std::vector<std::string> errors_;
     // Pixels of textures dropped mid-frame, kept until the frame ends: ArtTexture::pixels
     // handed out this frame stay readable until endFrame.
-    std::vector<KeptPixels> retired_;
+    std::vector<std::vector<uint32_t>> retired_;
     uint64_t frame_ = 0;
     uint64_t rasterisations_ = 0, diskHits_ = 0;
     mutable std::atomic<uint64_t> parses_{0}; // counted on worker threads too

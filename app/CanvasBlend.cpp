@@ -31,20 +31,6 @@ uint32_t blendPixel(uint32_t s, uint32_t d) {
     return out;
 }
 
-namespace {
-
-// A row's spans in a block's columns [0, w), which start at `column` of the picture's row.
-struct Run {
-    int left, opaqueLeft, opaqueRight, right;
-};
-
-Run clipped(const RowSpan& span, int column, int w) {
-    auto at = [&](int v) { return std::clamp(v - column, 0, std::max(w, 0)); };
-    return {at(span.left), at(span.opaqueLeft), at(span.opaqueRight), at(span.right)};
-}
-
-} // namespace
-
 #if defined(__SSE2__)
 namespace {
 
@@ -117,89 +103,36 @@ PAW_AVX2 inline __m256i blendEight(__m256i sv, __m256i dv) {
     return _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, dv, clear), sv, opaque);
 }
 
-// Eight pixels at s over eight at d: skipped when all are clear, copied when all are
-// opaque, else blended.
-PAW_AVX2 inline void blendEightAt(const uint32_t* s, uint32_t* d) {
-    __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-    const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
-    if (_mm256_testz_si256(sv, alpha)) return;
-    if (!_mm256_testc_si256(sv, alpha))
-        sv = blendEight(sv, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), sv);
-}
-
-// Blends a row's pixels from x until at least `end`, eight at a time while the row's
-// w pixels allow, then four and one: a last group may reach past `end` into pixels that
-// are clear or opaque, which the blend leaves or copies as they are. Returns where it
-// stopped.
-PAW_AVX2 inline int blendFrom(const uint32_t* s, uint32_t* d, int x, int end, int w) {
-    for (; x < end && x + 8 <= w; x += 8)
-        blendEightAt(s + x, d + x);
-    for (; x < end && x + 4 <= w; x += 4) {
-        __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), blendFour(sv, dv));
-    }
-    for (; x < end; ++x) {
-        const __m128i sv = _mm_cvtsi32_si128(int(s[x])), dv = _mm_cvtsi32_si128(int(d[x]));
-        d[x] = uint32_t(_mm_cvtsi128_si32(blendFour(sv, dv)));
-    }
-    return x;
-}
-
-// Copies the opaque pixels [x, end) eight at a time, the last eight again over the end
-// of the run where it is at least eight long (copying a pixel twice changes nothing).
-PAW_AVX2 inline void copyRun(const uint32_t* s, uint32_t* d, int x, int end) {
-    const int start = x;
-    for (; x + 8 <= end; x += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x)));
-    if (x == end) return;
-    if (end - start >= 8) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + end - 8),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + end - 8)));
-        return;
-    }
-    for (; x < end; ++x)
-        d[x] = s[x];
-}
-
-// One row of w pixels: the soft pixels on the left of the opaque middle, the middle
-// copied, the soft ones on its right. Where a group of eight would pass the row's end it
-// starts earlier, over pixels that blend to what they are (clear ones on the left, opaque
-// ones on the right, then not copied first, so the group never reads what was just
-// stored); in a row narrower than eight the last pixels go four and one at a time.
-PAW_AVX2 inline void blendSpanRow(const uint32_t* s, uint32_t* d, const Run& run, int w) {
-    if (run.left >= run.right) return;
-    if (w < 8) {
-        blendFrom(s, d, run.left, run.right, w);
-        return;
-    }
-    int x = blendFrom(s, d, std::min(run.left, w - 8), run.opaqueLeft, w);
-    int right = run.opaqueRight;
-    if (right < run.right && right + 8 > w) right = std::max(w - 8, x);
-    if (x < right) {
-        copyRun(s, d, x, right);
-        x = right;
-    }
-    blendFrom(s, d, x, run.right, w);
-}
-
-PAW_AVX2 void blendSpansAvx2(const uint32_t* src, int srcPitch, const RowSpan* spans, int column,
-                             uint32_t* dst, int dstPitch, int w, int h) {
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* s = src + size_t(y) * srcPitch;
-        uint32_t* d = dst + size_t(y) * dstPitch;
-        blendSpanRow(s, d, clipped(spans[y], column, w), w);
-    }
-}
-
 // Eight clear pixels are skipped and eight opaque ones copied, as blendBlock's four-pixel
 // loop does; the rest are blended.
 PAW_AVX2 void blendBlockAvx2(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w,
                              int h) {
-    for (int y = 0; y < h; ++y)
-        blendFrom(src + size_t(y) * srcPitch, dst + size_t(y) * dstPitch, 0, w, w);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* s = src + size_t(y) * srcPitch;
+        uint32_t* d = dst + size_t(y) * dstPitch;
+        int x = 0;
+        for (; x + 8 <= w; x += 8) {
+            __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+            const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
+            if (_mm256_testz_si256(sv, alpha)) continue;
+            if (_mm256_testc_si256(sv, alpha)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), sv);
+                continue;
+            }
+            __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), blendEight(sv, dv));
+        }
+        // The last pixels four, then one at a time, in the same lanes.
+        for (; x + 4 <= w; x += 4) {
+            __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), blendFour(sv, dv));
+        }
+        for (; x < w; ++x) {
+            const __m128i sv = _mm_cvtsi32_si128(int(s[x])), dv = _mm_cvtsi32_si128(int(d[x]));
+            d[x] = uint32_t(_mm_cvtsi128_si32(blendFour(sv, dv)));
+        }
+    }
 }
 
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
@@ -242,53 +175,6 @@ void blendBlock(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, 
 #endif
         for (; x < w; ++x)
             d[x] = blendPixel(s[x], d[x]);
-    }
-}
-
-std::vector<RowSpan> rowSpans(const uint32_t* pixels, int width, int height) {
-    std::vector<RowSpan> spans(size_t(std::max(height, 0)));
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* row = pixels + size_t(y) * size_t(width);
-        auto alpha = [&](int x) { return row[x] >> 24; };
-        int left = 0, right = width;
-        while (left < right && alpha(left) == 0)
-            ++left;
-        while (right > left && alpha(right - 1) == 0)
-            --right;
-        // The longest run of opaque pixels.
-        int best = left, bestEnd = left;
-        for (int x = left; x < right;) {
-            if (alpha(x) != 255) {
-                ++x;
-                continue;
-            }
-            int end = x + 1;
-            while (end < right && alpha(end) == 255)
-                ++end;
-            if (end - x > bestEnd - best) best = x, bestEnd = end;
-            x = end;
-        }
-        spans[size_t(y)] = {uint16_t(left), uint16_t(best), uint16_t(bestEnd), uint16_t(right)};
-    }
-    return spans;
-}
-
-void blendSpans(const uint32_t* src, int srcPitch, const RowSpan* spans, int column, uint32_t* dst,
-                int dstPitch, int w, int h, BlendLoop loop) {
-#if PAW_BLEND_AVX2
-    if (loop == BlendLoop::Widest && kHasAvx2) {
-        blendSpansAvx2(src, srcPitch, spans, column, dst, dstPitch, w, h);
-        return;
-    }
-#endif
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* s = src + size_t(y) * srcPitch;
-        uint32_t* d = dst + size_t(y) * dstPitch;
-        const Run run = clipped(spans[y], column, w);
-        blendBlock(s + run.left, 0, d + run.left, 0, run.opaqueLeft - run.left, 1, loop);
-        std::copy(s + run.opaqueLeft, s + run.opaqueRight, d + run.opaqueLeft);
-        blendBlock(s + run.opaqueRight, 0, d + run.opaqueRight, 0, run.right - run.opaqueRight, 1,
-                   loop);
     }
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace paw::app {
 
@@ -19,25 +18,6 @@ enum class BlendLoop { Widest, Four, One };
 // A w x h block of source pixels over the destination, row pitches in pixels.
 void blendBlock(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w, int h,
                 BlendLoop loop = BlendLoop::Widest);
-
-// Where one row of a picture is clear, opaque or neither: its pixels before `left` and
-// from `right` on are clear (alpha 0), those in [opaqueLeft, opaqueRight) opaque (the
-// row's longest such run; empty, at `left`, when it has none). Worked out once when a
-// picture is made, so that blending it skips the clear ends without looking at them and
-// copies the opaque middle without testing it.
-struct RowSpan {
-    uint16_t left = 0, opaqueLeft = 0, opaqueRight = 0, right = 0;
-    bool operator==(const RowSpan&) const = default;
-};
-
-// The spans of every row of a width x height picture (width at most 65,535).
-std::vector<RowSpan> rowSpans(const uint32_t* pixels, int width, int height);
-
-// blendBlock for a block of a picture whose rows' spans are known: `spans` those of the
-// block's rows, `column` where the block starts in the picture's rows. The same pixels
-// as blendBlock.
-void blendSpans(const uint32_t* src, int srcPitch, const RowSpan* spans, int column, uint32_t* dst,
-                int dstPitch, int w, int h, BlendLoop loop = BlendLoop::Widest);
 
 // Copies a w x h block (row pitches in pixels) to a destination that is not read again
 // soon (the canvas after a band is drawn): where the processor can, the destination's

@@ -102,9 +102,7 @@ void Renderer::copy(const ArtTexture& tex, const SDL_FRect& dst, Color tint) {
     const uint64_t hash =
         mix(mix(mix(tex.pixelsId) ^ offset) ^ (uint64_t(uint32_t(x0)) << 32 | uint32_t(y0))) ^
         (uint64_t(uint32_t(x1 - x0)) << 32 | uint32_t(y1 - y0));
-    const RowSpan* spans = tex.spans ? tex.spans + (y0 - y) : nullptr;
-    pending_.push_back(
-        {tex.pixels + offset, tex.width, spans, x0 - x, x0, y0, x1 - x0, y1 - y0, mix(hash)});
+    pending_.push_back({tex.pixels + offset, tex.width, x0, y0, x1 - x0, y1 - y0, mix(hash)});
     if (!holding_) blendPending();
 }
 
@@ -277,13 +275,8 @@ void Renderer::blendOnto(int band, int x0, int x1, uint32_t* run, int pitch) {
         const int bx0 = std::max(b.x, x0), bx1 = std::min(b.x + b.width, x1);
         if (bx0 >= bx1) continue;
         const int y0 = std::max(b.y, top), y1 = std::min(b.y + b.height, bottom);
-        const uint32_t* src = b.src + size_t(y0 - b.y) * b.srcPitch + (bx0 - b.x);
-        uint32_t* dst = run + size_t(y0 - top) * pitch + (bx0 - x0);
-        if (b.spans)
-            blendSpans(src, b.srcPitch, b.spans + (y0 - b.y), b.column + (bx0 - b.x), dst, pitch,
-                       bx1 - bx0, y1 - y0);
-        else
-            blendBlock(src, b.srcPitch, dst, pitch, bx1 - bx0, y1 - y0);
+        blendBlock(b.src + size_t(y0 - b.y) * b.srcPitch + (bx0 - b.x), b.srcPitch,
+                   run + size_t(y0 - top) * pitch + (bx0 - x0), pitch, bx1 - bx0, y1 - y0);
     }
 }
 

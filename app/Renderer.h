@@ -130,9 +130,7 @@ class Renderer {
     struct Blend {
         const uint32_t* src;
         int srcPitch;
-        const RowSpan* spans; // of src's first row and on, if known
-        int column;           // where src starts in the picture's rows
-        int x, y;             // where on the canvas
+        int x, y; // where on the canvas
         int width, height;
         uint64_t hash; // of the picture, the part of it and the place
     };

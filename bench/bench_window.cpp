@@ -123,13 +123,10 @@ void BM_WindowDraw(benchmark::State& state, const char* driver, const char* rend
 // The blend loops alone (CanvasBlend), on a canvas of 256x128 that stays in the cache: a
 // round picture of `side` pixels, opaque inside, a soft edge two pixels wide and clear
 // corners, as the art is, blended at 64 places. Loop 0 is the widest the processor has
-// (AVX2), 1 four pixels at a time (SSE2), 2 one at a time. With `spans` 1 the blend
-// knows where each row's clear ends and opaque middle are (blendSpans), as a sprite's
-// picture does.
+// (AVX2), 1 four pixels at a time (SSE2), 2 one at a time.
 void BM_CanvasBlend(benchmark::State& state) {
     const auto loop = app::BlendLoop(state.range(0));
     const int side = int(state.range(1));
-    const bool withSpans = state.range(2) != 0;
     std::vector<uint32_t> picture(size_t(side) * side);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
@@ -137,26 +134,19 @@ void BM_CanvasBlend(benchmark::State& state) {
             const float a = std::clamp((side / 2.f - r) / 2, 0.f, 1.f);
             picture[size_t(y) * side + x] = uint32_t(std::lround(a * 255)) << 24 | 0x80c040;
         }
-    const std::vector<app::RowSpan> spans = app::rowSpans(picture.data(), side, side);
     const int width = 256, height = 128;
     std::vector<uint32_t> canvas(size_t(width) * height, 0xff204060);
     for (auto _ : state) {
         for (int i = 0; i < 64; ++i) {
             const int x = (i * 37) % (width - side), y = (i * 23) % (height - side);
-            uint32_t* at = canvas.data() + size_t(y) * width + x;
-            if (withSpans)
-                app::blendSpans(picture.data(), side, spans.data(), 0, at, width, side, side,
-                                loop);
-            else
-                app::blendBlock(picture.data(), side, at, width, side, side, loop);
+            app::blendBlock(picture.data(), side, canvas.data() + size_t(y) * width + x, width,
+                            side, side, loop);
         }
         benchmark::DoNotOptimize(canvas.data());
     }
     state.SetItemsProcessed(state.iterations() * 64 * side * side);
 }
-BENCHMARK(BM_CanvasBlend)
-    ->ArgNames({"loop", "side", "spans"})
-    ->ArgsProduct({{0, 1, 2}, {19, 48, 96}, {0, 1}});
+BENCHMARK(BM_CanvasBlend)->ArgNames({"loop", "side"})->ArgsProduct({{0, 1, 2}, {19, 48, 96}});
 
 BENCHMARK_CAPTURE(BM_WindowDraw, gl, "offscreen", "opengl")
     ->ArgNames({"sprites", "side", "moving"})
