@@ -131,13 +131,15 @@ TEST(CanvasBlend, MadePicturesOnTheCanvasShowThePictureSdlDraws) {
         byItself.draw(world);
         SDL_RenderPresent(sdl.get());
     }
-    int differing = 0;
+    int differing = 0, block = 0;
     for (int y = 0; y < 360; ++y)
         for (int x = 0; x < 640; ++x) {
             uint32_t px = static_cast<uint32_t*>(plain->pixels)[size_t(y) * plain->pitch / 4 + x];
             differing += (px & 0xffffff) != (canvas.pixel(x, y) & 0xffffff);
+            block += (canvas.pixel(x, y) & 0xffffff) == 0xe0a020;
         }
     EXPECT_EQ(differing, 0);
+    EXPECT_GT(block, 1000); // the made pictures were drawn, not stand-ins for them
 }
 
 // Random frames of shipped art over an opaque background: sprites moving, overlapping,
