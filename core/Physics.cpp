@@ -482,6 +482,21 @@ std::vector<Collider2D*> PhysicsWorld::colliders() const {
     return out;
 }
 
+void PhysicsWorld::forEachHeld(const std::function<void(const void*, const char*)>& f) const {
+    for (uint32_t slot = 0; slot < proxies_.size(); ++slot) {
+        if (!proxies_[slot].collider) continue; // a free slot
+        f(ears_[slot].object, "the objects of the colliders");
+        for (const Listener& l : ears_[slot].listeners)
+            f(l.behaviour, "the contact listeners");
+    }
+    for (const Pair& p : stayList_) {
+        f(p.ca, "the contacts that hear stays");
+        f(p.cb, "the contacts that hear stays");
+    }
+    for (const Rigidbody2D* b : awake_)
+        f(b, "the awake bodies");
+}
+
 bool PhysicsWorld::touching(const Collider2D& a, const Collider2D& b) const {
     if (a.proxy_ == UINT32_MAX || b.proxy_ == UINT32_MAX) return false;
     for (const Link& l : proxies_[a.proxy_].links)

@@ -53,6 +53,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -208,6 +209,9 @@ class PhysicsWorld {
     std::vector<Collider2D*> colliders() const;
     const std::vector<Rigidbody2D*>& bodies() const { return bodies_; }
     bool touching(const Collider2D& a, const Collider2D& b) const;
+    // Every object, behaviour, collider and body the contact lists point at, each with the
+    // list's name (checking tools: each must be live).
+    void forEachHeld(const std::function<void(const void*, const char*)>& f) const;
 
   private:
     struct Pair {

@@ -80,6 +80,8 @@ class UiSystem {
     UiRect* controlAt(Vec2 screen) const;
     bool isOverControl(Vec2 screen) const { return controlAt(screen) != nullptr; }
     void processTouches(const std::vector<Touch>& touches);
+    // The controls, by their objects' creation order (checking tools: each must be live).
+    const std::vector<UiRect*>& controls() const { return controls_; }
 
   private:
     friend class World;

@@ -725,6 +725,25 @@ void World::offSceneLoaded(const void* key) {
                        sceneLoaded_.end());
 }
 
+void World::forEachHeld(const std::function<void(const void*, const char*)>& f) const {
+    for (const Behaviour* b : behaviours_)
+        f(b, "the world's behaviours");
+    for (const Behaviour* b : pendingStarts_)
+        f(b, "the behaviours to start");
+    for (const Behaviour* b : updaters_)
+        f(b, "the behaviours to update");
+    for (const Behaviour* b : fixedUpdaters_)
+        f(b, "the behaviours to step");
+}
+
+std::vector<const void*> World::sceneLoadedKeys() const {
+    std::vector<const void*> keys;
+    keys.reserve(sceneLoaded_.size());
+    for (const auto& [key, fn] : sceneLoaded_)
+        keys.push_back(key);
+    return keys;
+}
+
 // ---- Camera and screen ----------------------------------------------------------------------
 
 Camera* World::mainCamera() const {

@@ -168,6 +168,11 @@ class World {
         sceneLoaded_.emplace_back(key, std::move(fn));
     }
     void offSceneLoaded(const void* key);
+    // The scene-loaded listeners' keys, in the order they are told.
+    std::vector<const void*> sceneLoadedKeys() const;
+    // Every behaviour the world's own lists point at (all of them, those to start, update
+    // and step), each with the list's name (checking tools: each must be live).
+    void forEachHeld(const std::function<void(const void*, const char*)>& f) const;
 
     // ---- Subsystems
     PhysicsWorld& physics() { return physics_; }

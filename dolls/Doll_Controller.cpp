@@ -182,14 +182,28 @@ Doll_Foot* Doll_Controller::feet() const {
     return f ? f->get<Doll_Foot>() : nullptr;
 }
 
-// A finger takes her out of any flight or push: from now on only the finger moves her.
+// A finger takes her out of any flight or push: from now on only the finger moves her. A
+// slide into bed it cuts short never reached the bed.
 void Doll_Controller::stopTimedMoves() {
     const bool sliding = isSequenceRunning(bedSlide_);
     stopAllSequences();
-    if (sliding)
+    if (sliding) {
         if (Collider2D* c = myCollider2D.get()) c->setEnabled(true);
+        leaveBedNeverReached();
+    }
     ++moveGeneration_;
     showCameraCollider(true);
+}
+
+// The bed was marked hers, and the bed table too, as the slide into it began: a slide that
+// ends anywhere but in the bed frees both, or the bed would refuse every doll with nobody
+// in it.
+void Doll_Controller::leaveBedNeverReached() {
+    SceneObject* bedObject = slideBed_.get();
+    slideBed_.reset();
+    ENV_Bed* bed = bedObject ? bedObject->get<ENV_Bed>() : nullptr;
+    if (bed && bed->isOccupied && bed->dollInBed.get() == dollsArse.get())
+        bed->DisconnectDollFromBed();
 }
 
 // The camera collider is off only while she flies into a shown slot.
@@ -626,6 +640,7 @@ void Doll_Controller::DollHiddenInCD(bool hideDoll) {
 // any other timed move (a flight, a push out of the drawer) stops where she is.
 void Doll_Controller::endTimedMovesForLoad() {
     const bool sliding = isSequenceRunning(bedSlide_);
+    slideBed_.reset(); // the bed keeps her
     stopTimedMoves();
     if (!sliding) return;
     object().setPosition(bedTarget_);
@@ -757,6 +772,7 @@ void Doll_Controller::PutDollToBed(bool putToBed, SceneObject* bedTransform) {
     stopTimedMoves();
     bedTarget_ = target;
     bedRotation_ = right ? -90.0f : 90.0f;
+    slideBed_.reset(bedTransform);
     bedSlide_ = startSequence(MoveAndRotateDoll(object().position(), target, 0.2f, bedRotation_));
 }
 
@@ -766,8 +782,9 @@ Sequence Doll_Controller::MoveAndRotateDoll(Vec3 source, Vec3 target, float over
     const float startTime = world().now();
     if (Collider2D* c = myCollider2D.get()) c->setEnabled(false);
     for (;;) {
-        if (generation != moveGeneration_) {
+        if (generation != moveGeneration_) { // a flight or a push took over
             if (Collider2D* c = myCollider2D.get()) c->setEnabled(true);
+            leaveBedNeverReached();
             co_return;
         }
         float now = world().now();
@@ -780,6 +797,7 @@ Sequence Doll_Controller::MoveAndRotateDoll(Vec3 source, Vec3 target, float over
     object().setPosition(target);
     object().setRotation(targetRotation);
     showSleepLook();
+    slideBed_.reset(); // in the bed
     if (Collider2D* c = myCollider2D.get()) c->setEnabled(true);
     rememberRest();
 }

@@ -180,6 +180,7 @@ class Doll_Controller : public Behaviour {
     void stowInDrawer(bool hidden);
     void takeIntoSlot(SceneObject& slot);
     void stopTimedMoves();
+    void leaveBedNeverReached();
     void showCameraCollider(bool shown);
     void putBackAfterFall();
     Doll_Foot* feet() const;
@@ -200,6 +201,7 @@ class Doll_Controller : public Behaviour {
     SequenceId move_ = 0, bedSlide_ = 0;
     Vec3 bedTarget_; // where the slide into bed ends, and turned how far
     float bedRotation_ = 0;
+    Ref<SceneObject> slideBed_;      // the bed the slide runs into
     bool cameraColliderOff_ = false; // she turned the camera collider off for her flight
     Vec3 madeAt_;                    // where she was when created
     int restScene_ = -1;             // the scene of the rest place a fall puts her back at

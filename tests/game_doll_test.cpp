@@ -1336,6 +1336,62 @@ TEST(DollFurniture, AnOccupiedBedRefusesADoll) {
     EXPECT_EQ(reg.dollInBed01, 4);
 }
 
+// A slide into bed that never ends in the bed (a flight into the drawer or a push out of it
+// takes over, or a finger lifts her on the way) leaves the bed free, in the bed table too:
+// the next doll let go over it is laid in.
+TEST(DollFurniture, ABedASlideNeverReachedIsFreeForTheNextDoll) {
+    enum class Cut { FlightIntoTheDrawer, PushOutOfTheDrawer, LiftedOnTheWay };
+    struct Case {
+        const char* name;
+        Cut cut;
+    };
+    const Case cases[] = {
+        {"let go over the bed and the drawer: she flies into her slot", Cut::FlightIntoTheDrawer},
+        {"a shop doll let go over the bed and the drawer is pushed out", Cut::PushOutOfTheDrawer},
+        {"lifted by a finger during the slide", Cut::LiftedOnTheWay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DollHouse house;
+        PERSISTENCE& reg = registry(house);
+        Drawer drawer(house); // its panel reaches up to y -8
+        // The bed straddles the drawer's top edge: a doll let go low over it is over both.
+        auto& b = *bed(house, {3, -8}, 3, ENV_Bed::blanketColour::red, ENV_Bed::bedDirection::left)
+                       .get<ENV_Bed>();
+        Doll first = house.doll({20, 20}, drawer.owns(true, [&](Doll& d) {
+            d->dollID = 2;
+            d->dollsArse.reset(&house.world.createObject("Seat", d.root));
+            d->isShopDoll = c.cut == Cut::PushOutOfTheDrawer;
+        }));
+        if (c.cut == Cut::LiftedOnTheWay) {
+            house.holdAt(first, {3, -6.5f}); // over the bed only
+            first->OnTouchEnded();
+            house.frames(3);
+            ASSERT_TRUE(first->isSlidingIntoBed());
+            house.holdAt(first, {20, 20});
+        } else {
+            house.holdAt(first, {3, -9});
+            ASSERT_TRUE(first->overCharacterDrawer);
+            first->OnTouchEnded();
+            house.frames(40);
+            ASSERT_FALSE(first->isSlidingIntoBed());
+        }
+        EXPECT_FALSE(first->dollIsSleeping);
+        EXPECT_FALSE(b.isOccupied);
+        EXPECT_EQ(b.dollInBed.get(), nullptr);
+        EXPECT_FALSE(reg.isOccupiedBed03);
+        EXPECT_EQ(reg.bedOfDoll(2), 0);
+
+        Doll next = furnishedDoll(house, {30, 20}, 4);
+        house.holdAt(next, {3, -6.5f});
+        next->OnTouchEnded();
+        house.frames(20);
+        EXPECT_TRUE(next->dollIsSleeping);
+        EXPECT_EQ(b.dollInBed.get(), next->dollsArse.get());
+        EXPECT_EQ(reg.dollInBed03, 4);
+    }
+}
+
 TEST(DollFurniture, ABadBedNumberIsLoggedAndWritesNothing) {
     DollHouse house;
     PERSISTENCE& reg = registry(house);

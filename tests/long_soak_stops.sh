@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # The long soak's report of every way a seed can stop, played by a stand-in for pawhouse
-# (tests/fixtures/long_soak/pawhouse): each stop has its own line naming the seed, and a
-# crash, a sanitizer report and a hang are shrunk to the one line that still ends the run
-# the same way.
+# (tests/fixtures/long_soak/pawhouse): each stop has its own line naming the seed and the
+# frame it reached, the frames a stopped seed played count, and a crash, a sanitizer report
+# and a hang are shrunk to the one line that still ends the run the same way.
 set -u
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 fail=0
 report=$("$root/tools/long_soak.sh" -b "$root/tests/fixtures/long_soak/pawhouse" -j 3 -f 100 \
-  -t 600 -s 1 -T 4 -m 60 -o "$out" 2>&1)
+  -t 700 -s 1 -T 4 -m 60 -o "$out" 2>&1)
 rc=$?
 echo "$report"
 expect() { # a line the report must have
@@ -22,8 +22,18 @@ expect "stop: seed 3: CRASH: signal 11 (SEGV)"
 expect "stop: seed 4: SANITIZER: ERROR: AddressSanitizer: heap-use-after-free on address"
 expect "stop: seed 5: SANITIZER: core/Physics.cpp:120:9: runtime error: signed integer overflow"
 expect "stop: seed 6: HANG: still playing after 4 s"
-# The clean seed's frames and the frames the broken rule's seed played before it stopped.
-expect "long_soak: 140 frames, 6 seeds, 5 stop(s)"
+expect "stop: seed 7: CRASH: signal 11 (SEGV)"
+# The clean seed's frames, the frames the broken rule's seed played before it stopped, and
+# those a seed that crashed, made a report or hung had played when its last action began
+# (the last "# N frames played" of the session it was playing); one that crashed before
+# its first action played none.
+expect "long_soak: 280 frames, 7 seeds, 6 stop(s)"
+expect "long_soak: stopped: seed 2 at frame 40, seed 3 at frame 35, seed 4 at frame 35, seed 5 at frame 35, seed 6 at frame 35, seed 7 at frame 0"
+for s in 2:40 3:35 6:35 7:0; do
+  seed=${s%%:*} frame=${s#*:}
+  grep -A1 -F "stop: seed $seed:" <<<"$report" | grep -qx "        at frame $frame" ||
+    { echo "seed $seed: no line saying it stopped at frame $frame"; fail=1; }
+done
 # Each shrunk script is the #args line and the one line that ends the run that way.
 for s in 3:crash 4:asan 5:ubsan 6:hang; do
   seed=${s%%:*} kind=${s#*:}

@@ -14,6 +14,7 @@
 #include "fixtures/ENV_Bed.h"
 #include "fixtures/ENV_FloorCollider.h"
 #include "input/Input_Controller.h"
+#include "props/MACHINE_Container.h"
 #include "props/Prop_Container.h"
 #include "props/Prop_Controller.h"
 #include "props/Prop_Hat.h"
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -90,6 +92,12 @@ void holdWithoutLifting(Played& p, Doll_Controller& d) {
     auto* input = p.world().find("PERSISTENCE/UI Manager")->get<Input_Controller>();
     input->touchedObjects[0].reset(&d.object());
     d.isSelected = true;
+}
+
+// Writes an entry of the bed table, as a bed does.
+void bedTable(int bed, bool taken, int doll) {
+    *PERSISTENCE::instance->isOccupiedBed(bed) = taken;
+    *PERSISTENCE::instance->dollInBed(bed) = doll;
 }
 
 std::string brokenText(World& w, Invariants& rules) {
@@ -586,6 +594,99 @@ void expectReports(const SpoilCase& c, Played& p) {
 
 } // namespace
 
+namespace {
+
+// Upstairs, Mimi taken out of the drawer and laid into bed 1, asleep there.
+void mimiAsleepInBed1(Played& p) {
+    SceneObject& mimi = p.named("Mimi");
+    mimi.setParent(nullptr);
+    Doll_Controller& d = *mimi.get<Doll_Controller>();
+    d.UpdateDollOccupancyCD(); // out of the drawer, as a lift and a release leave her
+    d.OnBed = true;
+    d.BedTransform.reset(&p.named("Bed 1"));
+    d.PutDollToBed(true, &p.named("Bed 1"));
+    p.play(30);
+    ASSERT_TRUE(d.dollIsSleeping);
+}
+
+ENV_Bed& bedNamed(Played& p, const std::string& name) {
+    return *p.named(name).get<ENV_Bed>();
+}
+
+} // namespace
+
+// The beds from the bed table's side: a bed marked taken holds the doll it names, the bed
+// table agrees with the beds of the scene, and its entries of beds of another scene name a
+// doll who was in that bed when the scene went. Spoiled upstairs (Mimi asleep in bed 1) and
+// downstairs.
+TEST(SoakRules, EveryBedTakenHoldsTheDollItNames) {
+    const SpoilCase upstairs[] = {
+        {.name = "asleep in bed 1", .spoil = [](Played&) {}, .frames = 2, .expected = ""},
+        {.name = "a bed marked taken by a doll in the drawer",
+         .spoil =
+             [](Played& p) {
+                 Doll_Controller& pip = *p.named("Pip").get<Doll_Controller>();
+                 ENV_Bed& bed = bedNamed(p, "Bed 2");
+                 bed.isOccupied = true;
+                 bed.dollInBed = pip.dollsArse;
+                 bed.ConnectDollWithBed(pip.dollID);
+             },
+         .expected = "Pip\", who is not in it"},
+        {.name = "a bed marked taken by nobody",
+         .spoil =
+             [](Played& p) {
+                 bedNamed(p, "Bed 2").isOccupied = true;
+                 bedNamed(p, "Bed 2").ConnectDollWithBed(3);
+             },
+         .expected = "beds: bed 2 (\"Beds/Bed 2\") is marked taken by nobody"},
+        {.name = "the bed table has a free bed taken",
+         .spoil = [](Played&) { bedTable(2, true, 4); },
+         .expected = "bed 2 (\"Beds/Bed 2\") is marked free, but the bed table has it taken by "
+                     "doll 4"},
+        {.name = "the bed table has her bed free",
+         .spoil = [](Played&) { *PERSISTENCE::instance->isOccupiedBed(1) = false; },
+         .expected = "bed 1 (\"Beds/Bed 1\") is marked taken, but the bed table has it free"},
+        {.name = "her bed marked free",
+         .spoil = [](Played& p) { bedNamed(p, "Bed 1").isOccupied = false; },
+         .expected = "asleep in bed 1, which is marked free"},
+        {.name = "her bed marked taken by another",
+         .spoil =
+             [](Played& p) {
+                 bedNamed(p, "Bed 1").dollInBed = p.named("Pip").get<Doll_Controller>()->dollsArse;
+             },
+         .expected = "asleep in bed 1, which is marked taken by another"},
+        {.name = "a load downstairs wakes her in the drawer: her bed's entry stays",
+         .spoil =
+             [](Played& p) {
+                 p.named("Mimi").get<Doll_Controller>()->currentLevel = 2; // as let go there
+                 p.world().loadScene(1);
+             },
+         .frames = 5,
+         .expected = ""},
+    };
+    for (const SpoilCase& c : upstairs) {
+        SCOPED_TRACE(c.name);
+        Played p("2");
+        mimiAsleepInBed1(p);
+        expectReports(c, p);
+    }
+    const SpoilCase downstairs[] = {
+        {.name = "an upstairs bed's entry names a doll who never lay in it",
+         .spoil = [](Played&) { bedTable(3, true, 2); },
+         .expected = "beds: the bed table has bed 3 of another scene taken by doll 2, but "
+                     "\"PERSISTENCE/PERSIST_DOLLS/"},
+        {.name = "an upstairs bed's entry names no doll",
+         .spoil = [](Played&) { bedTable(3, true, 77); },
+         .expected = "beds: the bed table has bed 3 of another scene taken by doll 77, who is no "
+                     "doll"},
+    };
+    for (const SpoilCase& c : downstairs) {
+        SCOPED_TRACE(c.name);
+        Played p;
+        expectReports(c, p);
+    }
+}
+
 // Each place of a doll is known by its own marks: a doll in two places at once is reported
 // with both, a doll in a slot not her own or in none of the places is reported, and standing
 // is read from the floor her feet stand in, not only from her own fields.
@@ -795,6 +896,119 @@ TEST(SoakRules, ListenerOfAGoneObjectIsReported) {
         << report;
 }
 
+namespace {
+
+// The first component of type T in the world, or null.
+template <class T> T* first(Played& p) {
+    for (SceneObject* o : p.world().objects())
+        if (T* t = o->get<T>()) return t;
+    return nullptr;
+}
+
+} // namespace
+
+// Items are where the keeper and the holders expect them: one the keeper keeps hidden
+// belongs to another scene, and a container's, the drum's or a paw's place for an item
+// holds one that is in it.
+TEST(SoakRules, ItemsAreWhereTheKeeperAndTheirHoldersExpectThem) {
+    const SpoilCase cases[] = {
+        {.name = "as shipped", .spoil = [](Played&) {}, .frames = 2, .expected = ""},
+        {.name = "an item hidden in its own scene",
+         .spoil =
+             [](Played& p) {
+                 Prop_Controller& milk = p.prop("Milk");
+                 ASSERT_EQ(milk.propIsOnLevel, 1);
+                 milk.object().setLocalScale({0, 0, 0});
+                 milk.myBoxCollider2D->setEnabled(false);
+                 milk.myRigidbody2D->simulated = false;
+             },
+         .expected = "prop: \"PERSISTENCE/PERSIST_PROPS/Milk\" is hidden in scene 1, which it "
+                     "belongs to"},
+        {.name = "a container's slot names an item lying on the floor",
+         .spoil =
+             [](Played& p) {
+                 Prop_Container* box = first<Prop_Container>(p);
+                 ASSERT_NE(box, nullptr);
+                 box->firstProp.reset(&p.item("Milk"));
+                 box->slotsFilled = 1;
+             },
+         .expected = "held: \"PERSISTENCE/PERSIST_PROPS/Milk\" lies in slot 1 of \""},
+        {.name = "the drum names an item out of the machine",
+         .spoil =
+             [](Played& p) {
+                 MACHINE_Container* drum = first<MACHINE_Container>(p);
+                 ASSERT_NE(drum, nullptr);
+                 drum->firstProp.reset(&p.item("Milk"));
+                 drum->slotsFilled = 1;
+             },
+         .expected = "\" but is not marked in the machine"},
+        {.name = "the registry's copy of the drum names an item out of the machine",
+         .spoil =
+             [](Played& p) {
+                 PERSISTENCE::instance->firstProp.reset(&p.item("Milk"));
+                 PERSISTENCE::instance->slotsFilled = 1;
+             },
+         .expected = "held: \"PERSISTENCE/PERSIST_PROPS/Milk\" lies in slot 1 of the registry's "
+                     "drum but is not marked in the machine"},
+        {.name = "a paw holds an item lying on the floor",
+         .spoil =
+             [](Played& p) {
+                 Doll_Arm* paw = first<Doll_Arm>(p);
+                 ASSERT_NE(paw, nullptr);
+                 paw->currentlyHoldingProp = true;
+                 paw->itemBeingHeld.reset(&p.item("Milk"));
+             },
+         .expected = "held: \"PERSISTENCE/PERSIST_PROPS/Milk\" is held by the paw \""},
+    };
+    for (const SpoilCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Played p;
+        expectReports(c, p);
+    }
+}
+
+// The world's own lists (the scene-loaded listeners, the screen's controls) name live
+// behaviours and controls only, and a listener hears each load once.
+TEST(SoakRules, TheWorldsListsNameNoObjectThatIsGone) {
+    alignas(UiRect) unsigned char notABehaviour[sizeof(UiRect)];
+    const void* gone = notABehaviour;
+    struct Case {
+        const char* name;
+        std::function<void(Played&)> spoil, undo;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {.name = "a scene-loaded listener that is gone",
+         .spoil = [&](Played& p) { p.world().onSceneLoaded(gone, [](int) {}); },
+         .undo = [&](Played& p) { p.world().offSceneLoaded(gone); },
+         .expected = "links: the scene-loaded listeners call a listener that is gone"},
+        {.name = "a keeper listening twice",
+         .spoil = [](Played& p) { p.world().onSceneLoaded(PERSIST_DOLLS::instance, [](int) {}); },
+         .undo = [](Played&) {},
+         .expected = "links: \"PERSISTENCE/PERSIST_DOLLS\" (PERSIST_DOLLS) hears each scene "
+                     "load 2 times"},
+        {.name = "a control that is gone",
+         .spoil =
+             [&](Played& p) {
+                 auto& controls = const_cast<std::vector<UiRect*>&>(p.world().ui().controls());
+                 controls.push_back(reinterpret_cast<UiRect*>(notABehaviour));
+             },
+         .undo =
+             [](Played& p) {
+                 const_cast<std::vector<UiRect*>&>(p.world().ui().controls()).pop_back();
+             },
+         .expected = "links: the screen's controls hold an object that is gone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Played p;
+        c.spoil(p);
+        const std::string report = brokenText(p.world(), p.rules);
+        c.undo(p);
+        EXPECT_NE(report.find(c.expected), std::string::npos) << report;
+    }
+}
+
 TEST(SoakRules, RuntimeRulesLeaveTheGameAlone) {
     Played p;
     Invariants runtime(Invariants::Rules::Runtime);
@@ -994,6 +1208,40 @@ TEST(Soak, JournalHoldsEveryActionBeforeItPlays) {
         expected += "\n";
     }
     EXPECT_EQ(journal.str(), expected);
+}
+
+// Given the frames earlier sessions played, the journal tells before each action the frames
+// played in all when it began, so the last one tells how far a run that crashed got.
+TEST(Soak, JournalTellsTheFramesPlayedWhenEachActionBegan) {
+    Session::Options o;
+    o.seed = 5;
+    std::ostringstream journal;
+    std::string openError;
+    SoakSession s = playSoakSession(o, 300, openError, &journal, 1000);
+    ASSERT_EQ(openError, "");
+    std::vector<long long> began;
+    std::string rest, expected;
+    std::istringstream in(journal.str());
+    for (std::string line; std::getline(in, line);) {
+        long long n = 0;
+        char tail[16] = {};
+        if (std::sscanf(line.c_str(), "# %lld frames %15s", &n, tail) == 2 &&
+            std::string(tail) == "played")
+            began.push_back(n);
+        else
+            rest += line + "\n";
+    }
+    for (const auto& action : s.actions) {
+        for (const std::string& line : action)
+            expected += line + "\n";
+        expected += "\n";
+    }
+    EXPECT_EQ(rest, expected) << "the actions themselves as without the count";
+    ASSERT_EQ(began.size(), s.actions.size());
+    EXPECT_EQ(began.front(), 1000);
+    EXPECT_TRUE(std::is_sorted(began.begin(), began.end()));
+    EXPECT_LT(began.back(), 1000 + s.frames);
+    EXPECT_GT(began.back(), 1000 + s.frames / 2) << "the count moves on with the play";
 }
 
 // What the monkey plays, read from its lines as the runner reads them: every kind of action

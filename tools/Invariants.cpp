@@ -86,6 +86,38 @@ void checkFinite(const Invariants::Frame& f, std::vector<Invariants::Broken>& ou
                 {"finite", "\"" + c->object().path() + "\" has a camera that is not usable"});
 }
 
+// The lists the world, the physics and the screen keep of behaviours, objects, colliders,
+// bodies and controls: each entry live, each list reported once.
+void checkHeldLists(const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
+    std::set<std::string_view> reported;
+    auto held = [&](const void* p, const char* list) {
+        if (!f.isLive(p) && reported.insert(list).second)
+            out.push_back({"links", std::string(list) + " hold an object that is gone"});
+    };
+    f.world.forEachHeld(held);
+    f.world.physics().forEachHeld(held);
+    for (const UiRect* r : f.world.ui().controls())
+        held(r, "the screen's controls");
+}
+
+// The scene-loaded listeners: each a live behaviour, listening once (twice, it would take
+// each load twice).
+void checkSceneListeners(const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
+    std::vector<const void*> keys = f.world.sceneLoadedKeys();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        Component* c = f.componentAt(keys[i]);
+        if (!c || !c->asBehaviour()) {
+            out.push_back({"links", "the scene-loaded listeners call a listener that is gone"});
+            continue;
+        }
+        const auto times = std::count(keys.begin(), keys.end(), keys[i]);
+        if (times > 1 && std::find(keys.begin(), keys.end(), keys[i]) == keys.begin() + i)
+            out.push_back({"links", "\"" + c->object().path() + "\" (" + c->typeName() +
+                                        ") hears each scene load " + std::to_string(times) +
+                                        " times"});
+    }
+}
+
 // An event's listeners are live objects.
 void checkEventTargets(const Invariants::Frame& f, const Event& e, const char* name,
                        std::vector<Invariants::Broken>& out) {
@@ -194,6 +226,8 @@ void checkLinks(const Invariants::Frame& f, std::vector<Invariants::Broken>& out
     singleton(PERSIST_Doll_06::instance, PERSIST_Doll_06::kTypeName);
     checkMoreListeners(f, out);
     checkKeeperLists(out);
+    checkHeldLists(f, out);
+    checkSceneListeners(f, out);
 }
 
 void checkSequences(const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
@@ -282,12 +316,23 @@ bool isStandingBand(const std::string& layer, int floorLayer) {
            (layer.size() == 11 && layer.rfind("Staircase", 0) == 0);
 }
 
-// Asleep: in a live bed whose entry in the bed table names her and is marked taken.
+// A bed's sleeper mark names a doll by her seat point (laid in here) or by her root (put
+// back after a load).
+bool bedNames(const ENV_Bed& b, const Doll_Controller& d) {
+    const SceneObject* o = b.dollInBed.get();
+    return b.isOccupied && o && (o == d.dollsArse.get() || o == &d.object());
+}
+
+// Asleep: in a live bed marked taken by her, whose entry in the bed table names her and is
+// marked taken.
 std::string bedPlace(const Doll_Controller& d) {
     const SceneObject* bed = d.BedTransform.get();
     if (!bed || !bed->activeInHierarchy()) return "asleep but her bed is gone";
     const ENV_Bed* b = bed->get<ENV_Bed>();
     if (!b) return "asleep on \"" + bed->path() + "\", which is no bed";
+    if (!bedNames(*b, d))
+        return "asleep in bed " + std::to_string(b->bedNumber) + ", which is marked " +
+               (b->isOccupied ? "taken by another" : "free");
     PERSISTENCE* registry = PERSISTENCE::instance;
     if (!registry) return {};
     const int* sleeper = registry->dollInBed(b->bedNumber);
@@ -342,6 +387,10 @@ std::string slidePlace(const DollMarks& m) {
     if (m.layer != "HiddenDoll") return "sliding into bed but drawn in \"" + m.layer + "\"";
     if (!m.kinematic) return "sliding into bed but not kinematic";
     if (!bed || !bed->activeInHierarchy()) return "sliding into bed but her bed is gone";
+    const ENV_Bed* b = bed->get<ENV_Bed>();
+    if (b && !bedNames(*b, m.d))
+        return "sliding into bed " + std::to_string(b->bedNumber) + ", which is marked " +
+               (b->isOccupied ? "taken by another" : "free");
     return {};
 }
 
@@ -692,6 +741,89 @@ void checkDrawer(const Invariants::Frame& f, std::vector<Invariants::Broken>& ou
     }
 }
 
+// ---- Beds ---------------------------------------------------------------------------------
+
+// The beds from the bed table's side: a bed marked taken has its sleeper in it (asleep
+// there, or sliding into it); the bed table's entry of a bed of this scene agrees with the
+// bed; an entry of a bed of another scene names a doll who was in it when that scene went
+// (her mark of a bed stays, and her next release or the next load settles it) and sleeps
+// nowhere here. A load puts sleepers back, and they find their beds at the first physics
+// step after it, so the beds are checked from the step after.
+struct BedCheck {
+    uint64_t loads = ~uint64_t{0};
+    double loadedAt = 0;
+
+    void operator()(const Invariants::Frame& f, std::vector<Invariants::Broken>& out);
+};
+
+bool inThisBed(const Doll_Controller& d, const SceneObject& bed) {
+    return d.object().activeInHierarchy() && d.BedTransform.get() == &bed &&
+           (d.dollIsSleeping || d.isSlidingIntoBed());
+}
+
+std::string bedName(const ENV_Bed& b) {
+    return "bed " + std::to_string(b.bedNumber) + " (\"" + b.object().path() + "\")";
+}
+
+// A bed of this scene against its sleeper and its entry in the bed table.
+void checkLiveBed(const ENV_Bed& b, std::vector<Invariants::Broken>& out) {
+    auto say = [&](const std::string& d) { out.push_back({"beds", bedName(b) + d}); };
+    const SceneObject* mark = b.dollInBed.get();
+    const Doll_Controller* d = mark ? mark->getInParent<Doll_Controller>() : nullptr;
+    if (b.isOccupied && !d) say(" is marked taken by nobody");
+    if (b.isOccupied && d && !inThisBed(*d, b.object()))
+        say(" is marked taken by \"" + d->object().path() + "\", who is not in it");
+    PERSISTENCE* registry = PERSISTENCE::instance;
+    if (!registry || !registry->isOccupiedBed(b.bedNumber)) return;
+    if (registry->transformBed(b.bedNumber)->get() != &b.object()) return;
+    const bool taken = *registry->isOccupiedBed(b.bedNumber);
+    const int who = *registry->dollInBed(b.bedNumber);
+    if (taken != b.isOccupied || (taken && d && who != d->dollID))
+        say(std::string(" is marked ") + (b.isOccupied ? "taken" : "free") +
+            ", but the bed table has it " +
+            (taken ? "taken by doll " + std::to_string(who) : std::string("free")));
+}
+
+// An entry of the bed table for a bed that is not in this scene.
+void checkAwayBed(int n, const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
+    PERSISTENCE& table = *PERSISTENCE::instance;
+    if (!*table.isOccupiedBed(n)) return;
+    const int who = *table.dollInBed(n);
+    const std::string entry = "the bed table has bed " + std::to_string(n) +
+                              " of another scene taken by doll " + std::to_string(who);
+    const PERSIST_DOLLS* keeper = PERSIST_DOLLS::instance;
+    const Doll_Controller* d = nullptr;
+    if (keeper && who >= 0 && who < static_cast<int>(keeper->allDolls.size()))
+        if (const SceneObject* o = keeper->allDolls[static_cast<size_t>(who)].get())
+            d = o->get<Doll_Controller>();
+    if (!d || !f.isLive(d)) {
+        out.push_back({"beds", entry + ", who is no doll"});
+        return;
+    }
+    if (d->object().activeInHierarchy() && (d->dollIsSleeping || d->isSlidingIntoBed()))
+        out.push_back({"beds", entry + ", but \"" + d->object().path() + "\" sleeps here"});
+    else if (!d->OnBed)
+        out.push_back({"beds", entry + ", but \"" + d->object().path() + "\" has left it"});
+}
+
+void BedCheck::operator()(const Invariants::Frame& f, std::vector<Invariants::Broken>& out) {
+    if (f.world.activeSceneIndex() == 0) return; // the map leaves dolls untouched
+    const double now = f.world.timeExact();
+    if (f.world.sceneLoadCount() != loads) {
+        loads = f.world.sceneLoadCount();
+        loadedAt = now;
+    }
+    if (now - loadedAt < 2.0 * f.world.physics().fixedStep) return;
+    for (const ENV_Bed* b : f.all<ENV_Bed>())
+        if (b->object().activeInHierarchy()) checkLiveBed(*b, out);
+    PERSISTENCE* registry = PERSISTENCE::instance;
+    if (!registry) return;
+    for (int n = 1; n <= 6; ++n) {
+        const SceneObject* bed = registry->transformBed(n)->get();
+        if (!bed || !bed->activeInHierarchy()) checkAwayBed(n, f, out);
+    }
+}
+
 // ---- Items --------------------------------------------------------------------------------
 
 struct PropScene {
@@ -857,13 +989,21 @@ std::string propPlace(const Prop_Controller& p, const PropScene& s, const Vec3* 
            num(p.floorVector.y + p.floorOffset) + ")";
 }
 
-// An item shown in scene 1 or 2 belongs there: the keeper hides the others at each load.
+// An item shown in scene 1 or 2 belongs there: the keeper hides the others at each load;
+// and an item the keeper keeps hidden in scene 1 or 2 belongs to another scene: the keeper
+// shows those of the scene at each load, and one hidden in its own scene would be lost to
+// the child until a load.
 std::string propScene(const Prop_Controller& p, const PropScene& s, int active) {
     const SceneObject& o = p.object();
     if (!o.activeInHierarchy() || o.parent() != s.keeperObject || p.isChildedToDoll || p.isSelected)
         return {};
     const Vec3 scale = o.localScale();
-    if (scale.x == 0 && scale.y == 0) return {};
+    if (scale.x == 0 && scale.y == 0) {
+        if (s.keeper && s.keeper->isKept(o) && (active == 1 || active == 2) &&
+            p.propIsOnLevel == active)
+            return "is hidden in scene " + std::to_string(active) + ", which it belongs to";
+        return {};
+    }
     const int level = p.propIsOnLevel;
     if (level < 1 || level > 3 || active == level) return {};
     return "shown in scene " + std::to_string(active) + " but it belongs to scene " +
@@ -915,6 +1055,51 @@ void PropCheck::operator()(const Invariants::Frame& f, std::vector<Invariants::B
     }
 }
 
+// From the holders' side: an item in a slot of a container is in that container (marked
+// so, and hanging under it), one in a slot of the washing machine's drum or of the drum's
+// copy in the registry is marked in the machine, and an item a paw holds hangs under that
+// paw, marked in a paw. Otherwise the holder keeps a place for an item that has left it.
+void checkHoldersSide(const Invariants::Frame& f,
+                      const std::function<void(const SceneObject&, const std::string&)>& say) {
+    for (Prop_Container* c : f.all<Prop_Container>()) {
+        const SceneObject* items[] = {c->firstProp.get(),   c->secondProp.get(), c->thirdProp.get(),
+                                      c->fourthProp.get(),  c->fifthProp.get(),  c->sixthProp.get(),
+                                      c->seventhProp.get(), c->eightProp.get(),  c->ninthProp.get(),
+                                      c->tenthProp.get()};
+        for (int n = 0; n < std::clamp(c->slotsFilled, 0, Prop_Container::kSlots); ++n) {
+            const Prop_Controller* p = items[n] ? items[n]->get<Prop_Controller>() : nullptr;
+            if (p && (!p->inContainer || items[n]->parent() != &c->object()))
+                say(*items[n], "lies in slot " + std::to_string(n + 1) + " of \"" +
+                                   c->object().path() + "\" but is not in it");
+        }
+    }
+    auto drummed = [&](const SceneObject* item, const std::string& drum, int n) {
+        const Prop_Controller* p = item ? item->get<Prop_Controller>() : nullptr;
+        if (p && !p->inMachine)
+            say(*item, "lies in slot " + std::to_string(n + 1) + " of " + drum +
+                           " but is not marked in the machine");
+    };
+    for (MACHINE_Container* m : f.all<MACHINE_Container>()) {
+        const SceneObject* items[] = {m->firstProp.get(), m->secondProp.get(), m->thirdProp.get(),
+                                      m->fourthProp.get(), m->fifthProp.get()};
+        for (int n = 0; n < std::clamp(m->slotsFilled, 0, 5); ++n)
+            drummed(items[n], "\"" + m->object().path() + "\"", n);
+    }
+    if (const PERSISTENCE* r = PERSISTENCE::instance) {
+        const SceneObject* items[] = {r->firstProp.get(), r->secondProp.get(), r->thirdProp.get(),
+                                      r->fourthProp.get(), r->fifthProp.get()};
+        for (int n = 0; n < std::clamp(r->slotsFilled, 0, 5); ++n)
+            drummed(items[n], "the registry's drum", n);
+    }
+    for (Doll_Arm* arm : f.all<Doll_Arm>()) {
+        const SceneObject* item = arm->itemBeingHeld.get();
+        const Prop_Controller* p = item ? item->get<Prop_Controller>() : nullptr;
+        if (arm->currentlyHoldingProp && p &&
+            (item->parent() != &arm->object() || !p->isChildedToDoll))
+            say(*item, "is held by the paw \"" + arm->object().path() + "\" but is not in it");
+    }
+}
+
 // Worn, contained and drummed items: a worn hat or pair of glasses hangs under the live head
 // or face that names it; an item in a container or the drum lies in exactly one slot of
 // exactly one, and every slot up to the count holds a live item.
@@ -957,6 +1142,7 @@ void checkHeld(const Invariants::Frame& f, std::vector<Invariants::Broken>& out)
     for (Prop_Controller* p : f.all<Prop_Controller>())
         if (p->inContainer && !slots.count(&p->object()) && p->object().activeInHierarchy())
             say(p->object(), "is in a container but in none of its slots");
+    checkHoldersSide(f, say);
 }
 
 // The reward meter's trips: a delivery under way has a live door (or is still on its way
@@ -1029,6 +1215,13 @@ bool Invariants::Frame::isLive(const void* p) const {
     return std::binary_search(live.begin(), live.end(), p);
 }
 
+Component* Invariants::Frame::componentAt(const void* p) const {
+    auto it = std::lower_bound(
+        components.begin(), components.end(), p,
+        [](const Component* c, const void* q) { return static_cast<const void*>(c) < q; });
+    return it != components.end() && static_cast<const void*>(*it) == p ? *it : nullptr;
+}
+
 Invariants::Invariants(Rules rules) {
     add("finite", checkFinite);
     add("links", checkLinks);
@@ -1038,6 +1231,7 @@ Invariants::Invariants(Rules rules) {
     add("doll", DollCheck{});
     add("roster", RosterCheck{});
     add("drawer", checkDrawer);
+    add("beds", BedCheck{});
     add("prop", PropCheck{});
     add("held", checkHeld);
     add("rewards", checkRewards);
@@ -1061,17 +1255,20 @@ std::vector<Invariants::Broken> Invariants::check(World& world) {
     const std::array<uint64_t, 3> key{objects.size(), objects.empty() ? 0 : objects.back()->id(),
                                       components};
     if (!frame_ || &frame_->world != &world || key != key_) {
-        frame_ = std::make_unique<Frame>(Frame{world, std::move(objects), {}, {}});
+        frame_ = std::make_unique<Frame>(Frame{world, std::move(objects), {}, {}, {}});
         Frame& f = *frame_;
         f.live.reserve(f.objects.size() + components);
+        f.components.reserve(components);
         for (SceneObject* o : f.objects) {
             f.live.push_back(o);
             for (const auto& c : o->components()) {
                 f.live.push_back(c.get());
+                f.components.push_back(c.get());
                 f.byType[c->typeName()].push_back(c.get());
             }
         }
         std::sort(f.live.begin(), f.live.end());
+        std::sort(f.components.begin(), f.components.end(), std::less<>());
         key_ = key;
     }
     std::vector<Broken> out;

@@ -6,7 +6,10 @@
 //   finite     no NaN or infinite position, rotation, scale or velocity anywhere
 //   links      parents, children, colliders, bodies, static events and singletons
 //              (the keepers' too) refer to live objects only (a
-//              reference to a gone object is an empty handle); the keepers' lists (the doll
+//              reference to a gone object is an empty handle), and so do the lists of the
+//              world (its behaviours, the scene-loaded listeners, each listening once), of
+//              the physics (the colliders' objects and listeners, the contacts, the awake
+//              bodies) and of the screen's controls; the keepers' lists (the doll
 //              keeper's, the prop keeper's, the free-star manager's spots, the drum's
 //              slots) list no object that is gone, and only objects of their kind
 //   sequences  every timed sequence that still runs belongs to a live, active object
@@ -21,9 +24,14 @@
 //   drawer     the drawer from both sides: each slot's doll of a tab names that slot and
 //              tab, each doll's slot lists her on her tab, at most one doll per slot and
 //              tab, and a slot marked taken has its doll in it (or held, or on her way)
+//   beds       the beds from the bed table's side: a bed marked taken holds the doll it
+//              names (asleep, or sliding in), the bed table agrees with the scene's beds,
+//              and its entries of other scenes' beds name a doll who was in that bed
 //   prop       every item is in one of the places its rules allow (see propPlace), shown
-//              only in its own scene, listed by the prop keeper when it hangs under it,
-//              never below the lowest surface for long
+//              only in its own scene and kept hidden only for another, listed by the prop
+//              keeper when it hangs under it, never below the lowest surface for long
+//   held       worn, contained and drummed items, from the item's side and from the
+//              holder's: a container's, the drum's or a paw's place holds an item in it
 //
 // Each new kind of thing adds its own rules with add(): meters, rewards. On the map (scene
 // 0) dolls and props are left untouched, so their places wait for the next area scene.
@@ -53,9 +61,12 @@ class Invariants {
     struct Frame {
         World& world;
         std::vector<SceneObject*> objects;
-        std::vector<const void*> live; // every live object and component, sorted
+        std::vector<const void*> live;      // every live object and component, sorted
+        std::vector<Component*> components; // every live component, sorted by address
         std::map<std::string_view, std::vector<Component*>> byType; // by registered type name
         bool isLive(const void* p) const;
+        // The live component at an address, or null.
+        Component* componentAt(const void* p) const;
         // The live components of exactly type T.
         template <class T> std::vector<T*> all() const {
             std::vector<T*> out;

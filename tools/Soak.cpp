@@ -442,7 +442,8 @@ std::vector<Lines> monkeyActions(World& world, uint64_t seed, int count) {
 }
 
 SoakSession playSoakSession(const Session::Options& options, long long maxFrames,
-                            std::string& openError, std::ostream* journal) {
+                            std::string& openError, std::ostream* journal,
+                            std::optional<long long> framesBefore) {
     freshRun();
     Session session;
     SoakSession r;
@@ -463,6 +464,7 @@ SoakSession playSoakSession(const Session::Options& options, long long maxFrames
             if (int n = framesOf(l); n > left) l = "frames " + std::to_string(std::max(1LL, left));
         r.actions.push_back(action);
         if (journal) {
+            if (framesBefore) *journal << "# " << *framesBefore + r.frames << " frames played\n";
             for (const std::string& l : action)
                 *journal << l << "\n";
             *journal << "\n" << std::flush; // on disk before it plays
@@ -667,7 +669,7 @@ int runSoak(const RunOptions& options, std::ostream& out, std::ostream& err) {
                     << ": the actions up to the last one begun\n"
                     << argsLine(o) << "\n";
             SoakSession r = playSoakSession(o, std::min(kSessionFrames, *options.soak - done),
-                                            openError, &journal);
+                                            openError, &journal, total);
             journal.close();
             if (!openError.empty()) {
                 err << "pawhouse: " << openError << "\n";

@@ -21,6 +21,7 @@
 
 #include "tools/Runner.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -39,8 +40,12 @@ struct SoakSession {
 };
 // Each action is written to journal (when given), with a blank line after it, before it
 // plays: after a crash or a hang it holds the session up to the action that led there.
+// With framesBefore (the frames earlier sessions played), each action comes after a comment
+// with the frames played in all when it began ("# 1234 frames played"): the last one tells
+// how far a run that crashed or hung got.
 SoakSession playSoakSession(const Session::Options& options, long long maxFrames,
-                            std::string& openError, std::ostream* journal = nullptr);
+                            std::string& openError, std::ostream* journal = nullptr,
+                            std::optional<long long> framesBefore = std::nullopt);
 
 // The monkey's next count actions on the world as it stands, none of them played (loads
 // only of the scene shown), as the soak would begin them with this seed.

@@ -7,8 +7,10 @@
 # UBSan, LSan) or hangs (still playing after SECONDS); each has a line of its own naming
 # the seed. A crash, a report or a hang is shrunk, at most SHRINK seconds, from the session
 # it was playing (seed-S.script.playing) to seed-S.script, a script that still ends the
-# same way (tools/shrink_crash.py). At the end: the frames played, the seeds, the stops, the
-# time; exit 1 when a seed stopped, 2 for a bad command line.
+# same way (tools/shrink_crash.py). At the end: the frames played (a seed that stopped
+# counts the frames it played before the stop), the seeds, the stops, the time, and the seeds
+# that stopped with the frame each reached; exit 1 when a seed stopped, 2 for a bad command
+# line.
 #
 #   tools/long_soak.sh [-b BINARY] [-j PROCESSES] [-f FRAMES] [-t TOTAL] [-s FIRST_SEED]
 #                      [-o FOLDER] [-T SECONDS] [-m SHRINK]
@@ -23,7 +25,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 binary=
 jobs=4 frames=20000 total=1000000 first=1 out=soak-out limit=1800 shrink=600
 usage() {
-  sed -n '13,14p' "$0" | sed 's/^# //' >&2
+  sed -n '/^#   tools\/long_soak.sh/,/^#$/p' "$0" | sed -e '/^#$/d' -e 's/^# //' >&2
   exit 2
 }
 number() { [[ $2 =~ ^[0-9]+$ ]] && (($2 > 0)) || { echo "long_soak: -$1 needs a positive whole number" >&2; exit 2; }; }
@@ -110,20 +112,27 @@ export -f play stop_reason
 export binary frames out limit shrink root
 seq "$first" $((first + seeds - 1)) | xargs -P "$jobs" -I{} bash -c 'play {}'
 
-# Frames of a seed: the closing line of a clean run, or the frames played before the stop.
-played=0 stops=0
+# Frames of a seed: the closing line of a clean run, the frames the soak reports for a broken
+# rule, or, for a crash, a report or a hang, the frames played when the last action it
+# began began (the soak writes them into the session it plays: "# 1234 frames played").
+played=0 stops=0 stopped=
 for ((s = first; s < first + seeds; s++)); do
   log=$out/seed-$s.log
   n=$(grep -oE '^soak: [0-9]+ frames' "$log" | grep -oE '[0-9]+' | head -1)
   [ -n "$n" ] || n=$(grep -oE '\([0-9]+ frames played in all\)' "$log" | grep -oE '[0-9]+' | head -1)
+  [ -n "$n" ] || n=$(grep -oE '^# [0-9]+ frames played$' "$out/seed-$s.script.playing" 2>/dev/null |
+    tail -1 | grep -oE '[0-9]+')
   played=$((played + ${n:-0}))
   rc=$(tail -1 "$log" | grep -oE '^rc [0-9]+' | grep -oE '[0-9]+')
   why=$(stop_reason "$log" "${rc:-1}")
   if [ -n "$why" ]; then
     stops=$((stops + 1))
+    stopped+="${stopped:+, }seed $s at frame ${n:-0}"
     echo "  stop: seed $s: $why"
+    echo "        at frame ${n:-0}"
     [ -s "$out/seed-$s.script" ] && echo "        script: $out/seed-$s.script"
   fi
 done
 echo "long_soak: $played frames, $seeds seeds, $stops stop(s), $(($(date +%s) - started)) s"
+[ -z "$stopped" ] || echo "long_soak: stopped: $stopped"
 ((stops == 0))
