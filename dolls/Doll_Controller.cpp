@@ -448,14 +448,18 @@ void Doll_Controller::ReducePositionInOrderInLayer() {
 // ---- Trigger contacts
 // ------------------------------------------------------------------------------
 
+// Told for every contact she has, every step, and nearly always of something that is no
+// screen edge: the other side's tag is asked first, so her sorting group is read only
+// against an edge.
 void Doll_Controller::onTriggerStay(Collider2D& other) {
-    // Read in place: told for every contact she has, every step.
+    const std::string& tag = other.object().tag();
+    const bool right = tag == "RightEdge";
+    if (!right && tag != "LeftEdge") return;
     const SortingGroup* group = mySortingGroup.get();
     if (!group || group->sortingLayerName() != "Selected") return;
-    const std::string& tag = other.object().tag();
-    if (tag == "RightEdge")
+    if (right)
         MoveCameraRight.raise();
-    else if (tag == "LeftEdge")
+    else
         MoveCameraLeft.raise();
 }
 
