@@ -710,6 +710,14 @@ void PhysicsWorld::placeSubtree(SceneObject& o) {
 // collider (a sprite, a particle effect) without reading them further. Placing moves no
 // object and changes no body, so what is in hand stays true.
 void PhysicsWorld::placeSubtree(SceneObject& o, const Pose& pose, Rigidbody2D* above) {
+    // At many houses the parts of a moved doll are no longer in the cache: what this call
+    // reads of them (its components, its children's counts and poses) is asked for at once,
+    // instead of one miss after another. Asking changes nothing but when memory is read.
+    if (o.collidersHere_ || o.hasBody_)
+        for (const auto& comp : o.components())
+            __builtin_prefetch(comp.get());
+    for (const SceneObject* child : o.children())
+        __builtin_prefetch(child);
     Rigidbody2D* own = ownBody(o);
     Rigidbody2D* body = own ? own : above;
     forOwnColliders(o, [&](Collider2D& c) {

@@ -448,18 +448,14 @@ void Doll_Controller::ReducePositionInOrderInLayer() {
 // ---- Trigger contacts
 // ------------------------------------------------------------------------------
 
-// Told for every contact she has, every step, and nearly always of something that is no
-// screen edge: the other side's tag is asked first, so her sorting group is read only
-// against an edge.
 void Doll_Controller::onTriggerStay(Collider2D& other) {
-    const std::string& tag = other.object().tag();
-    const bool right = tag == "RightEdge";
-    if (!right && tag != "LeftEdge") return;
+    // Read in place: told for every contact she has, every step.
     const SortingGroup* group = mySortingGroup.get();
     if (!group || group->sortingLayerName() != "Selected") return;
-    if (right)
+    const std::string& tag = other.object().tag();
+    if (tag == "RightEdge")
         MoveCameraRight.raise();
-    else
+    else if (tag == "LeftEdge")
         MoveCameraLeft.raise();
 }
 
