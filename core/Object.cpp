@@ -70,9 +70,13 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        if (collidersBelow_) parent_->countCollidersBelow(-int64_t{collidersBelow_});
     }
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        if (collidersBelow_) parent_->countCollidersBelow(collidersBelow_);
+    }
     poseChanged(); // its colliders may belong to another body now
     if (keepWorldPose || !parent) {
         if (parent_) {
@@ -119,6 +123,11 @@ void SceneObject::updateActiveInHierarchy(bool parentActive) {
     }
     for (SceneObject* c : children_)
         c->updateActiveInHierarchy(activeInHierarchy_);
+}
+
+void SceneObject::countCollidersBelow(int64_t n) {
+    for (SceneObject* o = this; o; o = o->parent_)
+        o->collidersBelow_ = static_cast<uint32_t>(o->collidersBelow_ + n);
 }
 
 SceneObject* SceneObject::root() {

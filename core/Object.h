@@ -127,6 +127,13 @@ class alignas(64) SceneObject {
     // list's parts of the object), or null.
     const SortingGroup* sortingGroup() const { return sortingGroup_; }
     const SpriteRenderer* spriteRenderer() const { return spriteRenderer_; }
+    // The colliders the physics holds on this object, and on it and every object below it
+    // (kept as colliders come and as subtrees change parents): walks of the physics skip a
+    // part that holds none without reading its components.
+    uint32_t collidersHere() const { return collidersHere_; }
+    uint32_t collidersInSubtree() const { return collidersBelow_; }
+    // Whether a rigid body is among its components (read before looking for it).
+    bool hasRigidbody() const { return hasBody_; }
 
   private:
     friend class World;
@@ -134,6 +141,9 @@ class alignas(64) SceneObject {
     friend class Component;
     friend class Sortable;
     void updateActiveInHierarchy(bool parentActive);
+    // Adds n colliders (n may be negative) to the subtree counts of this object and of every
+    // object above it.
+    void countCollidersBelow(int64_t n);
     // The physics hears of the first change of the pose since it last looked (the subtree's
     // colliders are placed again), so resting objects cost it nothing; so does the draw list.
     void poseChanged() {
@@ -145,10 +155,9 @@ class alignas(64) SceneObject {
     // now; the first note since the draw list last looked is kept.
     void noteDrawChanged();
 
-    // What the per-frame walks read (flags, pose, tree, draw parts) comes first, in the
-    // object's first cache lines.
+    // What the per-frame walks read (flags, physics counts, pose, tree, draw parts) comes
+    // first, in the object's first cache lines.
     World* world_;
-    ObjectId id_;
     uint64_t serial_ = 0;
     int layer_ = 0;
     bool activeSelf_ = true;
@@ -158,6 +167,9 @@ class alignas(64) SceneObject {
     bool leaving_ = false; // in the removal pass under way: its memory goes when the pass ends
     bool keepAlive_ = false;
     bool poseDirty_ = false; // moved since the physics last placed its colliders
+    bool hasBody_ = false;   // a rigid body is among its components
+    uint32_t collidersHere_ = 0;
+    uint32_t collidersBelow_ = 0; // its own included
     Pose local_;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
@@ -166,6 +178,7 @@ class alignas(64) SceneObject {
     std::vector<std::unique_ptr<Component>> components_;
     std::string name_, tag_ = "Untagged";
     uint64_t drawNotedIn_ = 0; // the world's draw round in which it was last noted
+    ObjectId id_;
 };
 
 // Anything attached to a scene object. Built-in runtime parts (bodies, colliders,

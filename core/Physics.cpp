@@ -26,11 +26,23 @@ Aabb Hull::bounds() const {
 
 namespace {
 
-// The first rigid body on the object itself.
+// The first rigid body on the object itself (most objects have none, and say so).
 Rigidbody2D* ownBody(const SceneObject& o) {
+    if (!o.hasRigidbody()) return nullptr;
     for (const auto& c : o.components())
         if (Rigidbody2D* body = c->asRigidbody()) return body;
     return nullptr;
+}
+
+// Calls f for each collider on the object, reading its components only up to the last
+// collider (none when it holds none).
+template <class F> void forOwnColliders(const SceneObject& o, F&& f) {
+    uint32_t left = o.collidersHere();
+    for (auto it = o.components().begin(); left != 0 && it != o.components().end(); ++it)
+        if (Collider2D* c = (*it)->asCollider()) {
+            --left;
+            f(*c);
+        }
 }
 
 // The nearest rigid body at or above the object.
@@ -229,6 +241,7 @@ void Collider2D::watchedFieldChanged(const void*) {
 
 // A new body may take over colliders at and below its object.
 void PhysicsWorld::addBody(Rigidbody2D& b) {
+    b.object().hasBody_ = true;
     bodies_.push_back(&b);
     b.serial_ = nextBodySerial_++;
     b.registered_ = true;
@@ -255,10 +268,11 @@ void PhysicsWorld::colliderChanged(Collider2D& c) {
 
 namespace {
 
-template <class F> void forSubtree(SceneObject& o, F&& f) {
-    f(o);
-    for (SceneObject* child : o.children())
-        forSubtree(*child, f);
+// Calls f for each collider at and below the object, skipping the parts that hold none.
+template <class F> void forSubtreeColliders(const SceneObject& o, F&& f) {
+    forOwnColliders(o, f);
+    for (const SceneObject* child : o.children())
+        if (child->collidersInSubtree()) forSubtreeColliders(*child, f);
 }
 
 } // namespace
@@ -266,13 +280,11 @@ template <class F> void forSubtree(SceneObject& o, F&& f) {
 void PhysicsWorld::bodyChanged(Rigidbody2D& b, bool velocityOnly) {
     wake(b);
     if (velocityOnly) return;
-    forSubtree(b.object(), [&](SceneObject& o) {
-        for (const auto& comp : o.components())
-            if (Collider2D* c = comp->asCollider()) colliderChanged(*c);
-    });
+    forSubtreeColliders(b.object(), [&](Collider2D& c) { colliderChanged(c); });
 }
 
 void PhysicsWorld::objectStateChanged(SceneObject& o) {
+    if (!o.collidersHere_ && !o.hasBody_) return;
     for (const auto& comp : o.components()) {
         if (Collider2D* c = comp->asCollider())
             colliderChanged(*c);
@@ -320,7 +332,10 @@ void PhysicsWorld::addCollider(Collider2D& c) {
     listens_[slot] = kStale;
     proxies_[slot].collider = &c;
     proxies_[slot].serial = c.serial_;
-    ears_[slot].object = &c.object();
+    SceneObject& o = c.object();
+    ears_[slot].object = &o;
+    ++o.collidersHere_;
+    o.countCollidersBelow(1);
     c.proxy_ = slot;
     fresh_.push_back(slot); // placed at the next look, once its fields are set
     queueCheck(slot);
@@ -329,11 +344,11 @@ void PhysicsWorld::addCollider(Collider2D& c) {
 // A collider that did not hear stays may now: its contacts join the stay list before the
 // next stays are told.
 void PhysicsWorld::behaviourAdded(SceneObject& o) {
-    for (const auto& comp : o.components())
-        if (Collider2D* c = comp->asCollider(); c && c->proxy_ != UINT32_MAX) {
-            if (!hearsStays(c->proxy_)) staysPending_.push_back(c->proxy_);
-            listens_[c->proxy_] = kStale;
-        }
+    forOwnColliders(o, [&](Collider2D& c) {
+        if (c.proxy_ == UINT32_MAX) return;
+        if (!hearsStays(c.proxy_)) staysPending_.push_back(c.proxy_);
+        listens_[c.proxy_] = kStale;
+    });
 }
 
 void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
@@ -702,20 +717,29 @@ void PhysicsWorld::unlink(uint32_t slot, uint32_t other) {
 }
 
 void PhysicsWorld::placeSubtree(SceneObject& o) {
-    placeSubtree(o, o.worldPose(), nearestBody(o.parent()));
+    if (o.collidersBelow_) placeSubtree(o, o.worldPose(), nearestBody(o.parent()));
 }
 
 // Goes down the subtree with each object's world pose and the body above it in hand, so no
-// collider walks up the hierarchy again for either. Placing moves no object and changes no
-// body, so what is in hand stays true.
+// collider walks up the hierarchy again for either, and past the parts that hold no
+// collider (a sprite, a particle effect) without reading them further. Placing moves no
+// object and changes no body, so what is in hand stays true.
 void PhysicsWorld::placeSubtree(SceneObject& o, const Pose& pose, Rigidbody2D* above) {
+    // At many houses the parts of a moved doll are no longer in the cache: what this call
+    // reads of them (its components, its children's counts and poses) is asked for at once,
+    // instead of one miss after another. Asking changes nothing but when memory is read.
+    if (o.collidersHere_ || o.hasBody_)
+        for (const auto& comp : o.components())
+            __builtin_prefetch(comp.get());
+    for (const SceneObject* child : o.children())
+        __builtin_prefetch(child);
     Rigidbody2D* own = ownBody(o);
     Rigidbody2D* body = own ? own : above;
-    for (const auto& comp : o.components())
-        if (Collider2D* c = comp->asCollider(); c && c->proxy_ != UINT32_MAX)
-            placeCollider(c->proxy_, c->worldHull(pose), body);
+    forOwnColliders(o, [&](Collider2D& c) {
+        if (c.proxy_ != UINT32_MAX) placeCollider(c.proxy_, c.worldHull(pose), body);
+    });
     for (SceneObject* child : o.children())
-        placeSubtree(*child, child->worldPoseUnder(pose), body);
+        if (child->collidersBelow_) placeSubtree(*child, child->worldPoseUnder(pose), body);
 }
 
 // New colliders, and the colliders of every object moved since the last look (its subtree

@@ -482,13 +482,15 @@ void World::leaveSubsystems(const std::vector<SceneObject*>& leaving, LeavingPar
     ui_.removeControls(std::move(parts.controls));
 }
 
-// Each staying parent lets go of its leaving children in one sweep of its child list.
+// Each staying parent lets go of its leaving children in one sweep of its child list; the
+// colliders of a leaving subtree no longer count above it.
 void World::detachFromParents(const std::vector<SceneObject*>& leaving) {
     std::vector<SceneObject*> parents;
     for (SceneObject* t : leaving) {
         SceneObject* parent = t->parent_;
         if (!parent || parent->leaving_) continue;
         if (parents.empty() || parents.back() != parent) parents.push_back(parent);
+        if (t->collidersBelow_) parent->countCollidersBelow(-int64_t{t->collidersBelow_});
         t->parent_ = nullptr;
     }
     std::sort(parents.begin(), parents.end(), std::less<>());

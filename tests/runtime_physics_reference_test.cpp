@@ -358,6 +358,87 @@ struct RandomHouse {
             o->setLocalPosition(o->localPosition() + Vec3{coord(2), coord(2), 0});
     }
 
+    // Objects that hold no collider of their own: holders of parts that do, moved and
+    // re-parented with everything under them.
+    std::vector<ObjectId> holders;
+
+    SceneObject* find(ObjectId id) {
+        for (SceneObject* o : world.objects())
+            if (o->handleId() == id) return o;
+        return nullptr;
+    }
+    SceneObject* anyOf(std::vector<ObjectId>& ids) {
+        while (!ids.empty()) {
+            const int i = pick(static_cast<int>(ids.size()));
+            if (SceneObject* o = find(ids[i])) return o;
+            ids.erase(ids.begin() + i);
+        }
+        return nullptr;
+    }
+    // A thing, a holder, or no object at all.
+    SceneObject* anyObject() {
+        const int k = pick(5);
+        if (k == 0) return nullptr;
+        return k < 3 ? anyOf(holders) : anyOf(things);
+    }
+
+    // A holder with no collider, perhaps with a body that carries what hangs below it, and
+    // perhaps with a holder of its own in between.
+    void makeHolder(SceneObject* parent) {
+        SceneObject& o = world.createObject("h" + std::to_string(made++), parent);
+        o.setLocalPosition({coord(20), coord(6), 0});
+        if (chance(30)) o.add<Rigidbody2D>().bodyType = static_cast<BodyType>(pick(3));
+        holders.push_back(o.handleId());
+        if (!parent) world.activate(o);
+    }
+
+    // One random change to the tree: subtrees with and without colliders change parents,
+    // holders move, colliders come and go deep in a subtree.
+    void changeTree() {
+        SceneObject* h = anyOf(holders);
+        switch (pick(8)) {
+        case 0:
+            return makeHolder(chance(50) ? anyObject() : nullptr);
+        case 1: // a thing under a holder, a thing, or nowhere
+        case 2:
+            if (SceneObject* t = anyOf(things)) t->setParent(anyObject(), chance(70));
+            return;
+        case 3: // a holder and all below it under another object
+            if (h) h->setParent(anyObject(), chance(70));
+            return;
+        case 4: // a holder moves what hangs below it
+            if (h) h->setLocalPosition(h->localPosition() + Vec3{coord(2), coord(2), 0});
+            return;
+        case 5: // a collider deep in a holder's subtree
+            if (h) {
+                SceneObject* at = h;
+                while (!at->children().empty() && chance(60)) {
+                    SceneObject* child =
+                        at->children()[pick(static_cast<int>(at->children().size()))];
+                    if (child->destroyed()) break;
+                    at = child;
+                }
+                make(at, chance(50));
+            }
+            return;
+        case 6: // a holder leaves with its subtree, or a part of it leaves
+            if (h && chance(50))
+                world.destroy(*h);
+            else if (h && !h->children().empty())
+                world.destroy(*h->children()[pick(static_cast<int>(h->children().size()))]);
+            return;
+        default: // a holder turned, grown, or made inactive and active again
+            if (!h) return;
+            if (chance(50))
+                h->rotate(30);
+            else if (chance(50))
+                h->setLocalScale({chance(50) ? 2.0f : 0.5f, 1, 1});
+            else
+                h->setActive(!h->activeSelf());
+            return;
+        }
+    }
+
     std::vector<uint64_t> brutePick(Vec2 p) {
         std::vector<uint64_t> out;
         for (SceneObject* o : world.objects())
@@ -368,41 +449,81 @@ struct RandomHouse {
     }
 };
 
+// The colliders at and below an object, counted by reading every component.
+uint32_t collidersCounted(const SceneObject& o) {
+    auto n = static_cast<uint32_t>(o.getAll<Collider2D>().size());
+    for (const SceneObject* child : o.children())
+        n += collidersCounted(*child);
+    return n;
+}
+
+// Steps the house, each step after the changes the given call makes, and compares every
+// step's contact calls, contact count and pick with the reference.
+template <class Change> void playAgainstReference(RandomHouse& house, int steps, Change change) {
+    for (int i = 0; i < 60; ++i)
+        house.make(nullptr);
+    std::vector<RefPair> before;
+    int differences = 0;
+    for (int step = 0; step < steps && differences < 3; ++step) {
+        const int changes = house.chance(30) ? 0 : house.pick(6); // some steps rest
+        for (int k = 0; k < changes; ++k)
+            change();
+        house.journal.clear();
+        house.world.step(house.world.physics().fixedStep);
+        std::vector<RefPair> now = referencePairs(house.world);
+        Journal expected = expectedCalls(house.world, before, now);
+        if (house.journal != expected) {
+            ++differences;
+            ADD_FAILURE() << "step " << step << ": " << house.journal.size() << " calls, "
+                          << expected.size() << " expected";
+        }
+        EXPECT_EQ(house.world.physics().contactCount(), now.size());
+        before = now;
+        // The pick sees the sizes and offsets of the last step and the poses of now.
+        for (int k = 0; k < 2; ++k) {
+            if (k == 1) house.moveOne();
+            const Vec2 point{house.coord(20), house.coord(6)};
+            std::vector<uint64_t> picked;
+            for (Collider2D* c : house.world.physics().pick(point))
+                picked.push_back(c->serial());
+            std::sort(picked.begin(), picked.end());
+            EXPECT_EQ(picked, house.brutePick(point)) << "pick at step " << step;
+        }
+    }
+}
+
 } // namespace
 
 TEST(TriggerReference, EveryStepReportsWhatABruteForceTestOfAllPairsFinds) {
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         RandomHouse house(seed);
-        for (int i = 0; i < 60; ++i)
-            house.make(nullptr);
-        std::vector<RefPair> before;
-        int differences = 0;
-        for (int step = 0; step < 1500 && differences < 3; ++step) {
-            const int changes = house.chance(30) ? 0 : house.pick(6); // some steps rest
-            for (int k = 0; k < changes; ++k)
+        playAgainstReference(house, 1500, [&] { house.change(); });
+    }
+}
+
+// Subtrees with colliders under holders without, moved between parents and detached,
+// colliders added and removed deep in a subtree: the walks that skip parts holding no
+// collider must still place every collider that moved, and every object's count of the
+// colliders at and below it must be what its components say.
+TEST(TriggerReference, SubtreesChangingParentsReportWhatABruteForceTestFinds) {
+    for (unsigned seed : {4u, 5u, 6u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RandomHouse house(seed);
+        for (int i = 0; i < 12; ++i)
+            house.makeHolder(nullptr);
+        int miscounted = 0;
+        playAgainstReference(house, 1500, [&] {
+            // Checked before each change: after the last step's removals, and the changes
+            // made since.
+            for (SceneObject* o : house.world.objects())
+                if (o->collidersInSubtree() != collidersCounted(*o) && ++miscounted <= 3)
+                    ADD_FAILURE() << o->path() << " counts " << o->collidersInSubtree()
+                                  << " colliders, holds " << collidersCounted(*o);
+            if (house.chance(50))
+                house.changeTree();
+            else
                 house.change();
-            house.journal.clear();
-            house.world.step(house.world.physics().fixedStep);
-            std::vector<RefPair> now = referencePairs(house.world);
-            Journal expected = expectedCalls(house.world, before, now);
-            if (house.journal != expected) {
-                ++differences;
-                ADD_FAILURE() << "step " << step << ": " << house.journal.size() << " calls, "
-                              << expected.size() << " expected";
-            }
-            EXPECT_EQ(house.world.physics().contactCount(), now.size());
-            before = now;
-            // The pick sees the sizes and offsets of the last step and the poses of now.
-            for (int k = 0; k < 2; ++k) {
-                if (k == 1) house.moveOne();
-                const Vec2 point{house.coord(20), house.coord(6)};
-                std::vector<uint64_t> picked;
-                for (Collider2D* c : house.world.physics().pick(point))
-                    picked.push_back(c->serial());
-                std::sort(picked.begin(), picked.end());
-                EXPECT_EQ(picked, house.brutePick(point)) << "pick at step " << step;
-            }
-        }
+        });
     }
 }
