@@ -289,14 +289,13 @@ TEST(TriggerContacts, StayersHearTheEndsOfLeavingPartnersAndKeepTheirOwnContacts
         ASSERT_EQ(rig.world.physics().contactCount(), all);
 
         rig.journal.clear();
-        for (auto p = props.rbegin(); p != props.rend(); ++p)
-            rig.world.destroy(**p);
-        rig.world.step(0.001f); // no physics step falls in it: the removal tells the ends
         Journal ends;
         for (auto p = props.rbegin(); p != props.rend(); ++p) {
             ends.push_back("Anna.exit:" + (*p)->name());
             ends.push_back("Bert.exit:" + (*p)->name());
+            rig.world.destroy(**p);
         }
+        rig.world.step(0.001f); // no physics step falls in it: the removal tells the ends
         EXPECT_EQ(rig.journal, ends);
         EXPECT_EQ(rig.world.physics().contactCount(), 1u);
 
