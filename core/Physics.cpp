@@ -345,7 +345,7 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
     for (size_t i = 0; i < colliders.size(); ++i)
         if ((slots[i] = colliders[i]->proxy_) != UINT32_MAX) ++registered;
     const size_t live = proxies_.size() - freeSlots_.size();
-    if (registered == live && releaseEverything(colliders)) return;
+    if (registered != 0 && registered == live && releaseEverything(colliders)) return;
 
     // Each leaving collider's place in the given order, by slot.
     leaveOrder_.resize(proxies_.size(), kStays);
@@ -478,14 +478,11 @@ void PhysicsWorld::removeBodies(const std::vector<Rigidbody2D*>& bodies) {
     std::erase_if(awake_, leaves);
 }
 
-// When every registered collider leaves (the world's end, or an unload that keeps nothing),
-// no contact has a side left to be told and no partner list outlives the pass: the slots,
-// the grid, the contacts and the queues are let go of whole, without a look at any link.
+// When every registered collider leaves (the world's end, or an unload that keeps nothing;
+// removeAll has counted them), no contact has a side left to be told and no partner list
+// outlives the pass: the slots, the grid, the contacts and the queues are let go of whole,
+// without a look at any link.
 bool PhysicsWorld::releaseEverything(const std::vector<Collider2D*>& colliders) {
-    size_t registered = 0;
-    for (const Collider2D* c : colliders)
-        if (c->proxy_ != UINT32_MAX) ++registered;
-    if (registered == 0 || registered != proxies_.size() - freeSlots_.size()) return false;
     for (Collider2D* c : colliders)
         c->proxy_ = UINT32_MAX;
     for (auto* v : {&moved_, &listens_, &queued_})
