@@ -354,62 +354,85 @@ void PhysicsWorld::behaviourAdded(SceneObject& o) {
 void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
                              const std::vector<Rigidbody2D*>& bodies, bool silent) {
     removeBodies(bodies);
-    if (releaseEverything(colliders)) return;
+    // Each leaving collider's slot, read once: the later steps go by slot.
+    std::vector<uint32_t> slots(colliders.size());
+    size_t registered = 0;
+    for (size_t i = 0; i < colliders.size(); ++i)
+        if ((slots[i] = colliders[i]->proxy_) != UINT32_MAX) ++registered;
+    const size_t live = proxies_.size() - freeSlots_.size();
+    if (registered != 0 && registered == live && releaseEverything(colliders)) return;
 
     // Each leaving collider's place in the given order, by slot.
     leaveOrder_.resize(proxies_.size(), kStays);
-    size_t registered = 0;
-    for (size_t i = 0; i < colliders.size(); ++i)
-        if (colliders[i]->proxy_ != UINT32_MAX) {
-            leaveOrder_[colliders[i]->proxy_] = static_cast<uint32_t>(i);
-            ++registered;
-        }
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i] != UINT32_MAX) leaveOrder_[slots[i]] = static_cast<uint32_t>(i);
+    auto leaves = [&](const Link& l) { return leaveOrder_[l.slot] != kStays; };
 
     // A contact ends with the first of its sides to leave; the other side is told, unless it
-    // leaves too. Staying partners forget the leaving side.
+    // leaves too. Staying partners forget the leaving side. When most leave (a scene unload)
+    // the links are read from the side of those that stay, and the contacts left are counted
+    // again from theirs (each is a touching link on both sides); otherwise from the leaving
+    // side, the contacts among the leaving ones counted off once.
+    const bool most = registered * 2 > live;
     std::vector<std::pair<uint32_t, Pair>> ended;
-    std::vector<uint32_t> partners;
-    const uint32_t gen = ++linkGen_;
-    for (Collider2D* c : colliders) {
-        const uint32_t slot = c->proxy_;
-        if (slot == UINT32_MAX) continue;
-        const uint32_t order = leaveOrder_[slot];
-        for (const Link& l : proxies_[slot].links) {
-            const uint32_t other = leaveOrder_[l.slot];
-            if (other != kStays) {
-                if (l.touching && order < other) --contactTotal_;
-                continue;
+    if (most) {
+        size_t touchingEnds = 0;
+        for (uint32_t slot = 0; slot < proxies_.size(); ++slot) {
+            if (leaveOrder_[slot] != kStays || !proxies_[slot].collider) continue;
+            bool dropped = false;
+            for (const Link& l : proxies_[slot].links) {
+                const uint32_t order = leaveOrder_[l.slot];
+                if (order == kStays) {
+                    touchingEnds += l.touching;
+                    continue;
+                }
+                dropped = true;
+                if (l.touching && !silent) ended.emplace_back(order, pairOf(l.slot, slot));
             }
-            if (l.touching) {
-                --contactTotal_;
-                if (!silent) ended.emplace_back(order, pairOf(slot, l.slot));
-            }
-            if (linkMark_[l.slot] != gen) {
-                linkMark_[l.slot] = gen;
-                partners.push_back(l.slot);
+            if (dropped) std::erase_if(proxies_[slot].links, leaves);
+        }
+        contactTotal_ = touchingEnds / 2;
+    } else {
+        std::vector<uint32_t> partners;
+        const uint32_t gen = ++linkGen_;
+        for (const uint32_t slot : slots) {
+            if (slot == UINT32_MAX) continue;
+            const uint32_t order = leaveOrder_[slot];
+            for (const Link& l : proxies_[slot].links) {
+                const uint32_t other = leaveOrder_[l.slot];
+                if (other != kStays) {
+                    if (l.touching && order < other) --contactTotal_;
+                    continue;
+                }
+                if (l.touching) {
+                    --contactTotal_;
+                    if (!silent) ended.emplace_back(order, pairOf(slot, l.slot));
+                }
+                if (linkMark_[l.slot] != gen) {
+                    linkMark_[l.slot] = gen;
+                    partners.push_back(l.slot);
+                }
             }
         }
+        for (uint32_t slot : partners)
+            std::erase_if(proxies_[slot].links, leaves);
     }
-    for (uint32_t slot : partners)
-        std::erase_if(proxies_[slot].links,
-                      [&](const Link& l) { return leaveOrder_[l.slot] != kStays; });
     std::erase_if(stayList_, [&](const Pair& p) {
         return leaveOrder_[p.sa] != kStays || leaveOrder_[p.sb] != kStays;
     });
 
     // Their slots are freed; the queues forget them and the objects going with them. When
-    // most colliders leave (a scene unload), the grid is made again from those that stay
-    // instead of taking the leaving ones out cell by cell.
-    const bool rebuild = registered * 2 > proxies_.size() - freeSlots_.size();
-    if (rebuild) {
+    // most colliders leave, the grid is made again from those that stay instead of taking
+    // the leaving ones out cell by cell.
+    if (most) {
         for (GridLevel& l : levels_)
             l = GridLevel{};
         oversize_.clear();
     }
-    for (Collider2D* c : colliders) {
-        const uint32_t slot = c->proxy_;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const uint32_t slot = slots[i];
         if (slot == UINT32_MAX) continue;
-        if (!rebuild) gridRemove(slot);
+        if (!most) gridRemove(slot);
         emptyKeeping(proxies_[slot], &Proxy::links);
         hot_[slot] = Hot{};
         emptyKeeping(ears_[slot], &Ear::listeners);
@@ -417,9 +440,9 @@ void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
         queued_[slot] = 0;
         leaveOrder_[slot] = kStays;
         freeSlots_.push_back(slot);
-        c->proxy_ = UINT32_MAX;
+        colliders[i]->proxy_ = UINT32_MAX;
     }
-    if (rebuild)
+    if (most)
         for (uint32_t slot = 0; slot < proxies_.size(); ++slot)
             if (proxies_[slot].collider && proxies_[slot].level != -1) gridInsert(slot);
     auto freed = [&](uint32_t slot) { return proxies_[slot].collider == nullptr; };
@@ -453,7 +476,14 @@ void PhysicsWorld::removeBodies(const std::vector<Rigidbody2D*>& bodies) {
         awake_.clear();
         return;
     }
-    // Looked up among the leaving ones, so the staying bodies are not read.
+    // Most leaving (a scene unload): each listed body says whether it is still registered.
+    if (registered * 2 > bodies_.size()) {
+        auto left = [](const Rigidbody2D* b) { return !b->registered_; };
+        std::erase_if(bodies_, left);
+        std::erase_if(awake_, left);
+        return;
+    }
+    // A few: looked up among the leaving ones, so the staying bodies are not read.
     std::vector<Rigidbody2D*> gone(bodies);
     std::sort(gone.begin(), gone.end(), std::less<>());
     auto leaves = [&](Rigidbody2D* b) {
@@ -463,14 +493,11 @@ void PhysicsWorld::removeBodies(const std::vector<Rigidbody2D*>& bodies) {
     std::erase_if(awake_, leaves);
 }
 
-// When every registered collider leaves (the world's end, or an unload that keeps nothing),
-// no contact has a side left to be told and no partner list outlives the pass: the slots,
-// the grid, the contacts and the queues are let go of whole, without a look at any link.
+// When every registered collider leaves (the world's end, or an unload that keeps nothing;
+// removeAll has counted them), no contact has a side left to be told and no partner list
+// outlives the pass: the slots, the grid, the contacts and the queues are let go of whole,
+// without a look at any link.
 bool PhysicsWorld::releaseEverything(const std::vector<Collider2D*>& colliders) {
-    size_t registered = 0;
-    for (const Collider2D* c : colliders)
-        if (c->proxy_ != UINT32_MAX) ++registered;
-    if (registered == 0 || registered != proxies_.size() - freeSlots_.size()) return false;
     for (Collider2D* c : colliders)
         c->proxy_ = UINT32_MAX;
     for (auto* v : {&moved_, &listens_, &queued_})

@@ -383,6 +383,7 @@ SceneObject* World::objectAt(ObjectId id) const {
 void World::removeObjects(const std::vector<SceneObject*>& roots, bool sceneUnload) {
     Nested pass(nested_);
     std::vector<SceneObject*> leaving;
+    if (sceneUnload) leaving.reserve(liveCount_); // most go: the list is grown once
     for (SceneObject* r : roots)
         markLeaving(*r, leaving);
     if (leaving.empty()) return;
@@ -403,6 +404,21 @@ void World::markLeaving(SceneObject& o, std::vector<SceneObject*>& leaving) {
         markLeaving(*c, leaving);
 }
 
+namespace {
+
+// Asks for what a walk over the leaving objects reads next, ahead of it, since a large batch
+// is larger than the caches: the object eight places on, its component list four on, and its
+// components two on.
+void prefetchLeaving(const std::vector<SceneObject*>& leaving, size_t i) {
+    if (i + 8 < leaving.size()) __builtin_prefetch(&leaving[i + 8]->components());
+    if (i + 4 < leaving.size()) __builtin_prefetch(leaving[i + 4]->components().data());
+    if (i + 2 < leaving.size())
+        for (const auto& c : leaving[i + 2]->components())
+            __builtin_prefetch(c.get());
+}
+
+} // namespace
+
 // onDisable (if enabled) and onDestroy (if created) for every behaviour, object by object.
 // Their timed sequences stop first, in one look at the running ones (a leaving object is
 // marked, so no hook can start a new one on it). The same walk sorts out the parts that
@@ -411,7 +427,9 @@ void World::callLeavingHooks(const std::vector<SceneObject*>& leaving, LeavingPa
     for (RunningSequence& r : sequences_)
         if (!r.cancelled && (!isAlive(r.ownerObject) || r.owner->object().leaving_)) stop(r);
     const uint64_t layout = layoutVersion_;
-    for (SceneObject* t : leaving) {
+    for (size_t k = 0; k < leaving.size(); ++k) {
+        prefetchLeaving(leaving, k);
+        SceneObject* t = leaving[k];
         for (size_t i = 0; i < t->components_.size(); ++i) {
             Component& c = *t->components_[i];
             Behaviour* b = c.asBehaviour();
@@ -523,8 +541,10 @@ void World::freeObjects(const std::vector<SceneObject*>& leaving) {
     auto leaves = [](const Behaviour* b) { return b->object().leaving_; };
     for (auto* list : {&behaviours_, &pendingStarts_, &updaters_, &fixedUpdaters_})
         list->erase(std::remove_if(list->begin(), list->end(), leaves), list->end());
-    for (SceneObject* t : leaving)
-        t->components_.clear();
+    for (size_t k = 0; k < leaving.size(); ++k) {
+        prefetchLeaving(leaving, k);
+        leaving[k]->components_.clear();
+    }
     // Grown once: a growing list would ask the allocator for a large block again and again
     // while it is busy taking back the objects' small ones.
     freeSlots_.reserve(freeSlots_.size() + leaving.size());
@@ -693,8 +713,8 @@ std::optional<std::string> World::loadSceneNow(int index) {
     Nested load(nested_);
     // Build first: a scene that cannot be built leaves the old one playing.
     std::vector<SceneObject*> oldRoots;
-    for (SceneObject* o : roots())
-        if (!o->keepAlive_) oldRoots.push_back(o);
+    for (SceneObject* o : order_)
+        if (!o->parent_ && !o->destroyPending_ && !o->keepAlive_) oldRoots.push_back(o);
     size_t firstNew = order_.size();
     if (auto err = scenes_->buildScene(*this, index)) return err;
     std::vector<SceneObject*> newRoots;

@@ -261,6 +261,55 @@ TEST(TriggerContacts, SeveralLeavingInOnePassEndEachContactOnce) {
     }
 }
 
+TEST(TriggerContacts, StayersHearTheEndsOfLeavingPartnersAndKeepTheirOwnContacts) {
+    // Two dolls touch each other and every prop laid over them; the props go in one pass.
+    // Whether few or most of the colliders leave, each doll hears each prop's end once, in
+    // the order the props were destroyed, and the dolls' own contact stays until it ends.
+    struct Case {
+        const char* name;
+        int props;
+    };
+    const Case cases[] = {{"one prop of three colliders leaves", 1},
+                          {"five props of seven colliders leave", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        SceneObject& anna = rig.make("Anna", Body::Kinematic, false);
+        SceneObject& bert = rig.make("Bert", Body::Kinematic, true, {0.3f, 0});
+        std::vector<SceneObject*> props;
+        for (int i = 0; i < c.props; ++i)
+            props.push_back(&rig.make(("Prop" + std::to_string(i)).c_str(), Body::Kinematic, true,
+                                      {0.1f + 0.02f * static_cast<float>(i), 0}));
+        rig.world.activate(anna);
+        rig.world.activate(bert);
+        for (SceneObject* p : props)
+            rig.world.activate(*p);
+        rig.stepOnce();
+        const size_t all = 1 + 2 * props.size() + props.size() * (props.size() - 1) / 2;
+        ASSERT_EQ(rig.world.physics().contactCount(), all);
+
+        rig.journal.clear();
+        Journal ends;
+        for (auto p = props.rbegin(); p != props.rend(); ++p) {
+            ends.push_back("Anna.exit:" + (*p)->name());
+            ends.push_back("Bert.exit:" + (*p)->name());
+            rig.world.destroy(**p);
+        }
+        rig.world.step(0.001f); // no physics step falls in it: the removal tells the ends
+        EXPECT_EQ(rig.journal, ends);
+        EXPECT_EQ(rig.world.physics().contactCount(), 1u);
+
+        rig.journal.clear();
+        rig.stepOnce();
+        EXPECT_EQ(rig.journal, (Journal{"Anna.stay:Bert", "Bert.stay:Anna"}));
+        rig.journal.clear();
+        bert.setPosition({5, 0, 0});
+        rig.stepOnce();
+        EXPECT_EQ(rig.journal, (Journal{"Anna.exit:Bert", "Bert.exit:Anna"}));
+        EXPECT_EQ(rig.world.physics().contactCount(), 0u);
+    }
+}
+
 // Gives the target objects a contact probe during its own stay call, once armed.
 class RtProbeGiver : public Behaviour {
     PAW_COMPONENT(RtProbeGiver)
