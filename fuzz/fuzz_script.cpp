@@ -6,6 +6,13 @@
 // that writes out as JSON (checked after every kInputsPerDump-th input, and before a new
 // world replaces it).
 //
+// Where the time goes, under the sanitizers: a scene load builds the whole scene again,
+// the keep-alive bundle with every doll included (about 550 objects, 60-100 ms), and the
+// state dump of that world is 0.8 MB of JSON (200-400 ms), against about half a
+// millisecond a frame. So an input plays one `load` line (a second load of the one scene
+// reaches no new code), and the dump is written out every few hundred inputs; the frames
+// stay: each of the first kFrames reaches code the ones before did not.
+//
 // Inputs play on one world, so each starts where the last left off, as a player's next
 // touches do: fingers still down are lifted by the next script's fresh touch list. Only a
 // script that leaves the start scene gives the next input a new world on the same content
@@ -24,11 +31,13 @@
 namespace {
 
 constexpr long long kFrames = 5;
-constexpr int kInputsPerDump = 50;
-// A scene load builds the whole scene under the sanitizers, about a third of a second: an
-// input of nothing but `load` lines would run for minutes and be taken for a hang. An input
-// plays this many of its `load` lines, the others not.
-constexpr int kLoadsPerInput = 3;
+// The world's state carries over from input to input, so a state that spoils the dump is
+// still there when it is next written out (a load replaces only the scene's own objects,
+// which come from the content again).
+constexpr int kInputsPerDump = 500;
+// A scene load costs a hundred frames or more: an input of nothing but `load` lines would
+// run for seconds. An input plays its first `load` line, the others not.
+constexpr int kLoadsPerInput = 1;
 
 // Whether a line that reads is a `load` line (its first word, quoted or not).
 bool isLoad(const std::string& line) {
