@@ -3,8 +3,8 @@
 // named. A script that reads must play, on a session of the fuzz house opened once: each
 // line plays or names what it cannot find (the runner's exit 2), the frames it asks for run
 // up to the first kFrames, and the world it leaves has finite poses and gives a state dump
-// that writes out as JSON (checked after every kInputsPerDump-th input, and before a new
-// world replaces it).
+// that writes out as JSON (checked every few hundred inputs, and before a new world
+// replaces it).
 //
 // Where the time goes, under the sanitizers: a scene load builds the whole scene again,
 // the keep-alive bundle with every doll included (about 550 objects, 60-100 ms), and the
@@ -31,10 +31,13 @@
 namespace {
 
 constexpr long long kFrames = 5;
-// The world's state carries over from input to input, so a state that spoils the dump is
-// still there when it is next written out (a load replaces only the scene's own objects,
-// which come from the content again).
+// The state dump is written out after every kInputsPerDump-th input, and in the first
+// kInputsPerDump inputs (the seeds, and the whole of a bounded run) after every
+// kInputsPerDumpAtFirst-th. The world's state carries over from input to input, so a state
+// that spoils the dump is still there when it is next written out (a load replaces only
+// the scene's own objects, which come from the content again).
 constexpr int kInputsPerDump = 500;
+constexpr int kInputsPerDumpAtFirst = 50;
 // A scene load costs a hundred frames or more: an input of nothing but `load` lines would
 // run for seconds. An input plays its first `load` line, the others not.
 constexpr int kLoadsPerInput = 1;
@@ -108,7 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A script's text is UTF-8 (a line that is not does not read), so only the world's own
     // state can spoil the dump; that state carries over, so a spoilt one is seen again.
     static int played = 0;
-    if (++played % kInputsPerDump == 0 || session.world().activeSceneIndex() != scene)
+    ++played;
+    const int every = played <= kInputsPerDump ? kInputsPerDumpAtFirst : kInputsPerDump;
+    if (played % every == 0 || session.world().activeSceneIndex() != scene)
         checkDump(session.world());
     restart = session.world().activeSceneIndex() != scene;
     return 0;
