@@ -9,9 +9,9 @@
 // Where the time goes, under the sanitizers: a scene load builds the whole scene again,
 // the keep-alive bundle with every doll included (about 550 objects, 60-100 ms), and the
 // state dump of that world is 0.8 MB of JSON (200-400 ms), against about half a
-// millisecond a frame. So an input plays one `load` line (a second load of the one scene
-// reaches no new code), and the dump is written out every few hundred inputs; the frames
-// stay: each of the first kFrames reaches code the ones before did not.
+// millisecond a frame. So an input plays two `load` lines (a load after a load reaches code
+// the first does not, a third nothing more), and the dump is written out every few hundred
+// inputs; the frames stay: each of the first kFrames reaches code the ones before did not.
 //
 // Inputs play on one world, so each starts where the last left off, as a player's next
 // touches do: fingers still down are lifted by the next script's fresh touch list. Only a
@@ -39,8 +39,8 @@ constexpr long long kFrames = 5;
 constexpr int kInputsPerDump = 500;
 constexpr int kInputsPerDumpAtFirst = 50;
 // A scene load costs a hundred frames or more: an input of nothing but `load` lines would
-// run for seconds. An input plays its first `load` line, the others not.
-constexpr int kLoadsPerInput = 1;
+// run for seconds. An input plays this many of its `load` lines, the others not.
+constexpr int kLoadsPerInput = 2;
 
 // Whether a line that reads is a `load` line (its first word, quoted or not).
 bool isLoad(const std::string& line) {
