@@ -9,8 +9,8 @@
 // Where the time goes, under the sanitizers: a scene load builds the whole scene again,
 // the keep-alive bundle with every doll included (about 550 objects, 60-100 ms), and the
 // state dump of that world is 0.8 MB of JSON (200-400 ms), against about half a
-// millisecond a frame. So an input plays two `load` lines (a load after a load reaches code
-// the first does not, a third nothing more), and the dump is written out every few hundred
+// millisecond a frame. So an input plays two `load` or `restart` lines (a load after a load reaches
+// code the first does not, a third nothing more), and the dump is written out every few hundred
 // inputs; the frames stay: each of the first kFrames reaches code the ones before did not.
 //
 // Inputs play on one world, so each starts where the last left off, as a player's next
@@ -38,16 +38,20 @@ constexpr long long kFrames = 5;
 // the scene's own objects, which come from the content again).
 constexpr int kInputsPerDump = 500;
 constexpr int kInputsPerDumpAtFirst = 50;
-// A scene load costs a hundred frames or more: an input of nothing but `load` lines would
-// run for seconds. An input plays this many of its `load` lines, the others not.
+// A scene load costs a hundred frames or more, a restart (a new world, the scene loaded in
+// it) as much: an input of nothing but `load` or `restart` lines would run for seconds. An
+// input plays this many of those lines, the others not.
 constexpr int kLoadsPerInput = 2;
 
-// Whether a line that reads is a `load` line (its first word, quoted or not).
-bool isLoad(const std::string& line) {
+// Whether a line that reads builds the scene again: a `load` or a `restart` (its first
+// word, quoted or not).
+bool buildsScene(const std::string& line) {
     std::istringstream in(line);
     std::string verb;
     in >> verb;
-    return verb == "load" || verb == "\"load\"";
+    if (verb.size() > 2 && verb.front() == '"' && verb.back() == '"')
+        verb = verb.substr(1, verb.size() - 2);
+    return verb == "load" || verb == "restart";
 }
 
 std::vector<std::string> linesOf(const uint8_t* data, size_t size) {
@@ -103,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     playback.limitFrames(kFrames);
     int loads = 0;
     for (const std::string& line : lines) {
-        if (isLoad(line) && ++loads > kLoadsPerInput) continue;
+        if (buildsScene(line) && ++loads > kLoadsPerInput) continue;
         if (!playback.play(line).empty()) break;
     }
     playback.frames(1); // the runner's last frame
