@@ -3,8 +3,15 @@
 // named. A script that reads must play, on a session of the fuzz house opened once: each
 // line plays or names what it cannot find (the runner's exit 2), the frames it asks for run
 // up to the first kFrames, and the world it leaves has finite poses and gives a state dump
-// that writes out as JSON (checked after every kInputsPerDump-th input, and before a new
-// world replaces it).
+// that writes out as JSON (checked every few hundred inputs, and before a new world
+// replaces it).
+//
+// Where the time goes, under the sanitizers: a scene load builds the whole scene again,
+// the keep-alive bundle with every doll included (about 550 objects, 60-100 ms), and the
+// state dump of that world is 0.8 MB of JSON (200-400 ms), against about half a
+// millisecond a frame. So an input plays two `load` or `restart` lines (a load after a load reaches
+// code the first does not, a third nothing more), and the dump is written out every few hundred
+// inputs; the frames stay: each of the first kFrames reaches code the ones before did not.
 //
 // Inputs play on one world, so each starts where the last left off, as a player's next
 // touches do: fingers still down are lifted by the next script's fresh touch list. Only a
@@ -24,18 +31,27 @@
 namespace {
 
 constexpr long long kFrames = 5;
-constexpr int kInputsPerDump = 50;
-// A scene load builds the whole scene under the sanitizers, about a third of a second: an
-// input of nothing but `load` lines would run for minutes and be taken for a hang. An input
-// plays this many of its `load` lines, the others not.
-constexpr int kLoadsPerInput = 3;
+// The state dump is written out after every kInputsPerDump-th input, and in the first
+// kInputsPerDump inputs (the seeds, and the whole of a bounded run) after every
+// kInputsPerDumpAtFirst-th. The world's state carries over from input to input, so a state
+// that spoils the dump is still there when it is next written out (a load replaces only
+// the scene's own objects, which come from the content again).
+constexpr int kInputsPerDump = 500;
+constexpr int kInputsPerDumpAtFirst = 50;
+// A scene load costs a hundred frames or more, a restart (a new world, the scene loaded in
+// it) as much: an input of nothing but `load` or `restart` lines would run for seconds. An
+// input plays this many of those lines, the others not.
+constexpr int kLoadsPerInput = 2;
 
-// Whether a line that reads is a `load` line (its first word, quoted or not).
-bool isLoad(const std::string& line) {
+// Whether a line that reads builds the scene again: a `load` or a `restart` (its first
+// word, quoted or not).
+bool buildsScene(const std::string& line) {
     std::istringstream in(line);
     std::string verb;
     in >> verb;
-    return verb == "load" || verb == "\"load\"";
+    if (verb.size() > 2 && verb.front() == '"' && verb.back() == '"')
+        verb = verb.substr(1, verb.size() - 2);
+    return verb == "load" || verb == "restart";
 }
 
 std::vector<std::string> linesOf(const uint8_t* data, size_t size) {
@@ -91,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     playback.limitFrames(kFrames);
     int loads = 0;
     for (const std::string& line : lines) {
-        if (isLoad(line) && ++loads > kLoadsPerInput) continue;
+        if (buildsScene(line) && ++loads > kLoadsPerInput) continue;
         if (!playback.play(line).empty()) break;
     }
     playback.frames(1); // the runner's last frame
@@ -99,7 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A script's text is UTF-8 (a line that is not does not read), so only the world's own
     // state can spoil the dump; that state carries over, so a spoilt one is seen again.
     static int played = 0;
-    if (++played % kInputsPerDump == 0 || session.world().activeSceneIndex() != scene)
+    ++played;
+    const int every = played <= kInputsPerDump ? kInputsPerDumpAtFirst : kInputsPerDump;
+    if (played % every == 0 || session.world().activeSceneIndex() != scene)
         checkDump(session.world());
     restart = session.world().activeSceneIndex() != scene;
     return 0;
