@@ -301,7 +301,9 @@ void Doll_Controller::OnTouchEnded() {
     const unsigned landingsBefore = landings_;
     settleOnFloorUnderFeet();
     const bool stands = landings_ != landingsBefore;
-    CheckIfDollIsSeated(OnChair, ChairTransform.get());
+    // Let go over the drawer, she flies into it (or is pushed out of it) from where she is: a
+    // chair she touches too does not seat her first, and a seat she held is given up.
+    CheckIfDollIsSeated(OnChair && !overCharacterDrawer, ChairTransform.get());
     CheckIfDollIsSleeping(OnBed, BedTransform.get());
     if (overCharacterDrawer) {
         // A doll without a slot (a shop doll, or one whose slot is gone) has no place in the
