@@ -102,6 +102,8 @@ std::optional<ContentError> checkContentFolder(const std::string& dir) {
 // An object's position, rotation and scale: a house is a few hundred units across, and the
 // runtime holds any coordinate past 1e7 to be a runaway, so content stays far below that.
 constexpr float kMaxTransform = 100000;
+// The steepest gravity a house may set, in units a second squared (the first house uses 30).
+constexpr float kMaxGravity = 1000;
 bool withinTransform(Vec3 v) {
     return std::fabs(v.x) <= kMaxTransform && std::fabs(v.y) <= kMaxTransform &&
            std::fabs(v.z) <= kMaxTransform;
@@ -269,6 +271,12 @@ std::optional<ContentError> ContentPack::readPhysics(const Json& j, const std::s
         if (std::string e = loadFloat(it.value(), value); !e.empty())
             return ContentError{file, "", "physics." + it.key(), e};
     }
+    // A house falls at tens of units a second squared; a gravity far past that flings the
+    // dolls to non-finite poses within a few steps, so it is refused here with the field named.
+    if (!(std::fabs(gravity_) <= kMaxGravity))
+        return ContentError{file, "", "physics.gravity",
+                            "must lie between -" + std::to_string(int(kMaxGravity)) + " and " +
+                                std::to_string(int(kMaxGravity))};
     if (!(fixedStep_ > 0.0005f && fixedStep_ <= 0.5f))
         return ContentError{file, "", "physics.fixedStep",
                             "must lie between 0.0005 and 0.5 seconds"};

@@ -664,6 +664,11 @@ TEST(ContentErrors, HouseSettingsAreCheckedWhenTheHouseOpens) {
          "layerMatrix.ignore[0]", "0..31"},
         {"a gravity that would be infinite", R"({"scenes": [], "physics": {"gravity": -1e300}})",
          "physics.gravity", "out of range"},
+        {"a finite gravity far too steep to play, which flings the dolls to infinity",
+         R"({"scenes": [], "physics": {"gravity": -322222222222222222220}})", "physics.gravity",
+         "between -1000 and 1000"},
+        {"an upward gravity as steep", R"({"scenes": [], "physics": {"gravity": 1001}})",
+         "physics.gravity", "between -1000 and 1000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
