@@ -161,11 +161,22 @@ std::string readFloats(const Json& j, float* out, size_t minCount, size_t maxCou
     }
     return {};
 }
+
+// A vector is a place, a size, an offset or a speed in world units: a house is a few hundred
+// units across, and an anchor's offset of 2e9 put the screen's edge where every rule holds
+// the pose to be a runaway, so a coordinate past kMaxVectorCoordinate is refused.
+std::string withinCoordinates(const float* f, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (!(std::fabs(f[i]) <= kMaxVectorCoordinate))
+            return "a coordinate lies outside +-" + std::to_string(int(kMaxVectorCoordinate));
+    return {};
+}
 } // namespace
 
 std::string Codec<Vec2>::load(const Json& j, Vec2& v, FieldLoader&) {
     float f[2] = {0, 0};
     if (auto e = readFloats(j, f, 2, 2, "[x, y]"); !e.empty()) return e;
+    if (auto e = withinCoordinates(f, 2); !e.empty()) return e;
     v = {f[0], f[1]};
     return {};
 }
@@ -173,6 +184,7 @@ std::string Codec<Vec2>::load(const Json& j, Vec2& v, FieldLoader&) {
 std::string Codec<Vec3>::load(const Json& j, Vec3& v, FieldLoader&) {
     float f[3] = {0, 0, 0};
     if (auto e = readFloats(j, f, 2, 3, "[x, y] or [x, y, z]"); !e.empty()) return e;
+    if (auto e = withinCoordinates(f, 3); !e.empty()) return e;
     v = {f[0], f[1], f[2]};
     return {};
 }

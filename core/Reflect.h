@@ -110,6 +110,9 @@ std::string parseArgument(ArgKind kind, const std::string& text, Value& out,
 
 // ---- Codecs -----------------------------------------------------------------------------
 
+// The largest coordinate a vector field may hold (see Codec<Vec2>::load).
+constexpr float kMaxVectorCoordinate = 100000;
+
 // A JSON whole number that fits an int: "" or why not ("expected a whole number", or out
 // of range: 1e10 must not wrap round to a small number).
 std::string loadInt(const Json& j, int& v);
