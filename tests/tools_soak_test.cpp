@@ -41,6 +41,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 
 using namespace paw;
@@ -107,6 +108,38 @@ std::string brokenText(World& w, Invariants& rules) {
     return all;
 }
 
+// Every frame of the cases' spoiled scene is checked; the report holds what broke.
+struct SpoilCase {
+    const char* name;
+    std::function<void(Played&)> spoil;
+    int frames = 0;       // played after the spoil, every one checked
+    const char* expected; // a piece of the report, "" for none
+};
+
+void expectReports(const SpoilCase& c, Played& p) {
+    c.spoil(p);
+    std::string report = brokenText(p.world(), p.rules);
+    for (int i = 0; i < c.frames; ++i) {
+        p.session.step(1.0f / 60.0f, {});
+        report += brokenText(p.world(), p.rules);
+    }
+    if (*c.expected)
+        EXPECT_NE(report.find(c.expected), std::string::npos) << report;
+    else
+        EXPECT_EQ(report, "");
+}
+
+// Plays each case on a scene of its own (`scene` of the first house, after `prepare`).
+void expectEachReports(std::span<const SpoilCase> cases, const std::string& scene = "1",
+                       const std::function<void(Played&)>& prepare = {}) {
+    for (const SpoilCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Played p(scene);
+        if (prepare) prepare(p);
+        expectReports(c, p);
+    }
+}
+
 std::string writeTemp(const std::string& name, const std::string& text) {
     auto path = std::filesystem::temp_directory_path() / name;
     std::ofstream(path) << text;
@@ -116,13 +149,7 @@ std::string writeTemp(const std::string& name, const std::string& text) {
 } // namespace
 
 TEST(SoakRules, EachRuleReportsThePlaceNoPlayMayLeave) {
-    struct Case {
-        const char* name;
-        std::function<void(Played&)> spoil;
-        int frames = 0;       // played after the spoil, every one checked
-        const char* expected; // a piece of the report, "" for none
-    };
-    const Case cases[] = {
+    const SpoilCase cases[] = {
         {.name = "settled scene", .spoil = [](Played&) {}, .expected = ""},
         {.name = "hanging in the held band",
          .spoil = [](Played& p) { p.doll("Mimi").mySortingGroup->setSortingLayerName("Selected"); },
@@ -215,20 +242,7 @@ TEST(SoakRules, EachRuleReportsThePlaceNoPlayMayLeave) {
          .spoil = [](Played&) { --FSM::dollCount; },
          .expected = "counters: FSM.dollCount went down"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Played p;
-        c.spoil(p);
-        std::string report = brokenText(p.world(), p.rules);
-        for (int i = 0; i < c.frames; ++i) {
-            p.session.step(1.0f / 60.0f, {});
-            report += brokenText(p.world(), p.rules);
-        }
-        if (*c.expected)
-            EXPECT_NE(report.find(c.expected), std::string::npos) << report;
-        else
-            EXPECT_EQ(report, "");
-    }
+    expectEachReports(cases);
 }
 
 // The reward loop's trips and flights end: a real delivery and a real island trip keep every
@@ -240,13 +254,7 @@ TEST(SoakRules, EachRewardRuleReportsATripOrFlightLeftHanging) {
     auto stars = [](Played& p) -> UI_Star_Meter& {
         return *p.world().find("PERSISTENCE/Star Meter")->get<UI_Star_Meter>();
     };
-    struct Case {
-        const char* name;
-        std::function<void(Played&)> spoil;
-        int frames = 0;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const SpoilCase cases[] = {
         {.name = "a delivery to the door",
          .spoil =
              [&](Played& p) {
@@ -282,20 +290,7 @@ TEST(SoakRules, EachRewardRuleReportsATripOrFlightLeftHanging) {
              },
          .expected = "rewards: a star flies into the hidden star meter (1 in flight)"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Played p;
-        c.spoil(p);
-        std::string report = brokenText(p.world(), p.rules);
-        for (int i = 0; i < c.frames; ++i) {
-            p.session.step(1.0f / 60.0f, {});
-            report += brokenText(p.world(), p.rules);
-        }
-        if (*c.expected)
-            EXPECT_NE(report.find(c.expected), std::string::npos) << report;
-        else
-            EXPECT_EQ(report, "");
-    }
+    expectEachReports(cases);
 }
 
 // Puts the hat on the doll's head, as letting it go over her head does.
@@ -305,16 +300,10 @@ void wearHat(Played& p, const char* hat, const char* doll) {
 }
 
 TEST(SoakRules, EachItemRuleReportsThePlaceNoPlayMayLeave) {
-    struct Case {
-        const char* name;
-        std::function<void(Played&)> spoil;
-        int frames = 0;       // played after the spoil, every one checked
-        const char* expected; // a piece of the report, "" for none
-    };
     auto armOf = [](Played& p, const char* doll) -> SceneObject& {
         return *p.doll(doll).myLeftArm.get();
     };
-    const Case cases[] = {
+    const SpoilCase cases[] = {
         {.name = "settled scene", .spoil = [](Played&) {}, .frames = 30, .expected = ""},
         {.name = "selected with no finger",
          .spoil = [](Played& p) { p.prop("Apple").isSelected = true; },
@@ -446,20 +435,7 @@ TEST(SoakRules, EachItemRuleReportsThePlaceNoPlayMayLeave) {
              },
          .expected = "doll: \"PERSISTENCE/PERSIST_DOLLS/Luna\" seated on the inactive chair"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Played p;
-        c.spoil(p);
-        std::string report = brokenText(p.world(), p.rules);
-        for (int i = 0; i < c.frames; ++i) {
-            p.session.step(1.0f / 60.0f, {});
-            report += brokenText(p.world(), p.rules);
-        }
-        if (*c.expected)
-            EXPECT_NE(report.find(c.expected), std::string::npos) << report;
-        else
-            EXPECT_EQ(report, "");
-    }
+    expectEachReports(cases);
 }
 
 // Upstairs a doll put to bed sleeps in it, and the bed table names her.
@@ -571,31 +547,6 @@ SceneObject& tomsFloor(Played& p) {
     return floor->object();
 }
 
-// Every frame of the cases' spoiled scene is checked; the report holds what broke.
-struct SpoilCase {
-    const char* name;
-    std::function<void(Played&)> spoil;
-    int frames = 0;       // played after the spoil, every one checked
-    const char* expected; // a piece of the report, "" for none
-};
-
-void expectReports(const SpoilCase& c, Played& p) {
-    c.spoil(p);
-    std::string report = brokenText(p.world(), p.rules);
-    for (int i = 0; i < c.frames; ++i) {
-        p.session.step(1.0f / 60.0f, {});
-        report += brokenText(p.world(), p.rules);
-    }
-    if (*c.expected)
-        EXPECT_NE(report.find(c.expected), std::string::npos) << report;
-    else
-        EXPECT_EQ(report, "");
-}
-
-} // namespace
-
-namespace {
-
 // Upstairs, Mimi taken out of the drawer and laid into bed 1, asleep there.
 void mimiAsleepInBed1(Played& p) {
     SceneObject& mimi = p.named("Mimi");
@@ -664,12 +615,7 @@ TEST(SoakRules, EveryBedTakenHoldsTheDollItNames) {
          .frames = 5,
          .expected = ""},
     };
-    for (const SpoilCase& c : upstairs) {
-        SCOPED_TRACE(c.name);
-        Played p("2");
-        mimiAsleepInBed1(p);
-        expectReports(c, p);
-    }
+    expectEachReports(upstairs, "2", mimiAsleepInBed1);
     const SpoilCase downstairs[] = {
         {.name = "an upstairs bed's entry names a doll who never lay in it",
          .spoil = [](Played&) { bedTable(3, true, 2); },
@@ -680,11 +626,7 @@ TEST(SoakRules, EveryBedTakenHoldsTheDollItNames) {
          .expected = "beds: the bed table has bed 3 of another scene taken by doll 77, who is no "
                      "doll"},
     };
-    for (const SpoilCase& c : downstairs) {
-        SCOPED_TRACE(c.name);
-        Played p;
-        expectReports(c, p);
-    }
+    expectEachReports(downstairs);
 }
 
 // Each place of a doll is known by its own marks: a doll in two places at once is reported
@@ -732,11 +674,7 @@ TEST(SoakRules, EachDollIsInExactlyOnePlaceAndStandsOnTheFloorUnderHer) {
          .expected = "\"PERSISTENCE/PERSIST_DOLLS/Tom\" standing on level 2 at y -0.200, but her "
                      "floor \"Floors/Floor 2 east\" holds her at -0.250"},
     };
-    for (const SpoilCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Played p;
-        expectReports(c, p);
-    }
+    expectEachReports(cases);
 }
 
 // Every doll of the house is present once, each the doll keeper's entry of her id, and an
@@ -781,11 +719,7 @@ TEST(SoakRules, EveryDollIsPresentOnceAndHiddenOnlyForAnotherScene) {
          .expected = "\"PERSISTENCE/PERSIST_DOLLS/Mimi\" hidden, but no keeper keeps her for "
                      "another scene"},
     };
-    for (const SpoilCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Played p;
-        expectReports(c, p);
-    }
+    expectEachReports(cases);
 }
 
 // The drawer's slots and the dolls agree from both sides.
@@ -826,11 +760,7 @@ TEST(SoakRules, DrawerSlotsAndDollsNameEachOther) {
          .spoil = [&](Played& p) { slot(p, 3).isOccupiedOnTab05 = true; },
          .expected = "Slot 3\" is marked taken on tab 5 by no doll"},
     };
-    for (const SpoilCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Played p;
-        expectReports(c, p);
-    }
+    expectEachReports(cases);
 }
 
 // The keepers' lists name live objects of their kind, and the drawer tabs' event calls live
@@ -864,11 +794,7 @@ TEST(SoakRules, KeepersListNoObjectThatIsGone) {
          .frames = 1,
          .expected = "links: PERSISTENCE drum slot 1 holds an item that is gone"},
     };
-    for (const SpoilCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Played p;
-        expectReports(c, p);
-    }
+    expectEachReports(cases);
     Played p;
     alignas(UI_CharacterDrawer_Tab) unsigned char notATab[sizeof(UI_CharacterDrawer_Tab)];
     auto* gone = reinterpret_cast<UI_CharacterDrawer_Tab*>(notATab);
@@ -960,11 +886,7 @@ TEST(SoakRules, ItemsAreWhereTheKeeperAndTheirHoldersExpectThem) {
              },
          .expected = "held: \"PERSISTENCE/PERSIST_PROPS/Milk\" is held by the paw \""},
     };
-    for (const SpoilCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Played p;
-        expectReports(c, p);
-    }
+    expectEachReports(cases);
 }
 
 // The world's own lists (the scene-loaded listeners, the screen's controls) name live
