@@ -19,6 +19,15 @@ void AnimationCurve::reflect(Reflector<AnimationCurve>& r) {
     r.field("property", &AnimationCurve::property);
     r.field("keys", &AnimationCurve::keys);
 }
+std::string AnimationCurve::checkLoaded() const {
+    if (property != "position" && property != "scale" && property != "rotation") return {};
+    for (size_t i = 0; i < keys.size(); ++i)
+        for (float f : keys[i].value)
+            if (!(std::fabs(f) <= kMaxVectorCoordinate))
+                return "keys: [" + std::to_string(i) + "]: value: a " + property +
+                       " lies outside +-" + std::to_string(int(kMaxVectorCoordinate));
+    return {};
+}
 void AnimationEvent::reflect(Reflector<AnimationEvent>& r) {
     r.field("time", &AnimationEvent::time);
     r.field("call", &AnimationEvent::call);

@@ -37,6 +37,9 @@ struct AnimationCurve {
     std::string property; // position, scale, rotation, color, fill, active, sprite
     std::vector<AnimationKey> keys;
     static void reflect(Reflector<AnimationCurve>& r);
+    // "" or why the keys cannot be played: a position, scale or rotation key lies as far
+    // from the house as content may place an object.
+    std::string checkLoaded() const;
 };
 
 struct AnimationEvent {

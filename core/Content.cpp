@@ -798,6 +798,12 @@ class ContentBuilder : public FieldLoader {
             s && world_.sortingLayers().rankOf(s->sortingLayerName()) < 0)
             return fail(file, path, type + ".sortingLayerName",
                         "unknown sorting layer \"" + s->sortingLayerName() + "\"");
+        // Half the view's height: at 0 or below nothing maps to the screen, and past any
+        // house the edges anchored to the view stand where the rules see runaways.
+        if (auto* cam = dynamic_cast<Camera*>(&comp);
+            cam && !(cam->orthographicSize > 0 && cam->orthographicSize <= kMaxTransform))
+            return fail(file, path, type + ".orthographicSize",
+                        "must lie above 0 and at most " + std::to_string(int(kMaxTransform)));
         return true;
     }
 

@@ -331,6 +331,8 @@ template <ReflectedRecord T> struct Codec<T> {
             if (!f) return "unknown field \"" + it.key() + "\"";
             if (std::string e = f->load(&v, it.value(), l); !e.empty()) return it.key() + ": " + e;
         }
+        // A record whose fields must agree with each other checks them once all are read.
+        if constexpr (requires(const T& r) { r.checkLoaded(); }) return v.checkLoaded();
         return {};
     }
 };
