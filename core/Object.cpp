@@ -77,6 +77,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
         parent_->children_.push_back(this);
         if (collidersBelow_) parent_->countCollidersBelow(collidersBelow_);
     }
+    if (collidersBelow_) world_->physics().treeChanged();
     poseChanged(); // its colliders may belong to another body now
     if (keepWorldPose || !parent) {
         if (parent_) {

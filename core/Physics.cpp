@@ -241,6 +241,7 @@ void Collider2D::watchedFieldChanged(const void*) {
 
 // A new body may take over colliders at and below its object.
 void PhysicsWorld::addBody(Rigidbody2D& b) {
+    plans_.clear();
     b.object().hasBody_ = true;
     bodies_.push_back(&b);
     b.serial_ = nextBodySerial_++;
@@ -308,6 +309,7 @@ template <class P, class List> void emptyKeeping(P& p, List P::*list) {
 } // namespace
 
 void PhysicsWorld::addCollider(Collider2D& c) {
+    plans_.clear();
     c.serial_ = nextSerial_++;
     uint32_t slot;
     if (!freeSlots_.empty()) {
@@ -353,6 +355,7 @@ void PhysicsWorld::behaviourAdded(SceneObject& o) {
 
 void PhysicsWorld::removeAll(const std::vector<Collider2D*>& colliders,
                              const std::vector<Rigidbody2D*>& bodies, bool silent) {
+    if (!colliders.empty() || !bodies.empty()) plans_.clear();
     removeBodies(bodies);
     // Each leaving collider's slot, read once: the later steps go by slot.
     std::vector<uint32_t> slots(colliders.size());
@@ -537,6 +540,14 @@ void PhysicsWorld::forEachHeld(const std::function<void(const void*, const char*
     }
     for (const Rigidbody2D* b : awake_)
         f(b, "the awake bodies");
+    for (const auto& [top, plan] : plans_) {
+        for (const PlanPart& part : plan.parts) {
+            f(part.object, "the parts of moved subtrees");
+            if (part.body) f(part.body, "the bodies of moved subtrees");
+        }
+        for (const PlanCollider& c : plan.colliders)
+            f(c.collider, "the colliders of moved subtrees");
+    }
 }
 
 bool PhysicsWorld::touching(const Collider2D& a, const Collider2D& b) const {
@@ -744,29 +755,62 @@ void PhysicsWorld::unlink(uint32_t slot, uint32_t other) {
 }
 
 void PhysicsWorld::placeSubtree(SceneObject& o) {
-    if (o.collidersBelow_) placeSubtree(o, o.worldPose(), nearestBody(o.parent()));
+    if (o.collidersBelow_) placePlan(planOf(o));
 }
 
-// Goes down the subtree with each object's world pose and the body above it in hand, so no
-// collider walks up the hierarchy again for either, and past the parts that hold no
-// collider (a sprite, a particle effect) without reading them further. Placing moves no
-// object and changes no body, so what is in hand stays true.
-void PhysicsWorld::placeSubtree(SceneObject& o, const Pose& pose, Rigidbody2D* above) {
-    // At many houses the parts of a moved doll are no longer in the cache: what this call
-    // reads of them (its components, its children's counts and poses) is asked for at once,
-    // instead of one miss after another. Asking changes nothing but when memory is read.
-    if (o.collidersHere_ || o.hasBody_)
-        for (const auto& comp : o.components())
-            __builtin_prefetch(comp.get());
-    for (const SceneObject* child : o.children())
-        __builtin_prefetch(child);
+// The list of what placing the subtree reads, made on its first move since the tree last
+// changed.
+const PhysicsWorld::Plan& PhysicsWorld::planOf(SceneObject& o) {
+    auto [it, made] = plans_.try_emplace(&o);
+    if (made) listPlan(it->second, o, 0, nearestBody(o.parent()));
+    return it->second;
+}
+
+// Goes down the subtree past the parts that hold no collider (a sprite, a particle effect)
+// without reading them further, and lists each part that holds one or has one below it.
+void PhysicsWorld::listPlan(Plan& plan, SceneObject& o, uint32_t up, Rigidbody2D* above) {
     Rigidbody2D* own = ownBody(o);
-    Rigidbody2D* body = own ? own : above;
+    const auto index = static_cast<uint32_t>(plan.parts.size());
+    const auto first = static_cast<uint32_t>(plan.colliders.size());
+    plan.parts.push_back({&o, up, own ? own : above, first, 0});
     forOwnColliders(o, [&](Collider2D& c) {
-        if (c.proxy_ != UINT32_MAX) placeCollider(c.proxy_, c.worldHull(pose), body);
+        if (c.proxy_ != UINT32_MAX) plan.colliders.push_back({&c, c.proxy_});
     });
+    plan.parts[index].count = static_cast<uint32_t>(plan.colliders.size()) - first;
+    Rigidbody2D* body = plan.parts[index].body;
     for (SceneObject* child : o.children())
-        if (child->collidersBelow_) placeSubtree(*child, child->worldPoseUnder(pose), body);
+        if (child->collidersBelow_) listPlan(plan, *child, index, body);
+}
+
+// At many houses the parts of a moved doll are no longer in the cache: everything placing
+// it reads is asked for at once, instead of one miss after another. Asking changes nothing
+// but when memory is read.
+void PhysicsWorld::prefetchPlan(const Plan& plan) const {
+    for (const PlanPart& part : plan.parts)
+        __builtin_prefetch(part.object);
+    for (const PlanCollider& c : plan.colliders) {
+        __builtin_prefetch(c.collider);
+        __builtin_prefetch(reinterpret_cast<const char*>(c.collider) + 64);
+        __builtin_prefetch(&proxies_[c.slot]);
+        __builtin_prefetch(&hot_[c.slot]);
+        __builtin_prefetch(&hulls_[c.slot]);
+    }
+}
+
+// Each part's world pose from the one above it (the same arithmetic as worldPose), each
+// collider placed with it and its body. Placing moves no object and changes no body or
+// tree, so the list stays true while it is read.
+void PhysicsWorld::placePlan(const Plan& plan) {
+    planPoses_.resize(plan.parts.size());
+    for (size_t i = 0; i < plan.parts.size(); ++i) {
+        const PlanPart& part = plan.parts[i];
+        planPoses_[i] =
+            i == 0 ? part.object->worldPose() : part.object->worldPoseUnder(planPoses_[part.up]);
+        for (uint32_t k = part.first; k < part.first + part.count; ++k) {
+            const PlanCollider& c = plan.colliders[k];
+            placeCollider(c.slot, c.collider->worldHull(planPoses_[i]), part.body);
+        }
+    }
 }
 
 // New colliders, and the colliders of every object moved since the last look (its subtree
@@ -775,13 +819,24 @@ void PhysicsWorld::placeMoved() {
     for (uint32_t slot : fresh_)
         if (proxies_[slot].collider) placeCollider(slot);
     fresh_.clear();
-    // Placing never moves an object, so the list only empties here.
+    // Placing never moves an object or changes the tree, so the list only empties here and
+    // the plans found first stay good.
     placing_.swap(movedObjects_);
-    for (SceneObject* o : placing_)
+    placingPlans_.clear();
+    for (SceneObject* o : placing_) {
         o->poseDirty_ = false;
-    for (SceneObject* o : placing_)
-        placeSubtree(*o);
+        if (o->collidersBelow_) placingPlans_.push_back(&planOf(*o));
+    }
+    // The next subtree's memory is on its way while this one is placed.
+    constexpr size_t kAhead = 2;
+    for (size_t i = 0; i < std::min(kAhead, placingPlans_.size()); ++i)
+        prefetchPlan(*placingPlans_[i]);
+    for (size_t i = 0; i < placingPlans_.size(); ++i) {
+        if (i + kAhead < placingPlans_.size()) prefetchPlan(*placingPlans_[i + kAhead]);
+        placePlan(*placingPlans_[i]);
+    }
     placing_.clear();
+    placingPlans_.clear();
 }
 
 // This step's state of one collider; true when its pairs may have changed.

@@ -55,6 +55,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace paw {
@@ -184,6 +185,9 @@ class PhysicsWorld {
     void behaviourAdded(SceneObject& o);
     // The object's pose changed (called by the object, once until the physics looks).
     void objectMoved(SceneObject& o) { movedObjects_.push_back(&o); }
+    // An object with colliders at or below it changed parents: the lists of what placing a
+    // moved subtree reads are made again.
+    void treeChanged() { plans_.clear(); }
     // Drops the colliders and bodies of objects that leave together, in one sweep of each
     // list. Silent removal (scene unload) forgets their contacts without end calls;
     // otherwise the other side of each contact is told it ended (unless it leaves too),
@@ -231,10 +235,11 @@ class PhysicsWorld {
         uint32_t slot;
         bool touching;
     };
-    // What a test of a pair reads of one collider, by slot, kept together (56 bytes):
-    // its bounds, fat box, body and the state its pairs were found with. The grid query's
-    // mark sits here too, beside the fat box it is read with.
-    struct Hot {
+    // What a test of a pair reads of one collider, by slot, kept together in one cache line
+    // each (56 bytes and room to spare: a record that straddled two lines cost a pair test
+    // two misses): its bounds, fat box, body and the state its pairs were found with. The
+    // grid query's mark sits here too, beside the fat box it is read with.
+    struct alignas(64) Hot {
         Aabb box, fat;
         Rigidbody2D* body = nullptr;
         uint64_t queryMark = 0;
@@ -259,6 +264,27 @@ class PhysicsWorld {
         Vec2 offset, size;
         float radius = 0;
         std::vector<Link> links;
+    };
+    // What placing a moved subtree reads, listed once and kept until a collider or body
+    // comes or goes or a subtree holding colliders changes parents (treeChanged): the
+    // parts that hold a collider and the parts on the way to them, in the order a walk down
+    // the subtree meets them, each with the part above it in the list and the body its
+    // colliders belong to; then every collider with its slot. Placing from the list reads
+    // each listed part's pose and each collider, all known at once, instead of going down
+    // the subtree part by part through the children and components of each.
+    struct PlanPart {
+        SceneObject* object;
+        uint32_t up;           // the part above, by index (the first part has none)
+        Rigidbody2D* body;     // the body of its colliders: its own or the one above
+        uint32_t first, count; // its colliders in the plan's list
+    };
+    struct PlanCollider {
+        Collider2D* collider;
+        uint32_t slot;
+    };
+    struct Plan {
+        std::vector<PlanPart> parts;
+        std::vector<PlanCollider> colliders;
     };
     struct GridLevel {
         CellTable cells;
@@ -288,8 +314,11 @@ class PhysicsWorld {
     void wake(Rigidbody2D& b);
     void placeCollider(uint32_t slot);
     void placeCollider(uint32_t slot, const Hull& hull, Rigidbody2D* body);
+    const Plan& planOf(SceneObject& o);
+    void listPlan(Plan& plan, SceneObject& o, uint32_t up, Rigidbody2D* above);
+    void prefetchPlan(const Plan& plan) const;
     void placeSubtree(SceneObject& o);
-    void placeSubtree(SceneObject& o, const Pose& pose, Rigidbody2D* above);
+    void placePlan(const Plan& plan);
     bool takeState(uint32_t slot);
     bool pairCanReport(uint32_t sa, uint32_t sb) const;
     Pair pairOf(uint32_t sa, uint32_t sb) const;
@@ -330,10 +359,14 @@ class PhysicsWorld {
     std::vector<uint32_t> fresh_;            // added, not yet placed
     std::vector<SceneObject*> movedObjects_; // poses changed, not yet placed
     std::vector<SceneObject*> placing_;      // scratch for placeMoved
-    std::vector<uint32_t> moveBuffer_;       // colliders moved since the last step
-    std::vector<uint32_t> checkQueue_;       // colliders whose state may have changed
-    std::vector<uint8_t> queued_;            // by slot: in checkQueue_
-    std::vector<Rigidbody2D*> awake_;        // bodies that may move, by serial when sorted
+    std::vector<const Plan*> placingPlans_;  // scratch for placeMoved
+    std::vector<Pose> planPoses_;            // scratch for placePlan: by part
+    // By the subtree's top object; emptied by treeChanged, so every object they hold is live.
+    std::unordered_map<const SceneObject*, Plan> plans_;
+    std::vector<uint32_t> moveBuffer_; // colliders moved since the last step
+    std::vector<uint32_t> checkQueue_; // colliders whose state may have changed
+    std::vector<uint8_t> queued_;      // by slot: in checkQueue_
+    std::vector<Rigidbody2D*> awake_;  // bodies that may move, by serial when sorted
     bool awakeUnsorted_ = false;
     uint64_t nextBodySerial_ = 1;
     std::array<GridLevel, kLevels> levels_;

@@ -501,16 +501,20 @@ void World::leaveSubsystems(const std::vector<SceneObject*>& leaving, LeavingPar
 }
 
 // Each staying parent lets go of its leaving children in one sweep of its child list; the
-// colliders of a leaving subtree no longer count above it.
+// colliders of a leaving subtree no longer count above it, and the physics lists again what
+// its moved subtrees hold.
 void World::detachFromParents(const std::vector<SceneObject*>& leaving) {
     std::vector<SceneObject*> parents;
+    bool colliders = false;
     for (SceneObject* t : leaving) {
+        colliders = colliders || t->collidersBelow_ != 0;
         SceneObject* parent = t->parent_;
         if (!parent || parent->leaving_) continue;
         if (parents.empty() || parents.back() != parent) parents.push_back(parent);
         if (t->collidersBelow_) parent->countCollidersBelow(-int64_t{t->collidersBelow_});
         t->parent_ = nullptr;
     }
+    if (colliders) physics_.treeChanged();
     std::sort(parents.begin(), parents.end(), std::less<>());
     parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
     for (SceneObject* parent : parents) {

@@ -527,3 +527,55 @@ TEST(TriggerReference, SubtreesChangingParentsReportWhatABruteForceTestFinds) {
         });
     }
 }
+
+// Bodies moved again and again with the parts below them, while those parts change between
+// the moves: a part comes (at the top or deep), leaves, is disabled or enabled, moves to
+// another body's subtree or out of every body, or takes a body of its own. A moved body must
+// place exactly the colliders it carries now, each with the body it belongs to now.
+TEST(TriggerReference, MovedBodiesWhosePartsChangeReportWhatABruteForceTestFinds) {
+    for (unsigned seed : {7u, 8u, 9u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RandomHouse house(seed);
+        std::vector<ObjectId> bodies;
+        for (int i = 0; i < 8; ++i) {
+            SceneObject& o = house.world.createObject("b" + std::to_string(i));
+            o.setLocalPosition({house.coord(20), house.coord(6), 0});
+            o.add<Rigidbody2D>().bodyType = static_cast<BodyType>(house.pick(2));
+            bodies.push_back(o.handleId());
+            house.world.activate(o);
+            for (int k = 0; k < 3; ++k)
+                house.make(&o, true);
+        }
+        playAgainstReference(house, 1500, [&] {
+            if (SceneObject* b = house.anyOf(bodies))
+                b->setLocalPosition(b->localPosition() + Vec3{house.coord(2), house.coord(2), 0});
+            SceneObject* part = house.anyOf(house.things);
+            if (!part) return;
+            switch (house.pick(7)) {
+            case 0: // a part at the top of a body or below another part
+                if (SceneObject* b = house.anyOf(bodies))
+                    house.make(house.chance(50) ? b : part, true);
+                return;
+            case 1:
+                house.world.destroy(*part);
+                return;
+            case 2:
+                if (Collider2D* c = part->get<Collider2D>()) c->setEnabled(!c->enabled());
+                return;
+            case 3: // to another body's subtree, or out of every body
+                part->setParent(house.chance(80) ? house.anyOf(bodies) : nullptr, house.chance(70));
+                return;
+            case 4:
+                if (!part->get<Rigidbody2D>() && part->parent())
+                    part->add<Rigidbody2D>().bodyType = static_cast<BodyType>(house.pick(2));
+                return;
+            case 5: // a part moves under its body, its own parts with it
+                part->setLocalPosition(part->localPosition() + Vec3{house.coord(1), 0, 0});
+                return;
+            default:
+                house.change();
+                return;
+            }
+        });
+    }
+}
