@@ -897,9 +897,9 @@ class ContentBuilder : public FieldLoader {
     // ---- Keep-alive copies a load leaves out
 
     // Whether a load may leave out this expanded top-level object: the same object was
-    // built before without an error (a KeptCopy), only such copies come before it in the
-    // file (nothing else is created before it) and none of them has its name, it is
-    // active, and the instance of the singleton its first component declares lives and
+    // built before without an error (a KeptCopy, perhaps from another scene file), only such copies
+    // come before it in the file (nothing else is created before it) and none of them has its name,
+    // it is active, and the instance of the singleton its first component declares lives and
     // outlasts the unload. Its creation would destroy it at once, running nothing else.
     bool leaveOut(const Json& o) {
         if (!leaveOutCopies_ || leftOut_.size() != topLevelSeen_++) return false;
@@ -956,9 +956,30 @@ class ContentBuilder : public FieldLoader {
     const ContentPack::KeptCopy* knownCopy(const Json& o) const {
         for (const ContentPack::KeptCopy& k : pack_.keptCopies_)
             if (k.types == &world_.types() && k.sortingLayers == world_.sortingLayers().names() &&
-                k.object == o)
+                sameObjects(k.object, o))
                 return &k;
         return nullptr;
+    }
+
+    // Equal but for the files the parts came from, which only errors name: one copy of a
+    // template placed in two scenes builds the same objects.
+    static bool sameObjects(const Json& a, const Json& b) {
+        if (a.is_array() != b.is_array() || a.is_object() != b.is_object()) return false;
+        if (a.is_array()) {
+            if (a.size() != b.size()) return false;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (!sameObjects(a[i], b[i])) return false;
+            return true;
+        }
+        if (!a.is_object()) return a == b;
+        size_t keys = 0;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            if (it.key() == kFileKey) continue;
+            ++keys;
+            auto other = b.find(it.key());
+            if (other == b.end() || !sameObjects(it.value(), *other)) return false;
+        }
+        return keys == b.size() - b.count(kFileKey);
     }
 
     static bool hasCamera(SceneObject& o) {

@@ -118,8 +118,9 @@ class ContentPack : public SceneSource {
     // A top-level object of a scene, templates expanded, that a load built in full without
     // an error: it is a keep-alive singleton's copy (its first component declares one),
     // and every reference inside it named an object inside it. While that singleton's
-    // instance lives, a load of the same object (equal JSON, in a world with the same
-    // sorting layers and types) leaves it out, as its creation would only destroy it.
+    // instance lives, a load of the same object (equal JSON but for the files its parts
+    // came from, in a world with the same sorting layers and types) leaves it out, as its
+    // creation would only destroy it.
     struct KeptCopy {
         Json object;
         std::vector<std::string> sortingLayers;
