@@ -2,7 +2,8 @@
 // scenes, so the pass and the load's own work are all that is measured); a load with 40 kept
 // dolls and a growing number of kept items, every keeper's pass included, in empty scenes
 // (no content read) and in the shipped house (its scene and bundle read and built from their
-// files on every load); and a move between the two floors of the shipped house.
+// files on every load); a move between the two floors of the shipped house; and a load of
+// each of its scenes.
 #include "core/CoreTypes.h"
 #include "core/Physics.h"
 #include "core/Rendering.h"
@@ -115,6 +116,27 @@ static void BM_ShippedHouseFloorChange(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShippedHouseFloorChange)->Unit(benchmark::kMillisecond);
+
+// Each scene of the shipped house loaded again and again in a session that has played a
+// frame (the kept bundle alive, so each area scene's own copy of it is a duplicate): the
+// scene read, expanded and built, the old one removed, the new one created.
+static void BM_ShippedSceneLoad(benchmark::State& state) {
+    Session session;
+    Session::Options options;
+    options.seed = 1;
+    if (session.open(options)) {
+        state.SkipWithError("content did not open");
+        return;
+    }
+    session.step(1.0f / 60, {});
+    const int index = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        auto err = session.world().loadSceneNow(index);
+        if (err) state.SkipWithError(err->c_str());
+    }
+    state.counters["objects"] = static_cast<double>(session.world().objectCount());
+}
+BENCHMARK(BM_ShippedSceneLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // 40 kept dolls and range(0) kept items, loads alternating between the floors: each load
 // stows half the dolls, takes the other half out, hides half the items and shows the rest.

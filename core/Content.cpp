@@ -352,21 +352,38 @@ std::vector<std::string> ContentPack::templateNames(std::optional<ContentError>&
 // object of the load exists.
 class ContentBuilder : public FieldLoader {
   public:
-    ContentBuilder(const ContentPack& pack, World& world) : pack_(pack), world_(world) {}
+    ContentBuilder(const ContentPack& pack, World& world, bool leaveOutCopies = false)
+        : pack_(pack), world_(world), leaveOutCopies_(leaveOutCopies) {}
 
     std::optional<ContentError> error;
 
     // Builds every object of a scene file, then resolves the references; on failure
-    // nothing is left in the world.
+    // nothing is left in the world. A load leaves out the keep-alive copies it may (see
+    // leaveOut); should a reference of the scene name an object inside one, everything is
+    // discarded and built again in full, with the same serials.
     bool buildScene(Json& objects, const std::string& file) {
-        for (Json& o : objects)
-            if (!expand(o, file, nameOf(o), 1) || !build(o, nullptr, file)) {
-                discardAll();
-                return false;
-            }
-        if (resolveAll()) return true;
+        const uint64_t firstSerial = world_.nextObjectSerial();
+        for (Json& o : objects) {
+            if (!expand(o, file, nameOf(o), 1)) return discardAll();
+            if (leaveOut(o)) continue;
+            const size_t first = created_.size();
+            if (!build(o, nullptr, file)) return discardAll();
+            noteCandidate(o, first);
+        }
+        if (resolveAll()) return keepCopies();
+        if (!reachedLeftOut_) return discardAll();
         discardAll();
-        return false;
+        world_.rewindObjectSerials(firstSerial);
+        leftOut_.clear();
+        reachedLeftOut_ = false;
+        deferred_.clear();
+        candidates_.clear();
+        for (Json& o : objects) {
+            const size_t first = created_.size();
+            if (!build(o, nullptr, file)) return discardAll();
+            noteCandidate(o, first);
+        }
+        return resolveAll() ? keepCopies() : discardAll();
     }
 
     // A copy of a template, its references resolved; null (and error set) on failure.
@@ -820,8 +837,10 @@ class ContentBuilder : public FieldLoader {
         for (size_t i = 0; i < deferred_.size(); ++i) {
             Deferred d = deferred_[i];
             SceneObject* target = resolvePath(d.from, d.path);
+            if (!target && reachedLeftOut_) return false; // built again in full
             if (!target)
                 return fail(d.file, d.objectPath, d.field, "no object at \"" + d.path + "\"");
+            deferred_[i].target = target;
             current_ = d.from;
             currentFile_ = d.file;
             currentField_ = d.field;
@@ -839,6 +858,12 @@ class ContentBuilder : public FieldLoader {
             std::string first = rest.substr(0, rest.find('/'));
             std::string tail =
                 rest.find('/') == std::string::npos ? "" : rest.substr(rest.find('/') + 1);
+            // Left-out copies come before every object built, as they stand in the file.
+            for (const LeftOut& l : leftOut_)
+                if (l.name == first && (tail.empty() || hasPath(*l.object, tail))) {
+                    reachedLeftOut_ = true;
+                    return nullptr;
+                }
             for (SceneObject* o : created_)
                 if (!o->parent() && o->name() == first) {
                     if (tail.empty()) return o;
@@ -863,7 +888,8 @@ class ContentBuilder : public FieldLoader {
         return cur;
     }
 
-    void discardAll() {
+    // Always false, for the failure it ends.
+    bool discardAll() {
         // Roots first: discarding a root frees its subtree, which created_ also lists.
         std::vector<SceneObject*> roots;
         for (SceneObject* o : created_)
@@ -871,6 +897,123 @@ class ContentBuilder : public FieldLoader {
         created_.clear();
         for (SceneObject* r : roots)
             world_.discard(*r);
+        return false;
+    }
+
+    // ---- Keep-alive copies a load leaves out
+
+    // Whether a load may leave out this expanded top-level object: the same object was
+    // built before without an error (a KeptCopy, perhaps from another scene file), only such copies
+    // come before it in the file (nothing else is created before it) and none of them has its name,
+    // it is active, and the instance of the singleton its first component declares lives and
+    // outlasts the unload. Its creation would destroy it at once, running nothing else.
+    bool leaveOut(const Json& o) {
+        if (!leaveOutCopies_ || leftOut_.size() != topLevelSeen_++) return false;
+        if (auto a = o.find("active"); a != o.end() && !(a->is_boolean() && a->get<bool>()))
+            return false;
+        const std::string name = nameOf(o);
+        for (const LeftOut& l : leftOut_)
+            if (l.name == name) return false;
+        const TypeInfo* info = firstComponentType(o);
+        if (!info || !info->keptInstance) return false;
+        const Behaviour* instance = info->keptInstance();
+        if (!instance || !world_.outlastsSceneUnload(*instance)) return false;
+        const ContentPack::KeptCopy* k = knownCopy(o);
+        if (!k) return false;
+        world_.passOverLeftOut(k->objects, k->hasCamera);
+        leftOut_.push_back({name, &o});
+        return true;
+    }
+
+    const TypeInfo* firstComponentType(const Json& o) const {
+        if (!o.contains("components") || o["components"].empty()) return nullptr;
+        return world_.types().find(typeOf(o["components"][0]));
+    }
+
+    // A top-level object just built whose first component declares a keep-alive singleton:
+    // a KeptCopy once the scene is built, if every reference inside it stays inside it.
+    void noteCandidate(const Json& o, size_t first) {
+        if (!leaveOutCopies_ || first == created_.size()) return;
+        SceneObject* root = created_[first];
+        const TypeInfo* info = firstComponentType(o);
+        if (!info || !info->keptInstance || root->components().empty() ||
+            root->components()[0]->typeName() != info->name)
+            return;
+        candidates_.push_back({&o, root, created_.size() - first});
+    }
+
+    // Remembers the self-contained candidates of a scene just built. Always true.
+    bool keepCopies() {
+        for (const Candidate& c : candidates_) {
+            bool inside = true;
+            for (const Deferred& d : deferred_)
+                if (d.from && d.from->root() == c.root && d.target->root() != c.root)
+                    inside = false;
+            if (!inside || knownCopy(*c.object)) continue;
+            ContentPack::KeptCopy k{*c.object, world_.sortingLayers().names(), &world_.types(),
+                                    c.objects, hasCamera(*c.root)};
+            auto& copies = pack_.keptCopies_;
+            if (copies.size() >= ContentPack::kMaxKeptCopies) copies.erase(copies.begin());
+            copies.push_back(std::move(k));
+        }
+        return true;
+    }
+
+    const ContentPack::KeptCopy* knownCopy(const Json& o) const {
+        for (const ContentPack::KeptCopy& k : pack_.keptCopies_)
+            if (k.types == &world_.types() && k.sortingLayers == world_.sortingLayers().names() &&
+                sameObjects(k.object, o))
+                return &k;
+        return nullptr;
+    }
+
+    // Equal but for the files the parts came from, which only errors name: one copy of a
+    // template placed in two scenes builds the same objects.
+    static bool sameObjects(const Json& a, const Json& b) {
+        if (a.is_array() != b.is_array() || a.is_object() != b.is_object()) return false;
+        if (a.is_array()) {
+            if (a.size() != b.size()) return false;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (!sameObjects(a[i], b[i])) return false;
+            return true;
+        }
+        if (!a.is_object()) return a == b;
+        size_t keys = 0;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            if (it.key() == kFileKey) continue;
+            ++keys;
+            auto other = b.find(it.key());
+            if (other == b.end() || !sameObjects(it.value(), *other)) return false;
+        }
+        return keys == b.size() - b.count(kFileKey);
+    }
+
+    static bool hasCamera(SceneObject& o) {
+        if (o.get<Camera>()) return true;
+        for (SceneObject* c : o.children())
+            if (hasCamera(*c)) return true;
+        return false;
+    }
+
+    // Whether a path below a left-out object names one of its objects, found as
+    // SceneObject::find would find it in the copy built.
+    static bool hasPath(const Json& root, std::string_view path) {
+        const Json* cur = &root;
+        while (!path.empty()) {
+            size_t slash = path.find('/');
+            std::string_view part = path.substr(0, slash);
+            const Json* next = nullptr;
+            if (cur->contains("children"))
+                for (const Json& c : (*cur)["children"])
+                    if (textOr(c, "name", "") == part) {
+                        next = &c;
+                        break;
+                    }
+            if (!next) return false;
+            cur = next;
+            path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        }
+        return true;
     }
 
     bool fail(const std::string& file, const std::string& objectPath, const std::string& field,
@@ -884,9 +1027,24 @@ class ContentBuilder : public FieldLoader {
         std::string path;
         std::function<std::string(SceneObject&)> assign;
         std::string file, objectPath, field;
+        SceneObject* target = nullptr; // once resolved
+    };
+    struct LeftOut {
+        std::string name;
+        const Json* object;
+    };
+    struct Candidate {
+        const Json* object;
+        SceneObject* root;
+        uint64_t objects;
     };
     const ContentPack& pack_;
     World& world_;
+    const bool leaveOutCopies_;
+    std::vector<LeftOut> leftOut_; // in file order, before every object built
+    size_t topLevelSeen_ = 0;      // top-level objects looked at by leaveOut
+    bool reachedLeftOut_ = false;  // a reference named an object of a left-out copy
+    std::vector<Candidate> candidates_;
     std::vector<SceneObject*> created_;
     std::vector<Deferred> deferred_;
     SceneObject* current_ = nullptr;
@@ -895,7 +1053,7 @@ class ContentBuilder : public FieldLoader {
     bool offersAllowed_ = false; // set for the object of a template file, read by its expand
 };
 
-std::optional<ContentError> ContentPack::build(World& world, int index) {
+std::optional<ContentError> ContentPack::build(World& world, int index, bool leaveOutCopies) {
     auto it = scenes_.find(index);
     if (it == scenes_.end())
         return ContentError{dir_ + "/house.json", "", "scenes",
@@ -907,13 +1065,13 @@ std::optional<ContentError> ContentPack::build(World& world, int index) {
         return ContentError{file, "", "objects", "expected {\"objects\": [...]}"};
     for (auto k = j.begin(); k != j.end(); ++k)
         if (k.key() != "objects") return ContentError{file, "", k.key(), "unknown scene setting"};
-    ContentBuilder b(*this, world);
+    ContentBuilder b(*this, world, leaveOutCopies);
     if (!b.buildScene(j["objects"], file)) return b.error;
     return std::nullopt;
 }
 
 std::optional<std::string> ContentPack::buildScene(World& world, int index) {
-    if (auto e = build(world, index)) return e->text();
+    if (auto e = build(world, index, true)) return e->text();
     return std::nullopt;
 }
 

@@ -87,8 +87,12 @@ class ContentPack : public SceneSource {
     SceneObject* instantiateTemplate(World& world, const std::string& name) override;
     std::string houseName() const override { return name_; }
 
-    // Builds a scene like buildScene, but reports the structured error.
-    std::optional<ContentError> build(World& world, int index);
+    // Builds a scene like buildScene, but reports the structured error. Unlike buildScene,
+    // it builds every object of the file: buildScene, which builds for a load, leaves out a
+    // top-level keep-alive copy whose creation would only destroy it (see KeptCopy).
+    std::optional<ContentError> build(World& world, int index) {
+        return build(world, index, false);
+    }
     // Build-list indexes, in order.
     std::vector<int> sceneIndexes() const;
     // The scene file of a build index, relative to the content folder ("" if none).
@@ -111,6 +115,21 @@ class ContentPack : public SceneSource {
     struct SceneEntry {
         std::string name, file;
     };
+    // A top-level object of a scene, templates expanded, that a load built in full without
+    // an error: it is a keep-alive singleton's copy (its first component declares one),
+    // and every reference inside it named an object inside it. While that singleton's
+    // instance lives, a load of the same object (equal JSON but for the files its parts
+    // came from, in a world with the same sorting layers and types) leaves it out, as its
+    // creation would only destroy it.
+    struct KeptCopy {
+        Json object;
+        std::vector<std::string> sortingLayers;
+        const TypeRegistry* types = nullptr;
+        uint64_t objects = 0; // in its tree
+        bool hasCamera = false;
+    };
+    static constexpr size_t kMaxKeptCopies = 8; // the oldest is forgotten beyond this
+    std::optional<ContentError> build(World& world, int index, bool leaveOutCopies);
     // The steps of open(), one per setting of house.json.
     std::optional<ContentError> readBuildList(const Json& house, const std::string& file);
     std::optional<ContentError> readStartScene(const Json& house, const std::string& file);
@@ -124,6 +143,7 @@ class ContentPack : public SceneSource {
     std::vector<std::pair<int, int>> ignoredLayerPairs_;
     float gravity_ = -30, fixedStep_ = 0.02f;
     mutable std::map<std::string, Json> templateCache_;
+    mutable std::vector<KeptCopy> keptCopies_;
     FileTexts texts_;
     friend class ContentBuilder;
 };

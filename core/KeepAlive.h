@@ -1,6 +1,9 @@
 // The keep-alive singleton: the first copy of a behaviour ever created becomes the one
 // instance and lives across scene loads; copies that arrive with later scenes destroy
-// their own object during creation (and so get no further call).
+// their own object during creation (and so get no further call). A type whose awake claims
+// first, doing nothing outside its own object before the claim, says so in its reflect
+// (Reflector::keptSingleton): a scene load then leaves out a top-level copy of it that
+// would only destroy itself (ContentPack::buildScene), as if built and destroyed.
 #pragma once
 
 #include "World.h"

@@ -87,6 +87,9 @@ struct TypeInfo {
     std::vector<OperationInfo> operations;
     std::function<Component&(SceneObject&)> create; // null for records
     std::function<void*(Component&)> self;          // component -> its T*
+    // A keep-alive singleton whose awake claims its instance before it does anything else
+    // (core/KeepAlive.h): the instance alive now, or null. Unset for every other type.
+    std::function<const Behaviour*()> keptInstance;
     const FieldInfo* field(const std::string& n) const;
     const OperationInfo* operation(const std::string& n) const;
 };
@@ -417,6 +420,13 @@ template <class T> class Reflector {
         info_.operations.push_back({name, ArgOf<V>::kind, [fn](void* self, const Value& v) {
                                         (static_cast<T*>(self)->*fn)(argumentAs<V>(v));
                                     }});
+    }
+
+    // Declares T a keep-alive singleton whose awake claims `instance` first, doing nothing
+    // outside its own object before the claim: a copy of it that arrives while an instance
+    // lives only destroys itself, so a scene load may leave such a copy out.
+    void keptSingleton(T* const& instance) {
+        info_.keptInstance = [&instance]() -> const Behaviour* { return instance; };
     }
 
   private:

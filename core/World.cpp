@@ -737,6 +737,23 @@ std::optional<std::string> World::loadSceneNow(int index) {
     return std::nullopt;
 }
 
+bool World::outlastsSceneUnload(const Behaviour& instance) const {
+    if (&instance.world() != this) return true;
+    const SceneObject* r = instance.object().root();
+    return r->keepAlive_ || r->destroyPending_;
+}
+
+void World::passOverLeftOut(uint64_t objects, bool hadCamera) {
+    nextSerial_ += objects;
+    if (hadCamera) cameraCache_ = nullptr;
+}
+
+void World::rewindObjectSerials(uint64_t next) {
+    for (SceneObject* o : order_)
+        if (o->serial_ >= next) return; // still held: serials are never given twice
+    nextSerial_ = next;
+}
+
 void World::doLoad(int index) {
     if (auto err = loadSceneNow(index)) log_.write("Scene load failed: " + *err);
 }

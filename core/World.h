@@ -161,6 +161,20 @@ class World {
     std::optional<std::string> loadSceneNow(int index);
     int activeSceneIndex() const { return activeScene_; }
     std::string activeSceneName() const;
+    // For a scene source that leaves out of a load a top-level copy that would only destroy
+    // itself during creation (a keep-alive singleton's duplicate, core/KeepAlive.h): whether
+    // the singleton's instance, alive now, is still there when the new objects are created
+    // (the unload before that removes this world's top-level objects that are neither kept
+    // nor already being destroyed).
+    bool outlastsSceneUnload(const Behaviour& instance) const;
+    // The copy left out: the serials its objects would have taken are passed over, so every
+    // other object has the serial it has with the copy built; a camera in it would have
+    // made the main camera be looked for again.
+    void passOverLeftOut(uint64_t objects, bool hadCamera);
+    // The serial the next object takes, and a return to it when every object made since is
+    // gone again (a scene source that discards what it built and builds it again).
+    uint64_t nextObjectSerial() const { return nextSerial_; }
+    void rewindObjectSerials(uint64_t next);
     // The scene-loaded notification: listeners get the new scene's build index. A behaviour
     // listens with itself as the key; its listeners go with it when it is removed, or when
     // its object is destroyed during its own creation.

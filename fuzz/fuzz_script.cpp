@@ -6,12 +6,14 @@
 // that writes out as JSON (checked every few hundred inputs, and before a new world
 // replaces it).
 //
-// Where the time goes, under the sanitizers: a scene load builds the whole scene again,
-// the keep-alive bundle with every doll included (about 550 objects, 60-100 ms), and the
-// state dump of that world is 0.8 MB of JSON (200-400 ms), against about half a
-// millisecond a frame. So an input plays two `load` or `restart` lines (a load after a load reaches
-// code the first does not, a third nothing more), and the dump is written out every few hundred
-// inputs; the frames stay: each of the first kFrames reaches code the ones before did not.
+// Where the time goes, under the sanitizers: a scene load builds the scene again, but not
+// the copy of the keep-alive bundle (every doll included: building it was about three
+// quarters of a load), which the load leaves out while the bundle it would duplicate
+// lives (a new world's first load builds it: docs/runtime.md); and the state dump of that
+// world is 0.8 MB of JSON (200-400 ms), against about half a millisecond a frame. So an
+// input plays two `load` or `restart` lines (a load after a load reaches code the first
+// does not, a third nothing more), and the dump is written out every few hundred inputs;
+// the frames stay: each of the first kFrames reaches code the ones before did not.
 //
 // Inputs play on one world, so each starts where the last left off, as a player's next
 // touches do: fingers still down are lifted by the next script's fresh touch list. Only a

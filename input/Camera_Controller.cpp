@@ -14,6 +14,7 @@
 namespace paw {
 
 void Camera_Controller::reflect(Reflector<Camera_Controller>& r) {
+    r.keptSingleton(instance);
     using C = Camera_Controller;
     r.field("SchoolUpstairsPosition", &C::SchoolUpstairsPosition);
     r.field("SchoolDownstairsPosition", &C::SchoolDownstairsPosition);

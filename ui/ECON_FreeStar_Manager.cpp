@@ -9,6 +9,7 @@
 namespace paw {
 
 void ECON_FreeStar_Manager::reflect(Reflector<ECON_FreeStar_Manager>& r) {
+    r.keptSingleton(instance);
     using M = ECON_FreeStar_Manager;
     r.field("FreeStarFrequency", &M::FreeStarFrequency);
     r.field("FreeStarInterval", &M::FreeStarInterval);

@@ -4,7 +4,9 @@
 
 namespace paw {
 
-void FSM::reflect(Reflector<FSM>&) {}
+void FSM::reflect(Reflector<FSM>& r) {
+    r.keptSingleton(instance);
+}
 
 void FSM::awake() {
     claimKeepAliveInstance(instance, *this);

@@ -8,6 +8,7 @@
 namespace paw {
 
 void PERSISTENCE::reflect(Reflector<PERSISTENCE>& r) {
+    r.keptSingleton(instance);
     using P = PERSISTENCE;
     r.field("furColours", &P::furColours);
     r.field("myRewardMeter", &P::myRewardMeter);

@@ -7,6 +7,7 @@
 namespace paw {
 
 void PERSIST_DOLLS::reflect(Reflector<PERSIST_DOLLS>& r) {
+    r.keptSingleton(instance);
     r.field("allDolls", &PERSIST_DOLLS::allDolls);
     r.field("lastScene", &PERSIST_DOLLS::lastScene);
     r.field("thisScene", &PERSIST_DOLLS::thisScene);

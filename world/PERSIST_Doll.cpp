@@ -11,6 +11,7 @@
 namespace paw {
 
 template <int N> void PerDollKeeper<N>::reflect(Reflector<PerDollKeeper>& r) {
+    r.keptSingleton(instance);
     r.field("dollIsOnLevel", &PerDollKeeper::dollIsOnLevel);
     r.field("lastPosition", &PerDollKeeper::lastPosition);
     r.field("MyDoll", &PerDollKeeper::MyDoll);

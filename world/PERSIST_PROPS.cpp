@@ -19,6 +19,7 @@ void PropData::reflect(Reflector<PropData>& r) {
 }
 
 void PERSIST_PROPS::reflect(Reflector<PERSIST_PROPS>& r) {
+    r.keptSingleton(instance);
     r.field("allProps", &PERSIST_PROPS::allProps);
     r.op("OnLevelFinishedLoading", &PERSIST_PROPS::OnLevelFinishedLoading);
 }
