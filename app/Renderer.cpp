@@ -119,20 +119,28 @@ void Renderer::copy(const ArtTexture& tex, const SDL_FRect& dst, Color tint) {
 void Renderer::blendPending() {
     if (pending_.empty() && !clearOwed_) return;
     const bool first = clearOwed_;
-    size_t work = sortIntoBands();
-    if (first)
-        work = hashCells();
-    else
-        for (const Blend& b : pending_)
-            touch(b.x, b.y, b.x + b.width, b.y + b.height);
-    const size_t bands = bandStart_.size() - 1;
-    if (work > 0 && bands_ && work >= kThreadedPixels)
-        bands_->run(bands, [this](size_t band) { blendBand(int(band)); });
-    else if (work > 0)
-        for (size_t band = 0; band < bands; ++band)
-            blendBand(int(band));
+    size_t work = 0;
     if (first) {
-        std::swap(cellDrawn_, cellNext_);
+        work = findChangedCells();
+    } else {
+        for (const Blend& b : pending_) {
+            touch(b.x, b.y, b.x + b.width, b.y + b.height);
+            work += size_t(b.width) * size_t(b.height);
+        }
+    }
+    if (work > 0) {
+        sortIntoBands();
+        const size_t bands = bandStart_.size() - 1;
+        if (bands_ && work >= kThreadedPixels)
+            bands_->run(bands, [this](size_t band) { blendBand(int(band)); });
+        else
+            for (size_t band = 0; band < bands; ++band)
+                blendBand(int(band));
+    }
+    if (first) {
+        // Kept for their hashes and places only (their pixels may be let go).
+        std::swap(drawnFirst_, pending_);
+        drawnClear_ = clearColour_;
         std::fill(cellTouched_.begin(), cellTouched_.end(), uint8_t{0});
         cellsKnown_ = true;
     }
@@ -140,16 +148,14 @@ void Renderer::blendPending() {
     pending_.clear();
 }
 
-size_t Renderer::sortIntoBands() {
+void Renderer::sortIntoBands() {
     const int bands = (canvas_->h + kBandRows - 1) / kBandRows;
     // Which copies reach which band, in draw order (a counting sort by band).
     bandStart_.assign(size_t(bands) + 1, 0);
-    size_t pixels = 0;
     for (const Blend& b : pending_) {
         const int first = b.y / kBandRows, last = (b.y + b.height - 1) / kBandRows;
         for (int band = first; band <= last; ++band)
             ++bandStart_[size_t(band) + 1];
-        pixels += size_t(b.width) * size_t(b.height);
     }
     for (int band = 0; band < bands; ++band)
         bandStart_[size_t(band) + 1] += bandStart_[size_t(band)];
@@ -161,7 +167,6 @@ size_t Renderer::sortIntoBands() {
         for (int band = first; band <= last; ++band)
             bandItems_[bandFill_[size_t(band)]++] = i;
     }
-    return pixels;
 }
 
 void Renderer::startCells() {
@@ -170,34 +175,60 @@ void Renderer::startCells() {
     cellsOf_ = shape;
     cellColumns_ = (canvas_->w + kCellColumns - 1) / kCellColumns;
     const size_t cells = size_t((canvas_->h + kBandRows - 1) / kBandRows) * size_t(cellColumns_);
-    cellDrawn_.assign(cells, 0);
     cellTouched_.assign(cells, 0);
     cellsKnown_ = false;
 }
 
-// Each cell's hash: the clear's colour, then every copy that reaches the cell, in draw
-// order (a copy's hash names its picture, the part of it and the place). Returns the
-// pixels of the cells to draw.
-size_t Renderer::hashCells() {
-    const int bands = int(bandStart_.size()) - 1;
-    const size_t columns = size_t(cellColumns_);
-    cellNext_.assign(size_t(bands) * columns, mix(clearColour_ ^ 0x5eedull));
-    for (int band = 0; band < bands; ++band) {
-        uint64_t* row = cellNext_.data() + size_t(band) * columns;
-        for (uint32_t k = bandStart_[size_t(band)]; k < bandStart_[size_t(band) + 1]; ++k) {
-            const Blend& b = pending_[bandItems_[k]];
-            const int last = (b.x + b.width - 1) / kCellColumns;
-            for (int c = b.x / kCellColumns; c <= last; ++c)
-                row[c] = mix(row[c] ^ b.hash);
+// With the canvas known and the clear the same, the cells to draw are those something
+// drew on since the last first batch and those reached by a copy that is in only one of
+// the last first batch and this one. A copy's hash names its picture, the part of it and
+// the place; the copies matched in both batches are matched in draw order, so a cell that
+// only matched copies reach sees the same copies in the same order as last time and
+// already shows what this batch would draw there. Returns the pixels of the cells to draw.
+size_t Renderer::findChangedCells() {
+    if (!cellsKnown_ || clearColour_ != drawnClear_) {
+        cellDirty_.assign(cellTouched_.size(), 1);
+    } else {
+        cellDirty_.assign(cellTouched_.begin(), cellTouched_.end());
+        markUnmatchedCopies();
+    }
+    const auto dirty = std::count(cellDirty_.begin(), cellDirty_.end(), uint8_t{1});
+    return size_t(dirty) * kCellColumns * kBandRows;
+}
+
+// One pass over both lists in draw order. Where they part, a few copies gone from the
+// last list or new in this one (a sprite that appeared, vanished or moved in the order)
+// are passed over to match again after them; copies that match nothing (a sprite that
+// moved) are marked on both sides.
+void Renderer::markUnmatchedCopies() {
+    const std::vector<Blend>&was = drawnFirst_, &is = pending_;
+    auto unmatched = [this](const Blend& b) {
+        mark(cellDirty_, b.x, b.y, b.x + b.width, b.y + b.height);
+    };
+    size_t i = 0, j = 0;
+    while (i < was.size() && j < is.size()) {
+        if (was[i].hash == is[j].hash) {
+            ++i;
+            ++j;
+            continue;
         }
+        size_t gone = 0, added = 0;
+        for (size_t skip = 1; skip <= kResync && !gone && !added; ++skip) {
+            if (i + skip < was.size() && was[i + skip].hash == is[j].hash)
+                gone = skip;
+            else if (j + skip < is.size() && is[j + skip].hash == was[i].hash)
+                added = skip;
+        }
+        if (!gone && !added) gone = added = 1;
+        for (const size_t end = i + gone; i < end; ++i)
+            unmatched(was[i]);
+        for (const size_t end = j + added; j < end; ++j)
+            unmatched(is[j]);
     }
-    cellDirty_.resize(cellNext_.size());
-    size_t dirty = 0;
-    for (size_t i = 0; i < cellNext_.size(); ++i) {
-        cellDirty_[i] = !cellsKnown_ || cellTouched_[i] || cellNext_[i] != cellDrawn_[i];
-        dirty += cellDirty_[i];
-    }
-    return dirty * kCellColumns * kBandRows;
+    for (; i < was.size(); ++i)
+        unmatched(was[i]);
+    for (; j < is.size(); ++j)
+        unmatched(is[j]);
 }
 
 void Renderer::touch(const SDL_FRect& a) {
@@ -208,8 +239,8 @@ void Renderer::touch(const SDL_FRect& a) {
     touch(low(a.x), low(a.y), high(a.x + a.w), high(a.y + a.h));
 }
 
-void Renderer::touch(int x0, int y0, int x1, int y1) {
-    if (cellTouched_.empty()) return;
+void Renderer::mark(std::vector<uint8_t>& cells, int x0, int y0, int x1, int y1) const {
+    if (cells.empty()) return;
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, cellsOf_.width);
@@ -217,7 +248,7 @@ void Renderer::touch(int x0, int y0, int x1, int y1) {
     if (x0 >= x1 || y0 >= y1) return;
     for (int band = y0 / kBandRows; band <= (y1 - 1) / kBandRows; ++band)
         for (int c = x0 / kCellColumns; c <= (x1 - 1) / kCellColumns; ++c)
-            cellTouched_[size_t(band) * size_t(cellColumns_) + size_t(c)] = 1;
+            cells[size_t(band) * size_t(cellColumns_) + size_t(c)] = 1;
 }
 
 void Renderer::forgetCanvas() {

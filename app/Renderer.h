@@ -87,8 +87,8 @@ class Renderer {
     void copy(const ArtTexture& texture, const SDL_FRect& dst, Color tint);
     // Blends the copies held back for the canvas (and the clear, if owed), in order.
     void blendPending();
-    // Lists the held-back copies by the bands they reach; returns their pixel count.
-    size_t sortIntoBands();
+    // Lists the held-back copies by the bands they reach.
+    void sortIntoBands();
     // The clear owed and every held-back copy, in order, on the rows of one band.
     void blendBand(int band);
     // Holds back nothing for the canvas, so the SDL renderer may draw next (over area,
@@ -100,13 +100,19 @@ class Renderer {
         touch(area);
     }
     // The cells of the canvas. A frame's first batch (the clear and the copies held back
-    // with it) leaves alone each cell whose hash of what reaches it is the one the last
-    // first batch drew, unless something drew on it since.
+    // with it) leaves alone each cell that sees the same copies in the same order as the
+    // last first batch drew there, unless something drew on it since.
     void startCells();
-    size_t hashCells();
+    // Marks the cells to draw (cellDirty_); returns their pixels.
+    size_t findChangedCells();
+    // Marks the cells reached by a copy that is in only one of the last first batch and
+    // this one.
+    void markUnmatchedCopies();
     // Marks the cells under an area (pixels) as drawn on since the last first batch.
     void touch(const SDL_FRect& area);
-    void touch(int x0, int y0, int x1, int y1);
+    void touch(int x0, int y0, int x1, int y1) { mark(cellTouched_, x0, y0, x1, y1); }
+    // Sets the cells of `cells` under [x0, x1) x [y0, y1) (pixels).
+    void mark(std::vector<uint8_t>& cells, int x0, int y0, int x1, int y1) const;
     // Blends what reaches the band's columns [x0, x1), cleared first if the clear is owed.
     void blendRun(int band, int x0, int x1);
     // Blends what reaches the band's columns [x0, x1) onto `run`, the band's top row at
@@ -145,10 +151,13 @@ class Renderer {
     uint32_t clearColour_ = 0;
     bool clearOwed_ = false; // the canvas is still to be cleared to clearColour_
     bool holding_ = false;
-    // Cells of kBandRows rows by kCellColumns pixels: the hash of what the last first
-    // batch drew on each (cellsKnown_: the canvas still shows it), this batch's, whether
-    // something drew on it since, and whether this batch draws it.
+    // Cells of kBandRows rows by kCellColumns pixels: whether something drew on each
+    // since the last first batch, and whether this batch draws it. The copies of the last
+    // first batch and its clear (cellsKnown_: the canvas still shows them).
     static constexpr int kCellColumns = 16;
+    // How far ahead the match of two first batches looks for a copy that was left out of
+    // one of them.
+    static constexpr size_t kResync = 8;
     struct CanvasShape {
         void* pixels = nullptr;
         int width = 0, height = 0, pitch = 0;
@@ -157,7 +166,8 @@ class Renderer {
     CanvasShape cellsOf_;
     int cellColumns_ = 0;
     bool cellsKnown_ = false;
-    std::vector<uint64_t> cellDrawn_, cellNext_;
+    std::vector<Blend> drawnFirst_;
+    uint32_t drawnClear_ = 0;
     std::vector<uint8_t> cellTouched_, cellDirty_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -153,7 +154,65 @@ struct CanvasCase {
     Vec2 sky;             // the background's size (units)
     int sprites, frames;
     bool madeArt = false; // MadeArt's pictures too, else shipped art only
+    // Changes that leave most pictures as they were (reorder below) instead of random
+    // ones of every kind.
+    bool reorders = false;
 };
+
+// The sprites get depths in creation order, so that a run of them is a run of the draw
+// order too.
+void lineUp(std::vector<SceneObject*>& sprites) {
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        SceneObject& o = *sprites[i];
+        o.setLocalPosition({o.localPosition().x, o.localPosition().y, float(i) * 0.05f});
+        o.get<SpriteRenderer>()->sortingOrder = 0;
+    }
+}
+
+// Changes of a frame that keep the pictures: steps under a pixel and under a cell, two
+// sprites trading places in the draw order without moving, one taken to another place in
+// it, runs of sprites longer than a few going or coming together; every few frames every
+// sprite steps a pixel, and the frame after it nothing changes.
+void reorder(std::vector<SceneObject*>& sprites, int frame, std::mt19937& rng) {
+    auto uniform = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng);
+    };
+    const size_t count = sprites.size();
+    if (frame % 6 == 5) return;
+    if (frame % 6 == 4) {
+        for (SceneObject* o : sprites)
+            o->setLocalPosition(o->localPosition() + Vec3{frame % 12 < 6 ? 0.01f : -0.01f, 0, 0});
+        return;
+    }
+    for (int k = int(rng() % 6); k >= 0; --k) {
+        SceneObject& o = *sprites[rng() % count];
+        const Vec3 at = o.localPosition();
+        switch (rng() % 5) {
+        case 0: { // trading places in the order
+            SceneObject& other = *sprites[rng() % count];
+            const Vec3 there = other.localPosition();
+            o.setLocalPosition({at.x, at.y, there.z});
+            other.setLocalPosition({there.x, there.y, at.z});
+            break;
+        }
+        case 1: // to another place in the order
+            o.setLocalPosition({at.x, at.y, uniform(0, float(count) * 0.05f)});
+            break;
+        case 2: { // a run going or coming
+            const size_t first = rng() % count, length = 9 + rng() % 12;
+            const bool active = rng() % 2;
+            for (size_t i = first; i < std::min(count, first + length); ++i)
+                sprites[i]->setActive(active);
+            break;
+        }
+        case 3: // under a pixel
+            o.setLocalPosition(at + Vec3{uniform(-0.006f, 0.006f), uniform(-0.006f, 0.006f), 0});
+            break;
+        default: // under a cell
+            o.setLocalPosition(at + Vec3{uniform(-0.12f, 0.12f), uniform(-0.2f, 0.2f), 0});
+        }
+    }
+}
 
 void expectKeptShowsAfresh(const CanvasCase& c) {
     registerCoreTypes();
@@ -195,14 +254,16 @@ void expectKeptShowsAfresh(const CanvasCase& c) {
         world.activate(o);
         sprites.push_back(&o);
     }
+    if (c.reorders) lineUp(sprites);
     Offscreen kept(c.width, c.height, artDir), afresh(c.width, c.height, artDir);
     ASSERT_TRUE(kept.ok() && afresh.ok());
     const Color tints[] = {{1, 1, 1, 1}, {1, 1, 1, 0.5f}, {1, 0.6f, 0.6f, 1}, {0.5f, 1, 1, 0.7f}};
     const float scales[] = {0.3f, 0.4f, 0.55f};
     for (int frame = 0; frame < c.frames; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
+        if (c.reorders) reorder(sprites, frame, rng);
         // Quiet frames (a few changes) and busy ones (most sprites move).
-        const int changes = frame % 4 == 3 ? count : int(rng() % 12);
+        const int changes = c.reorders ? 0 : frame % 4 == 3 ? count : int(rng() % 12);
         for (int k = 0; k < changes; ++k) {
             SceneObject& o = *sprites[rng() % sprites.size()];
             auto& r = *o.get<SpriteRenderer>();
@@ -279,6 +340,25 @@ TEST(CanvasKept, RandomFramesShowWhatFramesDrawnAfreshShow) {
          .sprites = 120,
          .frames = 32,
          .madeArt = true},
+        // Pictures that stay while their order changes, small steps, runs of sprites going
+        // and coming, still frames after busy ones.
+        {.width = 643,
+         .height = 357,
+         .reachX = 3.6f,
+         .reachY = 2.1f,
+         .sky = {5.2f, 2.9f},
+         .sprites = 160,
+         .frames = 48,
+         .reorders = true},
+        {.width = 643,
+         .height = 357,
+         .reachX = 3.6f,
+         .reachY = 2.1f,
+         .sky = {5.2f, 2.9f},
+         .sprites = 120,
+         .frames = 36,
+         .madeArt = true,
+         .reorders = true},
     };
     for (const CanvasCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
