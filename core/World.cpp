@@ -384,13 +384,21 @@ void World::removeObjects(const std::vector<SceneObject*>& roots, bool sceneUnlo
     Nested pass(nested_);
     std::vector<SceneObject*> leaving;
     if (sceneUnload) leaving.reserve(liveCount_); // most go: the list is grown once
-    for (SceneObject* r : roots)
+    // Below a leaving object everything leaves, so only a subtree's top can hang under an
+    // object that stays: those with a parent are noted as they are marked.
+    std::vector<SceneObject*> underParents;
+    for (SceneObject* r : roots) {
+        if (r->parent_ && !r->leaving_) underParents.push_back(r);
         markLeaving(*r, leaving);
+    }
     if (leaving.empty()) return;
+    const uint64_t reparents = reparents_;
     LeavingParts parts;
     callLeavingHooks(leaving, parts);
     leaveSubsystems(leaving, parts, sceneUnload);
-    detachFromParents(leaving);
+    // A leaving hook that moved an object may have put a leaving one under a staying parent
+    // anywhere: then every leaving object is looked at.
+    detachFromParents(reparents_ == reparents ? underParents : leaving);
     freeSequenceFrames();
     freeObjects(leaving);
 }
@@ -501,10 +509,11 @@ void World::leaveSubsystems(const std::vector<SceneObject*>& leaving, LeavingPar
 }
 
 // Each staying parent lets go of its leaving children in one sweep of its child list; the
-// colliders of a leaving subtree no longer count above it.
-void World::detachFromParents(const std::vector<SceneObject*>& leaving) {
+// colliders of a leaving subtree no longer count above it. `candidates` holds every leaving
+// object that may have a staying parent.
+void World::detachFromParents(const std::vector<SceneObject*>& candidates) {
     std::vector<SceneObject*> parents;
-    for (SceneObject* t : leaving) {
+    for (SceneObject* t : candidates) {
         SceneObject* parent = t->parent_;
         if (!parent || parent->leaving_) continue;
         if (parents.empty() || parents.back() != parent) parents.push_back(parent);

@@ -53,6 +53,15 @@ class PoolLateCollider : public Behaviour {
 };
 [[maybe_unused]] void PoolLateCollider::reflect(Reflector<PoolLateCollider>&) {}
 
+// Moves its own (leaving) object under another one from its onDestroy.
+class PoolRunaway : public Behaviour {
+    PAW_COMPONENT(PoolRunaway)
+  public:
+    SceneObject* to = nullptr;
+    void onDestroy() override { object().setParent(to); }
+};
+[[maybe_unused]] void PoolRunaway::reflect(Reflector<PoolRunaway>&) {}
+
 struct Rig {
     Journal journal; // outlives the world
     World world;
@@ -255,6 +264,27 @@ TEST(RemovalInBulk, AColliderAddedByALeavingHookLeavesWithItsObject) {
     EXPECT_EQ(rig.world.physics().colliders().size(), 1u);
     rig.stepOnce();
     EXPECT_EQ(rig.world.physics().contactCount(), 0u);
+}
+
+TEST(RemovalInBulk, ALeavingObjectMovedUnderAStayerByItsHookStillLeavesIt) {
+    // A leaving child's hook moves it under an object that stays: the stayer lets go of it
+    // and no longer counts its collider.
+    Rig rig;
+    SceneObject& stays = rig.make("Stays", {});
+    SceneObject& goes = rig.make("Goes", {5, 0, 0});
+    SceneObject& kid = rig.world.createObject("Kid", &goes);
+    kid.add<BoxCollider2D>().isTrigger = true;
+    kid.add<PoolRunaway>().to = &stays;
+    rig.world.activate(kid);
+    Ref<SceneObject> kidRef(&kid);
+    rig.stepOnce();
+    rig.world.destroy(goes);
+    rig.world.step(0.001f);
+    EXPECT_FALSE(kidRef);
+    EXPECT_TRUE(stays.children().empty());
+    EXPECT_EQ(stays.collidersInSubtree(), 1u);
+    rig.stepOnce();
+    EXPECT_EQ(rig.world.physics().colliders().size(), 1u);
 }
 
 TEST(RemovalInBulk, AWorldEndedInTheMiddleOfAFrameCallsEachLeavingHookOnce) {
