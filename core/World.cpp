@@ -430,7 +430,8 @@ void prefetchLeaving(const std::vector<SceneObject*>& leaving, size_t i) {
 // onDisable (if enabled) and onDestroy (if created) for every behaviour, object by object.
 // Their timed sequences stop first, in one look at the running ones (a leaving object is
 // marked, so no hook can start a new one on it). The same walk sorts out the parts that
-// leave the subsystems next, so the components are read once.
+// leave the subsystems next and marks the leaving behaviours, so the components are read
+// once.
 void World::callLeavingHooks(const std::vector<SceneObject*>& leaving, LeavingParts& parts) {
     for (RunningSequence& r : sequences_)
         if (!r.cancelled && (!isAlive(r.ownerObject) || r.owner->object().leaving_)) stop(r);
@@ -445,6 +446,7 @@ void World::callLeavingHooks(const std::vector<SceneObject*>& leaving, LeavingPa
                 parts.note(c);
                 continue;
             }
+            b->leaving_ = true;
             if (b->noMoreCalls_) continue;
             if (b->enableCalled_) {
                 b->enableCalled_ = false;
@@ -501,7 +503,10 @@ void World::leaveSubsystems(const std::vector<SceneObject*>& leaving, LeavingPar
         parts = {};
         for (SceneObject* t : leaving)
             for (auto& c : t->components_)
-                if (!c->asBehaviour()) parts.note(*c);
+                if (Behaviour* b = c->asBehaviour())
+                    b->leaving_ = true;
+                else
+                    parts.note(*c);
     }
     if (parts.camera) cameraCache_ = nullptr;
     physics_.removeAll(parts.colliders, parts.bodies, sceneUnload);
@@ -547,7 +552,9 @@ void World::freeObjects(const std::vector<SceneObject*>& leaving) {
     order_.erase(std::remove_if(order_.begin(), order_.end(),
                                 [](const SceneObject* o) { return o->leaving_; }),
                  order_.end());
-    auto leaves = [](const Behaviour* b) { return b->object().leaving_; };
+    // Each leaving behaviour was marked as the pass sorted out its object's parts, so the
+    // lists read the behaviours alone, not their objects too.
+    auto leaves = [](const Behaviour* b) { return b->leaving_; };
     for (auto* list : {&behaviours_, &pendingStarts_, &updaters_, &fixedUpdaters_})
         list->erase(std::remove_if(list->begin(), list->end(), leaves), list->end());
     for (size_t k = 0; k < leaving.size(); ++k) {
