@@ -91,6 +91,7 @@ class Behaviour : public Component {
     bool noMoreCalls_ = false;  // destroyed, or its object destroyed during its creation
     bool updatesAsleep_ = false;
     bool inUpdaters_ = false; // in the world's per-frame list (asleep or not)
+    bool leaving_ = false;    // its object is in the removal pass under way
     uint64_t order_ = 0;      // the order behaviours were added in
 };
 

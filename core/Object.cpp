@@ -64,6 +64,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     if (parent == parent_ || parent == this) return;
     if (parent && parent->isDescendantOf(this)) return; // would make a cycle
     Pose before = worldPose();
+    ++world_->reparents_;
     // An object lifted out of a kept tree stays kept: a doll taken off its keeper must
     // survive the next load as it would have under the keeper.
     if (parent_ && !parent && root()->keepAlive_) keepAlive_ = true;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Handle.h"
+#include "InlineList.h"
 #include "Math.h"
 #include "Pool.h"
 
@@ -44,6 +45,13 @@ struct Pose {
 
 class alignas(64) SceneObject {
   public:
+    // Children and components kept inside the object, up to these many (most objects of the
+    // shipped houses have fewer); more move to pooled storage.
+    static constexpr uint32_t kInlineChildren = 4;
+    static constexpr uint32_t kInlineComponents = 5;
+    using ChildList = InlineList<SceneObject*, kInlineChildren>;
+    using ComponentList = InlineList<std::unique_ptr<Component>, kInlineComponents>;
+
     SceneObject(World& world, std::string name);
     ~SceneObject();
     SceneObject(const SceneObject&) = delete;
@@ -104,7 +112,7 @@ class alignas(64) SceneObject {
     // Re-parents the object; keepWorldPose keeps where it is on screen (a detach with a
     // null parent always keeps the world pose).
     void setParent(SceneObject* parent, bool keepWorldPose = true);
-    const std::vector<SceneObject*>& children() const { return children_; }
+    const ChildList& children() const { return children_; }
     SceneObject* root();
     // Finds a descendant by a '/'-separated path of names.
     SceneObject* find(std::string_view path) const;
@@ -121,7 +129,7 @@ class alignas(64) SceneObject {
     // This object first, then its parents.
     template <class T> T* getInParent() const;
     template <class T> std::vector<T*> getAll() const;
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
     Component& addComponent(std::unique_ptr<Component> c);
     // The first sorting group and the first sprite renderer added, enabled or not (the draw
     // list's parts of the object), or null.
@@ -172,10 +180,10 @@ class alignas(64) SceneObject {
     uint32_t collidersBelow_ = 0; // its own included
     Pose local_;
     SceneObject* parent_ = nullptr;
-    std::vector<SceneObject*> children_;
     const SortingGroup* sortingGroup_ = nullptr;
     const SpriteRenderer* spriteRenderer_ = nullptr;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
+    ChildList children_;
     std::string name_, tag_ = "Untagged";
     uint64_t drawNotedIn_ = 0; // the world's draw round in which it was last noted
     ObjectId id_;

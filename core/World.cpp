@@ -384,13 +384,21 @@ void World::removeObjects(const std::vector<SceneObject*>& roots, bool sceneUnlo
     Nested pass(nested_);
     std::vector<SceneObject*> leaving;
     if (sceneUnload) leaving.reserve(liveCount_); // most go: the list is grown once
-    for (SceneObject* r : roots)
+    // Below a leaving object everything leaves, so only a subtree's top can hang under an
+    // object that stays: those with a parent are noted as they are marked.
+    std::vector<SceneObject*> underParents;
+    for (SceneObject* r : roots) {
+        if (r->parent_ && !r->leaving_) underParents.push_back(r);
         markLeaving(*r, leaving);
+    }
     if (leaving.empty()) return;
+    const uint64_t reparents = reparents_;
     LeavingParts parts;
     callLeavingHooks(leaving, parts);
     leaveSubsystems(leaving, parts, sceneUnload);
-    detachFromParents(leaving);
+    // A leaving hook that moved an object may have put a leaving one under a staying parent
+    // anywhere: then every leaving object is looked at.
+    detachFromParents(reparents_ == reparents ? underParents : leaving);
     freeSequenceFrames();
     freeObjects(leaving);
 }
@@ -422,7 +430,8 @@ void prefetchLeaving(const std::vector<SceneObject*>& leaving, size_t i) {
 // onDisable (if enabled) and onDestroy (if created) for every behaviour, object by object.
 // Their timed sequences stop first, in one look at the running ones (a leaving object is
 // marked, so no hook can start a new one on it). The same walk sorts out the parts that
-// leave the subsystems next, so the components are read once.
+// leave the subsystems next and marks the leaving behaviours, so the components are read
+// once.
 void World::callLeavingHooks(const std::vector<SceneObject*>& leaving, LeavingParts& parts) {
     for (RunningSequence& r : sequences_)
         if (!r.cancelled && (!isAlive(r.ownerObject) || r.owner->object().leaving_)) stop(r);
@@ -437,6 +446,7 @@ void World::callLeavingHooks(const std::vector<SceneObject*>& leaving, LeavingPa
                 parts.note(c);
                 continue;
             }
+            b->leaving_ = true;
             if (b->noMoreCalls_) continue;
             if (b->enableCalled_) {
                 b->enableCalled_ = false;
@@ -493,7 +503,10 @@ void World::leaveSubsystems(const std::vector<SceneObject*>& leaving, LeavingPar
         parts = {};
         for (SceneObject* t : leaving)
             for (auto& c : t->components_)
-                if (!c->asBehaviour()) parts.note(*c);
+                if (Behaviour* b = c->asBehaviour())
+                    b->leaving_ = true;
+                else
+                    parts.note(*c);
     }
     if (parts.camera) cameraCache_ = nullptr;
     physics_.removeAll(parts.colliders, parts.bodies, sceneUnload);
@@ -502,11 +515,12 @@ void World::leaveSubsystems(const std::vector<SceneObject*>& leaving, LeavingPar
 
 // Each staying parent lets go of its leaving children in one sweep of its child list; the
 // colliders of a leaving subtree no longer count above it, and the physics lists again what
-// its moved subtrees hold.
-void World::detachFromParents(const std::vector<SceneObject*>& leaving) {
+// its moved subtrees hold. `candidates` holds every leaving object that may have a staying
+// parent (the top of each leaving subtree, whose count holds all below it).
+void World::detachFromParents(const std::vector<SceneObject*>& candidates) {
     std::vector<SceneObject*> parents;
     bool colliders = false;
-    for (SceneObject* t : leaving) {
+    for (SceneObject* t : candidates) {
         colliders = colliders || t->collidersBelow_ != 0;
         SceneObject* parent = t->parent_;
         if (!parent || parent->leaving_) continue;
@@ -542,7 +556,9 @@ void World::freeObjects(const std::vector<SceneObject*>& leaving) {
     order_.erase(std::remove_if(order_.begin(), order_.end(),
                                 [](const SceneObject* o) { return o->leaving_; }),
                  order_.end());
-    auto leaves = [](const Behaviour* b) { return b->object().leaving_; };
+    // Each leaving behaviour was marked as the pass sorted out its object's parts, so the
+    // lists read the behaviours alone, not their objects too.
+    auto leaves = [](const Behaviour* b) { return b->leaving_; };
     for (auto* list : {&behaviours_, &pendingStarts_, &updaters_, &fixedUpdaters_})
         list->erase(std::remove_if(list->begin(), list->end(), leaves), list->end());
     for (size_t k = 0; k < leaving.size(); ++k) {

@@ -330,7 +330,7 @@ class World {
     void callLeavingHooks(const std::vector<SceneObject*>& leaving, LeavingParts& parts);
     void leaveSubsystems(const std::vector<SceneObject*>& leaving, LeavingParts& parts,
                          bool sceneUnload);
-    void detachFromParents(const std::vector<SceneObject*>& leaving);
+    void detachFromParents(const std::vector<SceneObject*>& candidates);
     void freeSequenceFrames();
     void freeObjects(const std::vector<SceneObject*>& leaving);
     SceneObject* objectAt(ObjectId id) const;
@@ -355,7 +355,8 @@ class World {
     size_t liveCount_ = 0;
     uint64_t layoutVersion_ = 0;
     uint64_t layerChanges_ = 0;
-    void layoutChanged(); // takes the next version, counted over every world
+    uint64_t reparents_ = 0; // objects given a new parent (or none), ever
+    void layoutChanged();    // takes the next version, counted over every world
     uint64_t nextSerial_ = 1;
     // The objects noted since the draw list last took them (SceneObject::noteDrawChanged
     // notes each once a round), and who took them last. Taken from a const world.

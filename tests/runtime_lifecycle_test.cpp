@@ -502,3 +502,122 @@ TEST(FrameOrder, InputThenPhysicsThenFrameCallsThenSequencesThenDestruction) {
     EXPECT_EQ(j, (Journal{"press", "fixedUpdate", "Victim.fixedUpdate", "triggerEnter", "update",
                           "sequence", "Victim.onDisable", "Victim.onDestroy"}));
 }
+
+namespace {
+
+// A probe that adds enough parts to its object to carry its component list past what the
+// object holds inside itself: sprites when created, and when destroyed sprites and one
+// more probe (on an object that is leaving).
+class RtGrower : public RtLifeProbe {
+    PAW_COMPONENT(RtGrower)
+  public:
+    using RtLifeProbe::RtLifeProbe;
+    void awake() override {
+        RtLifeProbe::awake();
+        addSprites();
+    }
+    void onDestroy() override {
+        RtLifeProbe::onDestroy();
+        addSprites();
+        object().add<RtLifeProbe>(*journal, "Late");
+    }
+    void addSprites() {
+        for (uint32_t i = 0; i < SceneObject::kInlineComponents; ++i)
+            object().add<SpriteRenderer>();
+    }
+};
+
+Journal only(const Journal& j, const std::vector<std::string>& calls) {
+    Journal out;
+    for (const auto& e : j)
+        for (const auto& c : calls)
+            if (e.size() > c.size() && e.ends_with("." + c)) out.push_back(e);
+    return out;
+}
+
+} // namespace
+
+// Parts added to an object while the runtime walks its components (creation, the leaving
+// hooks) do not disturb the walk: every behaviour gets its calls once, in list order.
+TEST(Lifecycle, PartsAddedWhileTheComponentsAreWalkedKeepTheOrder) {
+    Journal j;
+    World w;
+    SceneObject& o = w.createObject("O");
+    probe(o, j, "P1");
+    o.add<RtGrower>(j, "Grower");
+    probe(o, j, "P2");
+    probe(o, j, "P3");
+    w.activate(o);
+    EXPECT_EQ(j, (Journal{"P1.awake", "Grower.awake", "P2.awake", "P3.awake", "P1.onEnable",
+                          "Grower.onEnable", "P2.onEnable", "P3.onEnable"}));
+    ASSERT_EQ(o.components().size(), 4 + SceneObject::kInlineComponents);
+    EXPECT_EQ(o.components()[2].get(), o.getAll<RtLifeProbe>()[2]) << "P2 still third";
+
+    w.step(0.02f);
+    j.clear();
+    Ref<SceneObject> ref(&o);
+    w.destroy(o);
+    w.step(0.02f);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(only(j, {"onDisable", "onDestroy", "awake", "onEnable"}),
+              (Journal{"P1.onDisable", "P1.onDestroy", "Grower.onDisable", "Grower.onDestroy",
+                       "P2.onDisable", "P2.onDestroy", "P3.onDisable", "P3.onDestroy"}))
+        << "the probe added by a leaving hook gets no call";
+}
+
+namespace {
+
+// Destroys two siblings and moves a third away when created.
+class RtSiblingBreaker : public RtLifeProbe {
+    PAW_COMPONENT(RtSiblingBreaker)
+  public:
+    using RtLifeProbe::RtLifeProbe;
+    SceneObject* destroyFirst = nullptr;
+    SceneObject* destroySecond = nullptr;
+    SceneObject* moveAway = nullptr;
+    SceneObject* moveTo = nullptr;
+    void awake() override {
+        RtLifeProbe::awake();
+        world().destroy(*destroyFirst);
+        world().destroy(*destroySecond);
+        moveAway->setParent(moveTo);
+    }
+};
+
+} // namespace
+
+// A child destroyed or moved away while its parent's subtree is being created gets no call
+// there, and the parent's list lets it go in order.
+TEST(Lifecycle, ChildrenDestroyedOrMovedDuringTheirParentsCreation) {
+    constexpr int kKids = static_cast<int>(SceneObject::kInlineChildren) + 2;
+    Journal j;
+    World w;
+    SceneObject& elsewhere = w.createObject("Elsewhere");
+    w.activate(elsewhere);
+    SceneObject& parent = w.createObject("Parent");
+    std::vector<SceneObject*> kids;
+    for (int i = 0; i < kKids; ++i)
+        kids.push_back(&w.createObject("c" + std::to_string(i), &parent));
+    auto& breaker = kids[1]->add<RtSiblingBreaker>(j, "");
+    breaker.destroyFirst = kids[2];
+    breaker.destroySecond = kids[kKids - 1];
+    breaker.moveAway = kids[3];
+    breaker.moveTo = &elsewhere;
+    for (int i = 0; i < kKids; ++i)
+        if (i != 1) probe(*kids[i], j);
+    w.activate(parent);
+    Journal expected = {"c0.awake",    "c0.onEnable", "c1.awake",
+                        "c1.onEnable", "c3.awake",    "c3.onEnable"};
+    for (int i = 4; i < kKids - 1; ++i)
+        for (const char* call : {".awake", ".onEnable"})
+            expected.push_back("c" + std::to_string(i) + call);
+    EXPECT_EQ(j, expected);
+
+    w.step(0.02f);
+    std::vector<SceneObject*> left = {kids[0], kids[1]};
+    for (int i = 4; i < kKids - 1; ++i)
+        left.push_back(kids[i]);
+    EXPECT_EQ(std::vector<SceneObject*>(parent.children().begin(), parent.children().end()), left);
+    ASSERT_EQ(elsewhere.children().size(), 1u);
+    EXPECT_EQ(elsewhere.children()[0], kids[3]);
+}

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 using namespace paw;
 
@@ -166,6 +167,74 @@ TEST(Transform, ReparentingUnderAnInactiveParentDisablesAndBack) {
     EXPECT_TRUE(item.activeSelf());
     item.setParent(&on);
     EXPECT_TRUE(item.activeInHierarchy());
+}
+
+namespace {
+
+std::vector<std::string> childNames(const SceneObject& o) {
+    std::vector<std::string> out;
+    for (const SceneObject* c : o.children()) {
+        out.push_back(c->name());
+        EXPECT_EQ(c->parent(), &o) << c->name();
+    }
+    return out;
+}
+
+} // namespace
+
+// Children keep their order as lists grow past what an object holds inside itself and
+// shrink back, whether they move one at a time or leave in a destruction pass.
+TEST(Transform, ChildrenKeepTheirOrderAcrossFullAndGrownLists) {
+    constexpr int kMany = static_cast<int>(SceneObject::kInlineChildren) + 3;
+    World w;
+    SceneObject& big = w.createObject("Big");
+    big.setLocalPosition({3, 1, 0});
+    SceneObject& small = w.createObject("Small");
+    small.setLocalRotation(90);
+    std::vector<SceneObject*> kids;
+    std::vector<std::string> bigNames, smallNames = {"s0", "s1"};
+    for (int i = 0; i < kMany; ++i) {
+        kids.push_back(&w.createObject("k" + std::to_string(i), &big));
+        kids.back()->setLocalPosition({static_cast<float>(i), 0, 0});
+        bigNames.push_back("k" + std::to_string(i));
+    }
+    for (const auto& n : smallNames)
+        w.createObject(n, &small);
+    w.activate(big);
+    w.activate(small);
+    EXPECT_EQ(childNames(big), bigNames);
+
+    // Every other child moves across, in place on screen: the full list shrinks back to
+    // what it holds inside, the small one grows past it.
+    std::vector<std::string> bigLeft;
+    for (int i = 0; i < kMany; ++i) {
+        if (i % 2 == 1) {
+            bigLeft.push_back(bigNames[i]);
+            continue;
+        }
+        kids[i]->setParent(&small);
+        smallNames.push_back(bigNames[i]);
+        expectNear(kids[i]->position(), {3.0f + static_cast<float>(i), 1, 0}, "moved");
+    }
+    EXPECT_EQ(childNames(big), bigLeft);
+    EXPECT_EQ(childNames(small), smallNames);
+    EXPECT_EQ(w.find("Small/k2"), kids[2]);
+    EXPECT_EQ(w.find("Big/k3"), kids[3]);
+
+    // A destruction pass takes some from the middle of the grown list and one from the
+    // other; the rest stay in order and every handle to the gone ones reads empty.
+    std::vector<Ref<SceneObject>> gone = {Ref<SceneObject>(kids[0]), Ref<SceneObject>(kids[4]),
+                                          Ref<SceneObject>(kids[3])};
+    for (auto& g : gone)
+        w.destroy(*g);
+    w.step(0.02f);
+    for (auto& g : gone)
+        EXPECT_FALSE(g);
+    std::erase(smallNames, "k0");
+    std::erase(smallNames, "k4");
+    std::erase(bigLeft, "k3");
+    EXPECT_EQ(childNames(small), smallNames);
+    EXPECT_EQ(childNames(big), bigLeft);
 }
 
 TEST(Finding, ObjectsByPathAndBehavioursDownAndUpTheTree) {

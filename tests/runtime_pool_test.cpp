@@ -53,6 +53,24 @@ class PoolLateCollider : public Behaviour {
 };
 [[maybe_unused]] void PoolLateCollider::reflect(Reflector<PoolLateCollider>&) {}
 
+// Moves its own (leaving) object under another one from its onDestroy.
+class PoolRunaway : public Behaviour {
+    PAW_COMPONENT(PoolRunaway)
+  public:
+    SceneObject* to = nullptr;
+    void onDestroy() override { object().setParent(to); }
+};
+[[maybe_unused]] void PoolRunaway::reflect(Reflector<PoolRunaway>&) {}
+
+// Gives its leaving parent (already walked past by the removal pass) a behaviour from its
+// onDestroy.
+class PoolLateBehaviour : public Behaviour {
+    PAW_COMPONENT(PoolLateBehaviour)
+  public:
+    void onDestroy() override { object().parent()->add<PoolMarker>(7); }
+};
+[[maybe_unused]] void PoolLateBehaviour::reflect(Reflector<PoolLateBehaviour>&) {}
+
 struct Rig {
     Journal journal; // outlives the world
     World world;
@@ -255,6 +273,45 @@ TEST(RemovalInBulk, AColliderAddedByALeavingHookLeavesWithItsObject) {
     EXPECT_EQ(rig.world.physics().colliders().size(), 1u);
     rig.stepOnce();
     EXPECT_EQ(rig.world.physics().contactCount(), 0u);
+}
+
+TEST(RemovalInBulk, ABehaviourAddedByALeavingHookLeavesTheWorldsLists) {
+    // A leaving behaviour gives its leaving parent a new behaviour: it goes with the parent,
+    // so the world's lists hold only the behaviours of what stays.
+    Rig rig;
+    SceneObject& stays = rig.make("Stays", {});
+    SceneObject& goes = rig.make("Goes", {5, 0, 0});
+    rig.world.createObject("Child", &goes).add<PoolLateBehaviour>();
+    rig.stepOnce();
+    rig.world.destroy(goes);
+    rig.world.step(0.001f);
+    std::vector<const void*> held;
+    rig.world.forEachHeld([&](const void* b, const char*) { held.push_back(b); });
+    const void* staying = stays.get<PoolProbe>();
+    EXPECT_FALSE(held.empty());
+    for (const void* b : held)
+        EXPECT_EQ(b, staying);
+}
+
+TEST(RemovalInBulk, ALeavingObjectMovedUnderAStayerByItsHookStillLeavesIt) {
+    // A leaving child's hook moves it under an object that stays: the stayer lets go of it
+    // and no longer counts its collider.
+    Rig rig;
+    SceneObject& stays = rig.make("Stays", {});
+    SceneObject& goes = rig.make("Goes", {5, 0, 0});
+    SceneObject& kid = rig.world.createObject("Kid", &goes);
+    kid.add<BoxCollider2D>().isTrigger = true;
+    kid.add<PoolRunaway>().to = &stays;
+    rig.world.activate(kid);
+    Ref<SceneObject> kidRef(&kid);
+    rig.stepOnce();
+    rig.world.destroy(goes);
+    rig.world.step(0.001f);
+    EXPECT_FALSE(kidRef);
+    EXPECT_TRUE(stays.children().empty());
+    EXPECT_EQ(stays.collidersInSubtree(), 1u);
+    rig.stepOnce();
+    EXPECT_EQ(rig.world.physics().colliders().size(), 1u);
 }
 
 TEST(RemovalInBulk, AWorldEndedInTheMiddleOfAFrameCallsEachLeavingHookOnce) {
