@@ -89,8 +89,8 @@ std::string kept(const std::string& settings = R"("label": "home")",
     return R"({"name": "Kept", "components": [{"type": "RtKeptRoot", )" + settings +
            (rootTarget.empty() ? "" : R"(, "target": ")" + rootTarget + "\"") + R"(}],
         "children": [
-          {"name": "Part 1", "components": [{"type": "RtKeptPart", "target": "/Kept/Part 2"}]},
-          {"name": "Part 2", "components": [{"type": "RtKeptPart", "target": "../Part 1"}],
+          {"name": "Piece 1", "components": [{"type": "RtKeptPart", "target": "/Kept/Piece 2"}]},
+          {"name": "Piece 2", "components": [{"type": "RtKeptPart", "target": "../Piece 1"}],
            "children": [{"name": "Leaf", "components": [{"type": "BoxCollider2D"}]}]}]})";
 }
 std::string room(const std::string& target = "") {
@@ -108,7 +108,7 @@ const std::map<int, std::string>& scenes() {
     static const std::map<int, std::string> s = {
         {1, scene({kept(), room()})},
         {2, scene({kept(R"("label": "other")"), room()})},
-        {3, scene({kept(), room("/Kept/Part 2")})}, // into the copy
+        {3, scene({kept(), room("/Kept/Piece 2")})}, // into the copy
         {4, scene({kept(), room("/Kept/Extra")})},  // only the kept instance has Extra
         {5, scene({kept(R"("label": "home")", "/Room"), room()})}, // the copy refers out
         {6, scene({room(), kept()})},
