@@ -99,15 +99,20 @@ static void BM_KeeperPlacesKeptDolls(benchmark::State& state) {
 }
 BENCHMARK(BM_KeeperPlacesKeptDolls)->Arg(10)->Arg(40)->Arg(160)->Arg(640)->Complexity();
 
+// Opens the shipped house with seed 1 in `session`; false (the benchmark skipped) when it
+// does not open.
+static bool openShippedHouse(Session& session, benchmark::State& state) {
+    Session::Options options;
+    options.seed = 1;
+    if (!session.open(options)) return true;
+    state.SkipWithError("content did not open");
+    return false;
+}
+
 // Downstairs to upstairs and back in the shipped house: each iteration is one load.
 static void BM_ShippedHouseFloorChange(benchmark::State& state) {
     Session session;
-    Session::Options options;
-    options.seed = 1;
-    if (session.open(options)) {
-        state.SkipWithError("content did not open");
-        return;
-    }
+    if (!openShippedHouse(session, state)) return;
     int next = 2;
     for (auto _ : state) {
         auto err = session.world().loadSceneNow(next);
@@ -122,12 +127,7 @@ BENCHMARK(BM_ShippedHouseFloorChange)->Unit(benchmark::kMillisecond);
 // scene read, expanded and built, the old one removed, the new one created.
 static void BM_ShippedSceneLoad(benchmark::State& state) {
     Session session;
-    Session::Options options;
-    options.seed = 1;
-    if (session.open(options)) {
-        state.SkipWithError("content did not open");
-        return;
-    }
+    if (!openShippedHouse(session, state)) return;
     session.step(1.0f / 60, {});
     const int index = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -170,12 +170,7 @@ BENCHMARK(BM_KeptDollsAndItemsLoad)
 // scene and its copy of the kept bundle from the files, and every keeper's pass.
 static void BM_ShippedHouseKeptLoad(benchmark::State& state) {
     Session session;
-    Session::Options options;
-    options.seed = 1;
-    if (session.open(options)) {
-        state.SkipWithError("content did not open");
-        return;
-    }
+    if (!openShippedHouse(session, state)) return;
     World& w = session.world();
     PERSIST_DOLLS& dolls = *PERSIST_DOLLS::instance;
     SceneObject* slot = w.find("PERSISTENCE/Main Camera/CharacterDrawer/Panel/Slot 1");
